@@ -1,0 +1,37 @@
+# Thin wrappers around the CMake presets. `make play` and `make test` are the quick start.
+JOBS ?= $(shell nproc)
+CTEST_ARGS ?=
+
+.PHONY: deps configure build test play bench asan-test assets-sheet format clean
+
+deps:
+	./scripts/install-deps
+
+configure:
+	cmake --preset default
+
+build: configure
+	cmake --build --preset default -j $(JOBS)
+
+test: deps build
+	ctest --preset default -j $(JOBS) $(CTEST_ARGS)
+
+play: deps build
+	./build/bin/tankrusch
+
+bench: deps build
+	./build/bin/tankrusch-bench
+
+asan-test: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS) $(CTEST_ARGS)
+
+assets-sheet: build
+	./build/bin/tankrusch-assetgen --sheet build/assets-sheet.png
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build build-debug build-asan

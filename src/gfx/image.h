@@ -1,0 +1,69 @@
+// Image: the one pixel surface of the game. Every picture, digit, icon and the frame being
+// composed is a rectangle of 8-bit indices into the one screen palette.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "platform/resources.h"
+
+namespace tankrusch {
+
+// The index that blit() leaves out: transparent parts of sprites.
+inline constexpr std::uint8_t transparentIndex = 236;
+
+// What load() looks for: a numeric resource id, or a name (which, having no resource of its
+// own, can only be a bitmap file).
+using ResourceName = std::variant<int, std::string>;
+
+class Image {
+public:
+    // 16 by 16 with a one-pixel frame of colour 0 around an interior of 255.
+    Image();
+    // The same frame at the given size.
+    Image(int width, int height);
+    // 16 by 16, then load(name); stays 16 by 16 when nothing of that name is found.
+    // Neither framed nor given a fill colour.
+    Image(const Resources& resources, const ResourceName& name);
+    virtual ~Image();
+
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // A new buffer of width * height bytes with unspecified contents.
+    void resize(int width, int height);
+
+    // Fills the part of the rectangle that lies inside the image with fillColour.
+    void fillRect(int x, int y, int w, int h);
+    // Makes colour the fill colour (it stays so), then fills as above.
+    void fillRect(int x, int y, int w, int h, std::uint8_t colour);
+
+    // Copies source with its top-left pixel at (x, y), leaving out pixels of the transparent
+    // index and whatever falls outside this image.
+    void blit(const Image& source, int x, int y);
+
+    // Fills the image from an RLE resource, else from a bitmap resource, else from a bitmap
+    // file of that name. False, and the image unchanged, when none can be used.
+    bool load(const Resources& resources, const ResourceName& name);
+
+    std::uint8_t pixel(int x, int y) const { return pixels[y * width + x]; }
+    void setPixel(int x, int y, std::uint8_t value) { pixels[y * width + x] = value; }
+
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    std::uint8_t fillColour = 0;
+    std::uint8_t* pixels = nullptr;  // row-major, top row first, no padding; may be none
+    bool borrowed = false;           // the buffer belongs to someone else and is never freed
+
+protected:
+    struct Unframed {};
+    Image(Unframed, int width, int height);
+
+private:
+    void frame();
+    bool loadRle(Bytes resource);
+    bool loadBitmap(Bytes bitmap);
+};
+
+}  // namespace tankrusch

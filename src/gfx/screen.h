@@ -1,0 +1,51 @@
+// Screen: the frame buffer of 400 by 300 colour indices in which every frame is composed, and
+// the 256-colour palette from bitmap resource 139 that gives the indices their colours.
+//
+// One per process. The object exists from start-up so that games can refer to it; the frame
+// buffer exists from createScreen() until release().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/display.h"
+#include "platform/resources.h"
+
+namespace tankrusch {
+
+inline constexpr int paletteBitmapId = 139;
+
+class Screen {
+public:
+    static constexpr int width = displayWidth;
+    static constexpr int height = displayHeight;
+    static constexpr int frameBytes = width * height;
+
+    Screen(const Resources& resources, Display& display);
+    ~Screen();
+
+    // Builds the palette from resource 139, realizes it and creates the frame buffer, all
+    // zero. False, and no frame buffer, when the palette bitmap is missing or unreadable.
+    bool createScreen();
+
+    // Hands the palette to the display again (the window is about to get the focus).
+    void realizePalette();
+
+    // Shows the frame buffer, unless there is none or the window is not active.
+    void present();
+
+    // Releases the frame buffer (teardown); nothing presents any more.
+    void release();
+
+    // Pixel (x, y) is byte y * 400 + x; nullptr while there is no frame buffer.
+    std::uint8_t* frameBuffer() { return buffer.get(); }
+    const Palette& palette() const { return colours; }
+
+private:
+    const Resources& resources;
+    Display& display;
+    Palette colours{};
+    std::unique_ptr<std::uint8_t[]> buffer;
+};
+
+}  // namespace tankrusch

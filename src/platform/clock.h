@@ -1,0 +1,28 @@
+// The millisecond clock and the pause.
+//
+// Called by the game controller (frame pacing), the main loop (best-score time) and the
+// registration dialog (its short pause). Everything runs on the main thread.
+#pragma once
+
+#include <cstdint>
+
+namespace tankrusch {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // Milliseconds since an arbitrary origin, unsigned 32-bit; wraps after about 49.7 days.
+    // Callers only ever use differences computed modulo 2^32.
+    virtual std::uint32_t now() = 0;
+
+    // Pauses for at least `milliseconds`.
+    virtual void sleep(std::uint32_t milliseconds) = 0;
+
+    // Called once per turn of a loop that polls now() while waiting for a due time.
+    // A real clock may give the processor away for a moment; a virtual clock advances by
+    // one millisecond so that such a loop ends.
+    virtual void relax() = 0;
+};
+
+}  // namespace tankrusch

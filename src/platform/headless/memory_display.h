@@ -1,0 +1,30 @@
+// A display for tests and tools: keeps the last frame and palette it was given.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace tankrusch {
+
+class MemoryDisplay final : public Display {
+public:
+    void setPalette(const Palette& p) override {
+        palette = p;
+        ++paletteCount;
+    }
+    bool isActive() const override { return active; }
+    void show(std::span<const std::uint8_t> indices) override {
+        frame.assign(indices.begin(), indices.end());
+        ++frameCount;
+    }
+
+    Palette palette{};
+    std::vector<std::uint8_t> frame;
+    int frameCount = 0;
+    int paletteCount = 0;
+    bool active = true;
+};
+
+}  // namespace tankrusch
