@@ -1,0 +1,116 @@
+#include "gfx/image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "gfx/rle.h"
+
+namespace tankrusch {
+
+namespace {
+constexpr int defaultSize = 16;
+constexpr std::uint8_t frameColour = 0;
+constexpr std::uint8_t interiorColour = 255;
+}  // namespace
+
+Image::Image() : Image(defaultSize, defaultSize) {}
+
+Image::Image(int w, int h) : Image(Unframed{}, w, h) { frame(); }
+
+Image::Image(Unframed, int w, int h) { resize(w, h); }
+
+Image::Image(const Resources& resources, const ResourceName& name)
+    : Image(Unframed{}, defaultSize, defaultSize) {
+    load(resources, name);
+}
+
+Image::~Image() {
+    if (!borrowed) delete[] pixels;
+}
+
+void Image::frame() {
+    fillRect(0, 0, width, height, frameColour);
+    fillRect(1, 1, width - 2, height - 2, interiorColour);
+}
+
+void Image::resize(int w, int h) {
+    if (!borrowed) delete[] pixels;
+    borrowed = false;
+    width = std::max(w, 0);
+    height = std::max(h, 0);
+    std::size_t size = static_cast<std::size_t>(width) * height;
+    pixels = size ? new std::uint8_t[size]() : nullptr;
+}
+
+void Image::fillRect(int x, int y, int w, int h) {
+    if (!pixels) return;
+    int left = std::max(x, 0), right = std::min(x + w, width);
+    int top = std::max(y, 0), bottom = std::min(y + h, height);
+    if (left >= right || top >= bottom) return;
+    for (int row = top; row < bottom; ++row)
+        std::memset(pixels + row * width + left, fillColour, right - left);
+}
+
+void Image::fillRect(int x, int y, int w, int h, std::uint8_t colour) {
+    fillColour = colour;
+    fillRect(x, y, w, h);
+}
+
+void Image::blit(const Image& source, int x, int y) {
+    if (!pixels || !source.pixels) return;
+    if (y >= height || x >= width || y + source.height < 0 || x + source.width < 0) return;
+    int firstColumn = std::max(0, -x), endColumn = std::min(source.width, width - x);
+    int firstRow = std::max(0, -y), endRow = std::min(source.height, height - y);
+    for (int r = firstRow; r < endRow; ++r) {
+        const std::uint8_t* from = source.pixels + r * source.width;
+        std::uint8_t* to = pixels + (y + r) * width + x;
+        for (int c = firstColumn; c < endColumn; ++c) {
+            std::uint8_t p = from[c];
+            if (p != transparentIndex) to[c] = p;
+        }
+    }
+}
+
+bool Image::load(const Resources& resources, const ResourceName& name) {
+    if (const int* id = std::get_if<int>(&name)) {
+        if (auto rle = resources.find(ResourceType::RcData, *id); rle && loadRle(*rle)) return true;
+        if (auto bitmap = resources.find(ResourceType::Bitmap, *id)) return loadBitmap(*bitmap);
+        return false;
+    }
+    // A named bitmap file: the only source that a name (rather than an id) can have here.
+    std::ifstream file(std::get<std::string>(name), std::ios::binary);
+    if (!file) return false;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                    std::istreambuf_iterator<char>());
+    return loadBitmap(Bytes(bytes.data(), bytes.size()));
+}
+
+bool Image::loadRle(Bytes resource) {
+    // Shorter than its header: treated as no resource at all, so nothing is read past it.
+    if (resource.size() < rleHeaderSize) return false;
+    int w = resource[7] * 256 + resource[8];
+    int h = resource[9] * 256 + resource[10];
+    resize(w, h);
+    decodeRle(resource.subspan(rleHeaderSize), pixels, static_cast<std::size_t>(w) * h);
+    return true;
+}
+
+bool Image::loadBitmap(Bytes bytes) {
+    auto bitmap = parseBitmap(bytes);
+    if (!bitmap) return false;
+    resize(bitmap->width, bitmap->height);
+    if (bitmap->bitsPerPixel != 8) return true;  // sized only, as the loader promises
+    for (int r = 0; r < bitmap->height; ++r) {
+        // Stored rows run bottom-up unless the header says otherwise.
+        int imageRow = bitmap->topDown ? r : bitmap->height - 1 - r;
+        std::memcpy(pixels + imageRow * width, bitmap->bits.data() + r * bitmap->stride,
+                    bitmap->width);
+    }
+    return true;
+}
+
+}  // namespace tankrusch

@@ -1,0 +1,36 @@
+#include "gfx/screen.h"
+
+#include "gfx/bitmap.h"
+
+namespace tankrusch {
+
+Screen::Screen(const Resources& r, Display& d) : resources(r), display(d) {}
+
+Screen::~Screen() = default;
+
+bool Screen::createScreen() {
+    auto bitmap = resources.find(ResourceType::Bitmap, paletteBitmapId);
+    if (!bitmap) return false;
+    auto parsed = parseBitmap(*bitmap);
+    if (!parsed) return false;
+    colours = Palette{};
+    // Entries beyond the bitmap's colour count stay black.
+    if (parsed->bitsPerPixel == 8) {
+        std::vector<Rgb> table = bitmapColourTable(*bitmap);
+        for (std::size_t i = 0; i < table.size() && i < colours.size(); ++i) colours[i] = table[i];
+    }
+    realizePalette();
+    buffer = std::make_unique<std::uint8_t[]>(frameBytes);  // zero-filled
+    return true;
+}
+
+void Screen::realizePalette() { display.setPalette(colours); }
+
+void Screen::present() {
+    if (!buffer || !display.isActive()) return;
+    display.show(std::span<const std::uint8_t>(buffer.get(), frameBytes));
+}
+
+void Screen::release() { buffer.reset(); }
+
+}  // namespace tankrusch
