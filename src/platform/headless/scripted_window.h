@@ -1,0 +1,64 @@
+// A game window for tests: a message queue the test fills, an F1 key the test holds or taps,
+// and a record of the paint passes.
+#pragma once
+
+#include <deque>
+
+#include "platform/game_window.h"
+
+namespace tankrusch {
+
+class ScriptedWindow final : public GameWindow {
+public:
+    void show() override { ++showCount; }
+
+    bool peekMessage() override {
+        ++peekCount;
+        return !queue.empty();
+    }
+    WindowMessage takeMessage() override {
+        WindowMessage message = queue.front();
+        queue.pop_front();
+        taken.push_back(message);
+        return message;
+    }
+    void postQuit(int exitCode) override {
+        queue.push_back({WindowMessage::Kind::Quit, exitCode});
+        ++quitPosts;
+    }
+
+    bool pollF1() override {
+        bool result = f1Down || f1Tapped;
+        f1Tapped = false;
+        return result;
+    }
+
+    void beginPaint() override {
+        ++paintBegins;
+        painting = true;
+    }
+    void endPaint() override {
+        ++paintEnds;
+        painting = false;
+    }
+
+    // What the test does as the player.
+    void post(WindowMessage message) { queue.push_back(message); }
+    void keyDown(int virtualKey) { post({WindowMessage::Kind::KeyDown, virtualKey}); }
+    void keyUp(int virtualKey) { post({WindowMessage::Kind::KeyUp, virtualKey}); }
+    void command(int id) { post({WindowMessage::Kind::Command, id}); }
+    void close() { post({WindowMessage::Kind::Close, 0}); }
+
+    std::deque<WindowMessage> queue;
+    std::deque<WindowMessage> taken;
+    bool f1Down = false;
+    bool f1Tapped = false;
+    bool painting = false;
+    int showCount = 0;
+    int peekCount = 0;
+    int quitPosts = 0;
+    int paintBegins = 0;
+    int paintEnds = 0;
+};
+
+}  // namespace tankrusch
