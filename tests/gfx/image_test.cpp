@@ -1,0 +1,148 @@
+#include "gfx/image.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tankrusch {
+namespace {
+
+// Rows of the image as text, one character per pixel: '0' for 0, '#' for 255, '.' otherwise.
+std::vector<std::string> picture(const Image& image) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < image.height; ++y) {
+        std::string row;
+        for (int x = 0; x < image.width; ++x) {
+            std::uint8_t p = image.pixel(x, y);
+            row += p == 0 ? '0' : p == 255 ? '#' : '.';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(ImageTest, NewImagesAreFramedBlackAroundWhite) {
+    Image small(3, 3);
+    EXPECT_EQ(picture(small), (std::vector<std::string>{"000", "0#0", "000"}));
+    EXPECT_EQ(small.fillColour, 255);
+
+    Image tiny(2, 2);
+    EXPECT_EQ(picture(tiny), (std::vector<std::string>{"00", "00"}));
+
+    Image standard;
+    ASSERT_EQ(standard.width, 16);
+    ASSERT_EQ(standard.height, 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            bool ring = x == 0 || y == 0 || x == 15 || y == 15;
+            EXPECT_EQ(standard.pixel(x, y), ring ? 0 : 255) << x << "," << y;
+        }
+    }
+}
+
+struct FillCase {
+    const char* name;
+    int x, y, w, h;
+    int firstColumn, endColumn, firstRow, endRow;  // the expected filled range; empty if none
+};
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
+
+class FillRectTest : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(FillRectTest, FillsExactlyTheClippedRectangle) {
+    const FillCase& c = GetParam();
+    Image image(400, 300);
+    image.fillRect(0, 0, 400, 300, 7);
+    image.fillRect(c.x, c.y, c.w, c.h, 40);
+    EXPECT_EQ(image.fillColour, 40);
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            bool inside = x >= c.firstColumn && x < c.endColumn && y >= c.firstRow && y < c.endRow;
+            ASSERT_EQ(image.pixel(x, y), inside ? 40 : 7) << c.name << " at " << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FillRectTest,
+    ::testing::Values(FillCase{"whole", 0, 0, 400, 300, 0, 400, 0, 300},
+                      FillCase{"groundLine", 14, 277, 296, 2, 14, 310, 277, 279},
+                      FillCase{"leftClip", -5, 0, 10, 1, 0, 5, 0, 1},
+                      FillCase{"rightOutside", 400, 0, 5, 5, 0, 0, 0, 0},
+                      FillCase{"negativeWidth", 10, 10, -3, 5, 0, 0, 0, 0},
+                      FillCase{"overBottomRight", 395, 298, 50, 50, 395, 400, 298, 300}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImageTest, FillWithoutColourUsesTheCurrentFillColour) {
+    Image image(4, 4);
+    image.fillRect(0, 0, 1, 1, 9);
+    image.fillRect(3, 3, 1, 1);
+    EXPECT_EQ(image.pixel(3, 3), 9);
+}
+
+// A 6 by 6 source whose pixel (c, r) is 10 r + c + 1, so every copied pixel tells its origin.
+void numbered(Image& source) {
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c) source.setPixel(c, r, static_cast<std::uint8_t>(10 * r + c + 1));
+}
+
+struct BlitCase {
+    const char* name;
+    int x, y;
+    int firstColumn, endColumn, firstRow, endRow;  // source range that lands on the target
+};
+void PrintTo(const BlitCase& c, std::ostream* os) { *os << c.name; }
+
+
+class BlitTest : public ::testing::TestWithParam<BlitCase> {};
+
+TEST_P(BlitTest, CopiesOnlyTheVisiblePartOfTheSource) {
+    const BlitCase& c = GetParam();
+    Image target(400, 300);
+    target.fillRect(0, 0, 400, 300, 200);
+    Image source(6, 6);
+    numbered(source);
+    target.blit(source, c.x, c.y);
+    int copied = 0;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            int sc = x - c.x, sr = y - c.y;
+            bool fromSource = sc >= c.firstColumn && sc < c.endColumn && sr >= c.firstRow &&
+                              sr < c.endRow;
+            int expected = fromSource ? 10 * sr + sc + 1 : 200;
+            ASSERT_EQ(target.pixel(x, y), expected) << c.name << " at " << x << "," << y;
+            copied += fromSource;
+        }
+    }
+    EXPECT_EQ(copied, (c.endColumn - c.firstColumn) * (c.endRow - c.firstRow));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlitTest,
+    ::testing::Values(BlitCase{"inside", 100, 50, 0, 6, 0, 6},
+                      BlitCase{"topLeftCorner", -3, -3, 3, 6, 3, 6},
+                      BlitCase{"bottomRightCorner", 398, 298, 0, 2, 0, 2},
+                      BlitCase{"justLeftOf", -6, 10, 0, 0, 0, 0},
+                      BlitCase{"justAbove", 10, -6, 0, 0, 0, 0},
+                      BlitCase{"atRightEdge", 400, 10, 0, 0, 0, 0},
+                      BlitCase{"atBottomEdge", 10, 300, 0, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImageTest, BlitSkipsTheTransparentIndexButCopiesBlackAndWhite) {
+    Image target(3, 1);
+    target.fillRect(0, 0, 3, 1, 50);
+    Image source(3, 1);
+    source.setPixel(0, 0, transparentIndex);
+    source.setPixel(1, 0, 0);
+    source.setPixel(2, 0, 255);
+    target.blit(source, 0, 0);
+    EXPECT_EQ(target.pixel(0, 0), 50);
+    EXPECT_EQ(target.pixel(1, 0), 0);
+    EXPECT_EQ(target.pixel(2, 0), 255);
+}
+
+}  // namespace
+}  // namespace tankrusch
