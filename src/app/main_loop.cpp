@@ -1,0 +1,148 @@
+#include "app/main_loop.h"
+
+#include <new>
+
+#include "app/shell_state.h"
+#include "app/window_procedure.h"
+#include "objects/counter_display.h"
+#include "online/high_score_record.h"
+#include "online/information_dialog.h"
+#include "online/question_dialog.h"
+#include "online/registration_dialog.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/fatal.h"
+#include "platform/game_window.h"
+#include "world/game_services.h"
+#include "world/playfield.h"
+
+namespace tankrusch {
+
+MainLoop::MainLoop(const ShellServices& services)
+    : services(services), frame(services.resources, services.display) {}
+
+MainLoop::~MainLoop() = default;
+
+void MainLoop::startUp() {
+    // The first game is built before any window or frame buffer exists; its screen image
+    // attaches to the frame buffer only when it first draws.
+    try {
+        GameServices gameServices{services.clock, services.resources, services.sound, frame};
+        game = std::make_unique<GameController>(gameServices, services.frameWait);
+    } catch (const std::bad_alloc&) {
+        game.reset();  // the loop then runs without a game and only pumps messages
+    }
+
+    services.window.show();
+
+    if (!frame.createScreen()) {
+        // The palette bitmap is compiled into the program; without it nothing can be shown.
+        fatalError("Palettbilden 139 saknas i programmet.", "Telvo Tankrusch!");
+    }
+
+    BestScore.set(0);
+    bestScoreTime = 0;
+    offeredScore = 0;
+    bestScoreTampered = false;
+    highScoreRecord.userName.clear();
+    highScoreRecord.password.clear();
+    highScoreRecord.gameNumber = 2;
+    highScoreRecord.replyVersion = 3;
+    highScoreRecord.highScore = 0;
+}
+
+int MainLoop::run() {
+    while (pass()) {
+    }
+    return exitCode;
+}
+
+bool MainLoop::pass() {
+    if (GameController* controller = game.get()) {
+        // A best score above the one last offered is offered once; every other game over
+        // goes straight to the play-again question.
+        bool over = controller->gameOver;
+        if (over && BestScore.get() > offeredScore) {
+            offeredScore = BestScore.get();
+            bestScoreTime = sinceStart(*controller);
+            bestScoreTampered = tamperFlag;
+            controller->askRegister = true;
+        } else if (over) {
+            controller->askPlayAgain = true;
+        }
+
+        openDialogs(*controller);
+
+        services.window.beginPaint();
+        controller->tick();
+        frame.present();
+        services.window.endPaint();
+
+        captureBestScore(*controller);
+
+        if (services.window.pollF1()) controller->restartRequested = true;
+        if (controller->quitRequested) teardown();
+    }
+
+    if (services.window.peekMessage()) {
+        WindowMessage message = services.window.takeMessage();
+        if (message.kind == WindowMessage::Kind::Quit) {
+            exitCode = message.value;
+            return false;
+        }
+        windowProcedure(*this, message);
+    }
+    return true;
+}
+
+// The order lets one pass chain the dialogs: "Ja" to the register question opens the
+// registration dialog right after it, "Nej" leads to the play-again question.
+void MainLoop::openDialogs(GameController& controller) {
+    if (controller.askRegister) {
+        QuestionDialog question(controller);
+        services.dialogs.run(QuestionDialog::dialogTemplate(), question);
+        controller.askRegister = false;
+    }
+    if (controller.openRegisterDialog) {
+        RegistrationDialog registration(controller, highScoreRecord, services.submitter,
+                                        services.browser, services.clock);
+        services.dialogs.run(RegistrationDialog::dialogTemplate(), registration);
+        controller.openRegisterDialog = false;
+    }
+    if (controller.askPlayAgain) {
+        QuestionDialog question(controller);
+        services.dialogs.run(QuestionDialog::dialogTemplate(), question);
+        controller.askPlayAgain = false;
+    }
+    if (controller.openInfoDialog) {
+        InformationDialog information(controller, infoTextIndex);
+        services.dialogs.run(InformationDialog::dialogTemplate(), information);
+        controller.openInfoDialog = false;
+    }
+}
+
+void MainLoop::captureBestScore(GameController& controller) {
+    if (!controller.playfield) return;
+    std::int32_t score = controller.playfield->score.get();
+    if (score > BestScore.get()) {
+        BestScore.set(score);
+        bestScoreTime = sinceStart(controller);
+        bestScoreTampered = tamperFlag;
+    }
+}
+
+std::int32_t MainLoop::sinceStart(const GameController& controller) {
+    return static_cast<std::int32_t>(services.clock.now() - controller.startTime);
+}
+
+void MainLoop::teardown() {
+    if (game) {
+        // Nothing inside a tick dispatches messages, so this is a programming error.
+        if (game->busy) fatalError("teardown() under en p\xe5g\xe5" "ende tick", "Telvo Tankrusch!");
+        game.reset();
+    }
+    frame.release();
+    services.window.postQuit(0);
+}
+
+}  // namespace tankrusch

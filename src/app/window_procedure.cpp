@@ -1,0 +1,54 @@
+#include "app/window_procedure.h"
+
+#include "app/game_controller.h"
+#include "app/key_latch.h"
+#include "app/main_loop.h"
+#include "app/menu.h"
+#include "app/shell_state.h"
+#include "online/web_address.h"
+#include "platform/browser.h"
+
+namespace tankrusch {
+
+std::int32_t windowProcedure(MainLoop& shell, const WindowMessage& message) {
+    switch (message.kind) {
+        case WindowMessage::Kind::KeyDown: keyLatch.keyDown(message.value); break;
+        case WindowMessage::Kind::KeyUp: keyLatch.keyUp(message.value); break;
+        case WindowMessage::Kind::Command: menuCommand(shell, message.value); break;
+        case WindowMessage::Kind::Close: shell.teardown(); break;
+        case WindowMessage::Kind::FocusIn: shell.screen().realizePalette(); break;
+        case WindowMessage::Kind::Quit: break;  // taken by the main loop itself
+    }
+    return 0;
+}
+
+namespace {
+
+void showInformation(GameController* controller, std::int32_t textIndex) {
+    infoTextIndex = textIndex;
+    if (controller) controller->openInfoDialog = true;
+}
+
+}  // namespace
+
+void menuCommand(MainLoop& shell, int id) {
+    GameController* controller = shell.controller();
+    switch (id) {
+        case command::newGame:
+            if (controller) controller->restartRequested = true;
+            break;
+        case command::gameRules: showInformation(controller, 0); break;
+        case command::quit: shell.teardown(); break;
+        case command::competitionRules: showInformation(controller, 1); break;
+        case command::aboutPortal: showInformation(controller, 2); break;
+        case command::registerScore:
+            if (controller) controller->openRegisterDialog = true;
+            break;
+        case command::challengeFriends: shell.browser().open(portalAddress("/index2.htm")); break;
+        case command::sponsorHome: shell.browser().open(sponsorAddress("/")); break;
+        case command::portalHome: shell.browser().open(portalAddress("/")); break;
+        default: break;
+    }
+}
+
+}  // namespace tankrusch
