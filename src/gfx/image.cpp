@@ -65,12 +65,27 @@ void Image::blit(const Image& source, int x, int y) {
     if (y >= height || x >= width || y + source.height < 0 || x + source.width < 0) return;
     int firstColumn = std::max(0, -x), endColumn = std::min(source.width, width - x);
     int firstRow = std::max(0, -y), endRow = std::min(source.height, height - y);
+    // Wide sources (the background, which has no transparent pixel at all) are copied in
+    // blocks between transparent pixels; small sprites pixel by pixel, which is faster for
+    // their short, holey rows.
+    bool blocks = endColumn - firstColumn >= 64;
     for (int r = firstRow; r < endRow; ++r) {
         const std::uint8_t* from = source.pixels + r * source.width;
         std::uint8_t* to = pixels + (y + r) * width + x;
-        for (int c = firstColumn; c < endColumn; ++c) {
-            std::uint8_t p = from[c];
-            if (p != transparentIndex) to[c] = p;
+        if (!blocks) {
+            // Written as a select, not a branch, so that it compiles to vector blends.
+            for (int c = firstColumn; c < endColumn; ++c) {
+                std::uint8_t p = from[c];
+                to[c] = p == transparentIndex ? to[c] : p;
+            }
+            continue;
+        }
+        for (int c = firstColumn; c < endColumn;) {
+            const void* hole = std::memchr(from + c, transparentIndex, endColumn - c);
+            int stop = hole ? static_cast<int>(static_cast<const std::uint8_t*>(hole) - from)
+                            : endColumn;
+            std::memcpy(to + c, from + c, stop - c);
+            c = stop + 1;
         }
     }
 }

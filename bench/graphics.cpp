@@ -1,0 +1,76 @@
+// The drawing primitives of a frame, each beside a plain copy of the frame buffer's
+// 120 000 bytes, so the figures read as ratios on any machine.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "gfx/image.h"
+#include "gfx/rle.h"
+#include "platform/headless/memory_resources.h"
+
+namespace tankrusch {
+namespace {
+
+constexpr int frameBytes = 400 * 300;
+
+// A background-like picture: long horizontal bands with some detail, as the real one has.
+void paintScenery(Image& image) {
+    std::mt19937 random(7);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.setPixel(x, y, static_cast<std::uint8_t>(y / 12 + (random() % 16 == 0 ? 3 : 0)));
+}
+
+void BM_MemcpyFrame(benchmark::State& state) {
+    std::vector<std::uint8_t> from(frameBytes, 1), to(frameBytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), frameBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyFrame);
+
+void BM_BlitBackground(benchmark::State& state) {
+    Image frame(400, 300), background(400, 300);
+    paintScenery(background);
+    for (auto _ : state) {
+        frame.blit(background, 0, 0);
+        benchmark::DoNotOptimize(frame.pixels);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BlitBackground);
+
+void BM_BlitSixtySprites(benchmark::State& state) {
+    Image frame(400, 300), box(32, 18);
+    // Sprites have transparent corners, so the per-pixel test really branches.
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 32; ++x)
+            box.setPixel(x, y, (x + y) % 7 == 0 ? transparentIndex : static_cast<std::uint8_t>(x));
+    for (auto _ : state) {
+        for (int i = 0; i < 60; ++i) frame.blit(box, 26 + 34 * (i % 8), 21 + 21 * (i / 8));
+        benchmark::DoNotOptimize(frame.pixels);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BlitSixtySprites);
+
+void BM_DecodeBackground(benchmark::State& state) {
+    Image background(400, 300);
+    paintScenery(background);
+    MemoryResources resources;
+    resources.add(ResourceType::RcData, 102, encodeRle(background));
+    Image image;
+    for (auto _ : state) {
+        image.load(resources, 102);
+        benchmark::DoNotOptimize(image.pixels);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DecodeBackground);
+
+}  // namespace
+}  // namespace tankrusch
