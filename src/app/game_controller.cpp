@@ -1,0 +1,83 @@
+#include "app/game_controller.h"
+
+#include <exception>
+
+#include "platform/clock.h"
+#include "platform/fatal.h"
+#include "world/playfield.h"
+
+namespace tankrusch {
+
+GameController::GameController(const GameServices& s, FrameWait w) : services(s), wait(w) {
+    busy = true;
+    quitRequested = gameOver = openInfoDialog = restartRequested = false;
+    askPlayAgain = askRegister = openRegisterDialog = false;
+    newPlayfield();
+    tickTime = startTime = services.clock.now();
+    frameCount = 0;
+    busy = false;
+}
+
+GameController::~GameController() = default;
+
+void GameController::newPlayfield() {
+    playfield.reset();
+    try {
+        playfield = std::make_unique<Playfield>(services);
+    } catch (const std::exception&) {
+        // Out of memory while building: the controller carries on without a game.
+        playfield.reset();
+    }
+}
+
+void GameController::waitForFrame() {
+    const std::uint32_t due = frameLength * static_cast<std::uint32_t>(frameCount);
+    // Unsigned differences: the schedule survives the wrap of the millisecond clock.
+    for (;;) {
+        const std::uint32_t elapsed = services.clock.now() - startTime;
+        if (elapsed >= due) return;
+        const std::uint32_t remaining = due - elapsed;
+        if (wait == FrameWait::Sleep && remaining > 1)
+            services.clock.sleep(remaining - 1);
+        else
+            services.clock.relax();
+    }
+}
+
+void GameController::tick() {
+    // Nothing inside a tick dispatches messages, so this means a broken main loop.
+    if (busy) fatalError("tick() while a tick is in progress", "Error");
+    busy = true;
+    drewLastTick = false;
+
+    services.clock.sleep(tickSleep);
+    tickTime = services.clock.now();
+    waitForFrame();
+
+    if (restartRequested) {
+        newPlayfield();
+        tickTime = startTime = services.clock.now();
+        frameCount = 0;
+        restartRequested = false;
+    }
+
+    if (playfield) {
+        playfield->update();
+        // Started before this frame was due: on time, so it is drawn. Frame 0 never is.
+        if (frameLength * static_cast<std::uint32_t>(frameCount) > tickTime - startTime) {
+            playfield->render();
+            drewLastTick = true;
+        }
+        if (playfield->gameOver) gameOver = true;
+    }
+
+    busy = false;
+    // Wraps like the clock instead of overflowing, after years of frames.
+    frameCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(frameCount) + 1);
+}
+
+void GameController::resumeTiming() {
+    startTime = services.clock.now() - frameLength * static_cast<std::uint32_t>(frameCount);
+}
+
+}  // namespace tankrusch

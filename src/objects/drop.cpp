@@ -1,0 +1,89 @@
+#include "objects/drop.h"
+
+#include <cstdint>
+
+#include "objects/counter_display.h"
+#include "objects/jug_meter.h"
+#include "objects/tank_truck.h"
+#include "platform/sound.h"
+#include "world/resource_ids.h"
+
+namespace tankrusch {
+
+namespace {
+
+constexpr float whiteDropMilk = 2.0f;
+constexpr std::int32_t redDropPoints = 111;
+
+bool validKind(std::int32_t kind) { return kind >= 0 && kind < 5; }
+
+}  // namespace
+
+Drop::Drop(const std::array<const Image*, 5>& kindImages, const Image* splashImage, Image* target,
+           std::int32_t x, std::int32_t y, std::int32_t kind, SoundPlayer& sound)
+    : Sprite(kindImages[0], target),
+      kind(validKind(kind) ? kind : DropKind::White),
+      splashImage(splashImage),
+      kindImages(kindImages),
+      sound(sound) {
+    setPosition(x, y, 0);
+}
+
+void Drop::park() {
+    idle = true;
+    setPosition(position.x, position.y + parkDistance, 0);
+}
+
+void Drop::update(TankTruck& truck, JugMeter& jug, CounterDisplay& scoreCounter,
+                  CounterDisplay& livesCounter) {
+    if (!validKind(kind)) kind = DropKind::White;
+
+    // The catch comes first, so a drop just past the ground can still be caught; a splash
+    // never can.
+    if (!splashing() && overlaps(truck.box)) {
+        sound.play(res::catchSound);
+        takeEffect(truck, jug, scoreCounter, livesCounter);
+        park();
+        return;
+    }
+    if (position.y <= groundY) {
+        image = kindImages[kind];
+        moveBy(0, fallStep, 0);
+    } else if (!splashing() && !idle) {
+        sound.play(res::splashSound);
+        moveBy(-4, 3, 0);
+        splashCountdown = splashUpdates;
+        image = splashImage;
+    } else {
+        // Parked drops count on below 0 and are never parked again by it; the count stops
+        // at the lowest value instead of overflowing.
+        if (splashCountdown != INT32_MIN && --splashCountdown == 0) park();
+    }
+}
+
+void Drop::takeEffect(TankTruck& truck, JugMeter& jug, CounterDisplay& scoreCounter,
+                      CounterDisplay& livesCounter) {
+    switch (kind) {
+        case DropKind::White:
+            jug.add(whiteDropMilk, livesCounter);
+            break;
+        case DropKind::Red:
+            scoreCounter.add(redDropPoints);
+            truck.groundBounce = truck.glue = truck.sticky = false;
+            break;
+        case DropKind::Blue:
+            truck.glue = truck.sticky = true;
+            truck.groundBounce = false;
+            break;
+        case DropKind::Yellow:
+            truck.extraBallRequested = true;
+            truck.glue = truck.sticky = truck.groundBounce = false;
+            break;
+        case DropKind::Green:
+            truck.groundBounce = true;
+            truck.glue = truck.sticky = false;
+            break;
+    }
+}
+
+}  // namespace tankrusch
