@@ -4,9 +4,28 @@
 #include <memory>
 #include <string>
 
+#include "online/client_facts.h"
+#include "online/submission.h"
 #include "online/submitter.h"
+#include "platform/curl/curl_transport.h"
+#include "platform/system_facts.h"
 
 namespace tankrusch {
+
+class PortalSubmitter final : public Submitter {
+  public:
+    explicit PortalSubmitter(PortalEndpoint endpoint, HttpTimeouts timeouts = {},
+                             std::string library = CurlTransport::defaultLibrary,
+                             const FieldKey& key = buildFieldKey());
+
+    std::int32_t submit(HighScoreRecord& record) override;
+
+  private:
+    CurlTransport transport;
+    HostSystemFacts system;
+    ClientFacts facts{system};
+    Submission submission;
+};
 
 // Talks to the portal of the build settings (scheme, host, port).
 std::unique_ptr<Submitter> makePortalSubmitter();
