@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/embedded_resources.h"
+#include "platform/fatal.h"
+#include "platform/headless/virtual_clock.h"
+
+namespace tankrusch {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file of resources/ is in the program, byte for byte, under its type and id.
+TEST(EmbeddedResourcesTest, HoldsEveryFileOfTheResourceFolder) {
+    EmbeddedResources resources;
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(TANKRUSCH_SOURCE_DIR) / "resources")) {
+        std::string stem = entry.path().stem().string(), extension = entry.path().extension();
+        std::optional<Bytes> found;
+        if (extension == ".png") {
+            auto dash = stem.find('-');
+            ASSERT_NE(dash, std::string::npos) << stem;
+            found = resources.findIcon(std::stoi(stem.substr(0, dash)), std::stoi(stem.substr(dash + 1)));
+        } else {
+            ResourceType type = extension == ".rle"   ? ResourceType::RcData
+                                : extension == ".bmp" ? ResourceType::Bitmap
+                                                      : ResourceType::Wave;
+            found = resources.find(type, std::stoi(stem));
+        }
+        ASSERT_TRUE(found) << entry.path();
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), found->begin(), found->end()))
+            << entry.path();
+        ++seen;
+    }
+    EXPECT_FALSE(resources.find(ResourceType::RcData, 99999));
+    EXPECT_FALSE(resources.find(ResourceType::Wave, 102));  // the id exists, but as another type
+    if (seen == 0) GTEST_SKIP() << "resources/ is empty";
+}
+
+TEST(VirtualClockTest, WrapsAroundLikeTheRealClockAndMovesOnlyWhenTold) {
+    VirtualClock clock(0xFFFFFFFEu);
+    std::uint32_t start = clock.now();
+    EXPECT_EQ(clock.now(), start);
+    clock.sleep(5);
+    EXPECT_EQ(clock.now(), 3u);
+    EXPECT_EQ(clock.now() - start, 5u);  // differences survive the wrap
+    clock.relax();
+    EXPECT_EQ(clock.now(), 4u);
+}
+
+TEST(FatalErrorDeathTest, ReportsTheTextAndEndsWithAFailureStatus) {
+    EXPECT_EXIT(fatalError("Forbidden act() on ball", "Error"), ::testing::ExitedWithCode(1),
+                "Error: Forbidden act\\(\\) on ball");
+}
+
+}  // namespace
+}  // namespace tankrusch
