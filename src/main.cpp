@@ -1,0 +1,33 @@
+// The desktop program: builds the Qt services and runs the main loop on them.
+#include <QApplication>
+
+#include "app/main_loop.h"
+#include "online/portal_submitter.h"
+#include "platform/embedded_resources.h"
+#include "platform/qt/qt_browser.h"
+#include "platform/qt/qt_dialog_host.h"
+#include "platform/qt/qt_fatal.h"
+#include "platform/qt/qt_game_window.h"
+#include "platform/qt/qt_sound_player.h"
+#include "platform/steady_clock.h"
+
+int main(int argc, char** argv) {
+    using namespace tankrusch;
+
+    QApplication application(argc, argv);
+    // The main loop ends the program through its quit message, never Qt.
+    application.setQuitOnLastWindowClosed(false);
+    installQtFatalReporter();
+
+    EmbeddedResources resources;
+    SteadyClock clock;
+    QtGameWindow window(resources);
+    QtSoundPlayer sound(resources);
+    QtBrowser browser;
+    QtDialogHost dialogs(&window);
+    std::unique_ptr<Submitter> submitter = makePortalSubmitter();
+
+    MainLoop loop({clock, resources, sound, window.view(), window, dialogs, browser, *submitter});
+    loop.startUp();
+    return loop.run();
+}

@@ -1,0 +1,143 @@
+#include "platform/qt/qt_game_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPixmap>
+
+#include "app/menu.h"
+#include "platform/qt/virtual_keys.h"
+
+namespace tankrusch {
+
+namespace {
+
+constexpr int iconId = 140;
+constexpr int f1Key = 0x70;
+
+QIcon iconOf(const EmbeddedResources& resources) {
+    QIcon icon;
+    for (int size : resources.iconSizes(iconId)) {
+        auto bytes = resources.findIcon(iconId, size);
+        QPixmap pixmap;
+        if (bytes && pixmap.loadFromData(bytes->data(), static_cast<uint>(bytes->size()), "PNG"))
+            icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace
+
+QtGameWindow::QtGameWindow(const EmbeddedResources& resources)
+    : QMainWindow(nullptr,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                      Qt::WindowCloseButtonHint),
+      gameView(new GameView(this)) {
+    setWindowTitle(QStringLiteral("Telvo Tankrusch!"));
+    setWindowIcon(iconOf(resources));
+    buildMenu();
+    setCentralWidget(gameView);
+    // The client area is the frame buffer, 1:1: the window takes exactly its size plus the
+    // menu bar and cannot be resized.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void QtGameWindow::buildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setNativeMenuBar(false);
+    for (const MenuPopup& popup : mainMenu()) {
+        QMenu* menu = bar->addMenu(QString::fromLatin1(popup.title));
+        for (const MenuItem& item : popup.items) {
+            QAction* action = menu->addAction(QString::fromLatin1(item.text));
+            int id = item.command;
+            connect(action, &QAction::triggered, this,
+                    [this, id] { post({WindowMessage::Kind::Command, id}); });
+        }
+    }
+}
+
+void QtGameWindow::show() {
+    QMainWindow::show();
+    activateWindow();
+    raise();
+}
+
+bool QtGameWindow::peekMessage() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Outside a running event loop deferred deletions would pile up.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !queue.empty();
+}
+
+WindowMessage QtGameWindow::takeMessage() {
+    WindowMessage message = queue.front();
+    queue.pop_front();
+    return message;
+}
+
+void QtGameWindow::postQuit(int exitCode) { post({WindowMessage::Kind::Quit, exitCode}); }
+
+bool QtGameWindow::pollF1() {
+    bool result = f1Down || f1Pressed;
+    f1Pressed = false;
+    return result;
+}
+
+void QtGameWindow::beginPaint() { framesAtPaintBegin = gameView->framesShown(); }
+
+void QtGameWindow::endPaint() {
+    if (gameView->framesShown() != framesAtPaintBegin) gameView->repaint();
+}
+
+void QtGameWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & Qt::AltModifier) {
+        // System keys: the window system's business, as Alt-F4 is.
+        if (event->key() == Qt::Key_F4) close();
+        event->accept();
+        return;
+    }
+    auto key = virtualKeyFor(event->key());
+    if (!key) return;
+    if (*key == f1Key) {
+        f1Down = true;
+        f1Pressed = true;
+    }
+    post({WindowMessage::Kind::KeyDown, *key});
+    event->accept();
+}
+
+void QtGameWindow::keyReleaseEvent(QKeyEvent* event) {
+    // A held key repeats as presses only (X11 also sends a release before every repeat).
+    if (event->isAutoRepeat()) return;
+    auto key = virtualKeyFor(event->key());
+    if (!key) return;
+    if (*key == f1Key) f1Down = false;
+    if (event->modifiers() & Qt::AltModifier) return;
+    post({WindowMessage::Kind::KeyUp, *key});
+    event->accept();
+}
+
+void QtGameWindow::closeEvent(QCloseEvent* event) {
+    // The window goes at once; the window procedure's teardown ends the program.
+    event->accept();
+    post({WindowMessage::Kind::Close, 0});
+}
+
+void QtGameWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            post({WindowMessage::Kind::FocusIn, 0});
+        } else {
+            // Releases while another window has the keyboard never reach us.
+            f1Down = false;
+        }
+    }
+    QMainWindow::changeEvent(event);
+}
+
+}  // namespace tankrusch

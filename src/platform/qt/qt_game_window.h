@@ -1,0 +1,51 @@
+// QtGameWindow: the game's main window on Qt. Title "Telvo Tankrusch!", icon 140, the menu
+// bar of menu 128 and a fixed 400 by 300 client area (the GameView); not resizable.
+//
+// It turns Qt's events into the game window's message queue: key presses and releases with
+// virtual key codes (auto-repeat gives further presses, its releases are dropped), menu
+// commands, the closing of the window and its activation. peekMessage() lets Qt deliver its
+// pending events without blocking. Alt combinations are system keys: they reach no key
+// message, and Alt-F4 closes the window.
+#pragma once
+
+#include <QMainWindow>
+#include <deque>
+
+#include "platform/embedded_resources.h"
+#include "platform/game_window.h"
+#include "platform/qt/game_view.h"
+
+namespace tankrusch {
+
+class QtGameWindow final : public QMainWindow, public GameWindow {
+public:
+    explicit QtGameWindow(const EmbeddedResources& resources);
+
+    GameView& view() { return *gameView; }
+
+    void show() override;
+    bool peekMessage() override;
+    WindowMessage takeMessage() override;
+    void postQuit(int exitCode) override;
+    bool pollF1() override;
+    void beginPaint() override;
+    void endPaint() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildMenu();
+    void post(WindowMessage message) { queue.push_back(message); }
+
+    GameView* gameView;
+    std::deque<WindowMessage> queue;
+    bool f1Down = false;
+    bool f1Pressed = false;
+    int framesAtPaintBegin = 0;
+};
+
+}  // namespace tankrusch

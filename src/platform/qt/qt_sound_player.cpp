@@ -1,0 +1,41 @@
+#include "platform/qt/qt_sound_player.h"
+
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QMediaDevices>
+
+#include "platform/qt/wave_data.h"
+
+namespace tankrusch {
+
+QtSoundPlayer::QtSoundPlayer(const Resources& resources)
+    : resources(resources), device(QMediaDevices::defaultAudioOutput()) {}
+
+QtSoundPlayer::~QtSoundPlayer() {
+    if (sink) sink->stop();
+}
+
+void QtSoundPlayer::play(int waveId) {
+    if (device.isNull()) return;
+    auto bytes = resources.find(ResourceType::Wave, waveId);
+    if (!bytes) return;
+    auto wave = parseWave(*bytes);
+    if (!wave) return;
+
+    QAudioFormat format;
+    format.setSampleRate(wave->sampleRate);
+    format.setChannelCount(wave->channels);
+    format.setSampleFormat(wave->bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+    if (!device.isFormatSupported(format)) return;
+
+    if (sink) sink->stop();
+    buffer.close();
+    // The resource bytes live as long as the program: no copy is needed.
+    buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(wave->samples.data()),
+                                           static_cast<qsizetype>(wave->samples.size())));
+    buffer.open(QIODevice::ReadOnly);
+    if (!sink || sink->format() != format) sink = std::make_unique<QAudioSink>(device, format);
+    sink->start(&buffer);
+}
+
+}  // namespace tankrusch

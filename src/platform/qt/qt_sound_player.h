@@ -1,0 +1,36 @@
+// QtSoundPlayer: plays the WAVE resources through Qt Multimedia, straight from the program's
+// own bytes, asynchronously. A new sound stops the one playing.
+//
+// Without an audio output (a headless machine) it stays silent: no error is shown and
+// play() costs nothing.
+#pragma once
+
+#include <QAudioDevice>
+#include <QBuffer>
+#include <memory>
+
+#include "platform/resources.h"
+#include "platform/sound.h"
+
+class QAudioSink;
+
+namespace tankrusch {
+
+class QtSoundPlayer final : public SoundPlayer {
+public:
+    explicit QtSoundPlayer(const Resources& resources);
+    ~QtSoundPlayer() override;
+
+    void play(int waveId) override;
+
+    // False when there is no audio output to play on.
+    bool hasOutput() const { return !device.isNull(); }
+
+private:
+    const Resources& resources;
+    QAudioDevice device;
+    std::unique_ptr<QAudioSink> sink;
+    QBuffer buffer;
+};
+
+}  // namespace tankrusch

@@ -1,0 +1,51 @@
+#include "platform/qt/wave_data.h"
+
+namespace tankrusch {
+
+namespace {
+
+std::uint32_t le32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+bool tagIs(const std::uint8_t* p, const char* tag) {
+    return p[0] == tag[0] && p[1] == tag[1] && p[2] == tag[2] && p[3] == tag[3];
+}
+
+}  // namespace
+
+std::optional<WaveData> parseWave(std::span<const std::uint8_t> file) {
+    if (file.size() < 12 || !tagIs(file.data(), "RIFF") || !tagIs(file.data() + 8, "WAVE"))
+        return std::nullopt;
+    WaveData wave;
+    bool haveFormat = false;
+    std::size_t at = 12;
+    while (file.size() - at >= 8) {
+        const std::uint8_t* chunk = file.data() + at;
+        std::size_t size = le32(chunk + 4);
+        std::size_t room = file.size() - at - 8;
+        if (tagIs(chunk, "fmt ")) {
+            if (size < 16 || size > room) return std::nullopt;
+            if (le16(chunk + 8) != 1) return std::nullopt;  // PCM only
+            wave.channels = le16(chunk + 10);
+            wave.sampleRate = static_cast<int>(le32(chunk + 12));
+            wave.bitsPerSample = le16(chunk + 22);
+            haveFormat = true;
+        } else if (tagIs(chunk, "data")) {
+            if (!haveFormat) return std::nullopt;
+            // A data chunk longer than the file keeps what is there.
+            wave.samples = file.subspan(at + 8, size < room ? size : room);
+            bool known = (wave.bitsPerSample == 8 || wave.bitsPerSample == 16) &&
+                         wave.channels >= 1 && wave.channels <= 2 && wave.sampleRate > 0 &&
+                         wave.sampleRate <= 192000;
+            if (!known) return std::nullopt;
+            return wave;
+        }
+        if (size > room) return std::nullopt;
+        at += 8 + size + (size & 1);  // chunks are padded to even sizes
+    }
+    return std::nullopt;
+}
+
+}  // namespace tankrusch

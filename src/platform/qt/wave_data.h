@@ -1,0 +1,21 @@
+// The PCM samples and format of a RIFF WAVE file, as the sound player feeds them to the audio
+// device. Only uncompressed PCM of 8 or 16 bits is understood; anything else, or a file cut
+// short, gives nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace tankrusch {
+
+struct WaveData {
+    int channels = 0;
+    int sampleRate = 0;
+    int bitsPerSample = 0;                // 8 (unsigned) or 16 (signed, little-endian)
+    std::span<const std::uint8_t> samples;  // points into the file's bytes
+};
+
+std::optional<WaveData> parseWave(std::span<const std::uint8_t> file);
+
+}  // namespace tankrusch
