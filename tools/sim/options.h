@@ -1,0 +1,26 @@
+// The command line of tankrusch-sim:
+//   tankrusch-sim [--ticks N] [--script FILE] [--clock-start MS] [--frames DIR]
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tankrusch::sim {
+
+struct Options {
+    std::uint64_t ticks = 1000;
+    std::optional<std::string> scriptPath;
+    std::uint32_t clockStart = 0;
+    std::optional<std::string> framesDir;
+};
+
+struct OptionsResult {
+    Options options;
+    std::string error;  // empty when the arguments are good
+};
+
+OptionsResult parseOptions(const std::vector<std::string>& arguments);
+
+}  // namespace tankrusch::sim

@@ -1,0 +1,52 @@
+// One simulated run of the game on a virtual clock: the controller and its screen, fed with
+// script events, with sounds recorded instead of played and no dialogs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_controller.h"
+#include "gfx/screen.h"
+#include "platform/headless/memory_display.h"
+#include "platform/headless/recording_sound.h"
+#include "platform/headless/virtual_clock.h"
+#include "script.h"
+
+namespace tankrusch::sim {
+
+class Simulation {
+public:
+    // Builds the controller (and its first game) at clock value clockStart; building takes no
+    // virtual time. The screen's frame buffer exists from the start, all zero.
+    Simulation(const Resources& resources, std::uint32_t clockStart,
+               std::vector<ScriptEvent> events = {});
+
+    // Applies the events of the next tick, then runs the controller's tick().
+    void runTick();
+
+    std::uint64_t ticksRun() const { return nextTick; }
+    // The 400 x 300 colour indices of the frame buffer.
+    std::span<const std::uint8_t> frame();
+    const Palette& palette() const { return screen.palette(); }
+    // The sounds started during the last tick.
+    const std::vector<int>& lastSounds() const { return sounds; }
+    // The report of the last tick, one JSON object on one line (without the line break).
+    std::string report();
+
+    VirtualClock clock;
+    RecordingSound sound;
+    MemoryDisplay display;
+    Screen screen;
+    std::unique_ptr<GameController> controller;
+
+private:
+    std::vector<ScriptEvent> events;
+    std::size_t nextEvent = 0;
+    std::uint64_t nextTick = 0;
+    std::vector<int> sounds;
+    std::vector<std::uint8_t> blank;  // the frame while the screen has no buffer
+};
+
+}  // namespace tankrusch::sim
