@@ -54,7 +54,7 @@ void MainLoop::startUp() {
 int MainLoop::run() {
     while (pass()) {
     }
-    return exitCode;
+    return quitCode;
 }
 
 bool MainLoop::pass() {
@@ -87,7 +87,7 @@ bool MainLoop::pass() {
     if (services.window.peekMessage()) {
         WindowMessage message = services.window.takeMessage();
         if (message.kind == WindowMessage::Kind::Quit) {
-            exitCode = message.value;
+            quitCode = message.value;
             return false;
         }
         windowProcedure(*this, message);

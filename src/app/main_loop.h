@@ -52,6 +52,8 @@ public:
 
     // One pass. False once the quit message has been taken.
     bool pass();
+    // The exit code carried by the quit message, once it has been taken.
+    int exitCode() const { return quitCode; }
 
     // Ends the program: destroys the controller, releases the frame buffer and posts the
     // quit message with exit code 0. Reached through "Nej" to playing again, menu command
@@ -72,7 +74,7 @@ private:
     ShellServices services;
     Screen frame;
     std::unique_ptr<GameController> game;
-    int exitCode = 0;
+    int quitCode = 0;
 };
 
 }  // namespace tankrusch

@@ -1,0 +1,129 @@
+// How the controller waits for its 40 ms frames: CPU time per second of play and how late
+// each tick gets going against the moment its frame was due.
+//
+// The game runs for a few seconds on the real clock with each FrameWait, as the main loop
+// drives it (tick, then present). Lateness is measured on a clock that notes, in
+// nanoseconds, the first reading of each tick at or past the frame's due millisecond: the
+// moment the wait lets the frame go. Frame 0 is left out: it is due the moment the controller
+// is built and always starts one tick sleep late, whatever the wait. Counters: cpu_percent (of one core), late_median_us,
+// late_p99_us, late_max_us, drawn (frames rendered out of ticks).
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "app/game_controller.h"
+#include "gfx/screen.h"
+#include "platform/clock.h"
+#include "platform/embedded_resources.h"
+#include "platform/headless/memory_display.h"
+#include "platform/headless/recording_sound.h"
+
+namespace tankrusch {
+namespace {
+
+using Nanoseconds = std::int64_t;
+
+Nanoseconds steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+Nanoseconds cpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return Nanoseconds(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The program's clock (steady, in milliseconds), watching for the due time of one frame.
+class WatchingClock final : public Clock {
+public:
+    std::uint32_t now() override {
+        Nanoseconds ns = steadyNow();
+        std::int64_t ms = ns / 1'000'000;
+        auto value = static_cast<std::uint32_t>(ms);
+        if (watching && static_cast<std::int32_t>(value - due) >= 0) {
+            std::int64_t dueMs = ms - static_cast<std::int32_t>(value - due);
+            lateness.push_back(ns - dueMs * 1'000'000);
+            watching = false;
+        }
+        return value;
+    }
+    void sleep(std::uint32_t milliseconds) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+    void relax() override {}
+
+    void watchFor(std::uint32_t dueTime) {
+        due = dueTime;
+        watching = true;
+    }
+
+    std::vector<Nanoseconds> lateness;
+
+private:
+    std::uint32_t due = 0;
+    bool watching = false;
+};
+
+double percentile(std::vector<Nanoseconds> values, double fraction) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    auto index = static_cast<std::size_t>(fraction * double(values.size() - 1) + 0.5);
+    return double(values[std::min(index, values.size() - 1)]);
+}
+
+constexpr Nanoseconds playTime = 4'000'000'000;
+
+void pacing(benchmark::State& state, FrameWait wait) {
+    EmbeddedResources resources;
+    MemoryDisplay display;
+    RecordingSound sound;
+    Screen screen(resources, display);
+    screen.createScreen();
+    WatchingClock clock;
+
+    for (auto _ : state) {
+        GameController controller({clock, resources, sound, screen}, wait);
+        clock.lateness.clear();
+        int drawn = 0;
+        Nanoseconds wallStart = steadyNow();
+        Nanoseconds cpuStart = cpuNow();
+        controller.tick();  // frame 0
+        clock.lateness.clear();
+        while (steadyNow() - wallStart < playTime) {
+            // The frame the next tick will handle is due at startTime + 40 frameCount.
+            clock.watchFor(controller.startTime +
+                           GameController::frameLength *
+                               static_cast<std::uint32_t>(controller.frameCount));
+            controller.tick();
+            screen.present();
+            drawn += controller.drewLastTick ? 1 : 0;
+        }
+        double wall = double(steadyNow() - wallStart);
+        double cpu = double(cpuNow() - cpuStart);
+
+        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["late_median_us"] = percentile(clock.lateness, 0.5) / 1000.0;
+        state.counters["late_p99_us"] = percentile(clock.lateness, 0.99) / 1000.0;
+        state.counters["late_max_us"] = percentile(clock.lateness, 1.0) / 1000.0;
+        state.counters["ticks"] = double(clock.lateness.size());
+        state.counters["drawn"] = drawn;
+    }
+}
+
+BENCHMARK_CAPTURE(pacing, sleep, FrameWait::Sleep)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pacing, spin, FrameWait::Spin)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tankrusch

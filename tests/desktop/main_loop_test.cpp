@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include "app/menu.h"
+#include "app/shell_state.h"
+#include "objects/counter_display.h"
+#include "objects/tank_truck.h"
+#include "online/high_score_record.h"
+#include "online/information_texts.h"
+#include "tests/desktop/shell_fixture.h"
+#include "world/playfield.h"
+
+namespace tankrusch {
+namespace {
+
+using MainLoopTest = ShellFixture;
+
+constexpr int questionDialog = 135;
+constexpr int registrationDialog = 131;
+constexpr int informationDialog = 129;
+
+void answer(ScriptedDialogHost& host, int button) {
+    host.then([button](ScriptedDialog& dialog) { dialog.command(button); });
+}
+
+TEST_F(MainLoopTest, StartUpResetsTheBestScoreAndTheRecordAndShowsTheWindow) {
+    BestScore.set(77);
+    offeredScore = 5;
+    bestScoreTime = 6;
+    bestScoreTampered = true;
+    highScoreRecord.userName = "old@example.org";
+    highScoreRecord.password = "secret";
+    highScoreRecord.gameNumber = 9;
+    highScoreRecord.replyVersion = 9;
+    highScoreRecord.highScore = 9;
+
+    loop.startUp();
+
+    ASSERT_NE(loop.controller(), nullptr);
+    ASSERT_NE(loop.controller()->playfield, nullptr);
+    EXPECT_EQ(window.showCount, 1);
+    EXPECT_NE(loop.screen().frameBuffer(), nullptr);
+    EXPECT_EQ(display.palette[200], (Rgb{200, 0, 55}));
+    EXPECT_EQ(BestScore.get(), 0);
+    EXPECT_EQ(offeredScore, 0);
+    EXPECT_EQ(bestScoreTime, 0);
+    EXPECT_FALSE(bestScoreTampered);
+    EXPECT_EQ(highScoreRecord.userName, "");
+    EXPECT_EQ(highScoreRecord.password, "");
+    EXPECT_EQ(highScoreRecord.gameNumber, 2);
+    EXPECT_EQ(highScoreRecord.replyVersion, 3);
+    EXPECT_EQ(highScoreRecord.highScore, 0);
+}
+
+TEST_F(MainLoopTest, WithoutInputEveryPassTicksAndPresentsOnceInsideThePaintBracket) {
+    loop.startUp();
+    passes(6);
+    EXPECT_EQ(loop.controller()->frameCount, 6);
+    EXPECT_EQ(display.frameCount, 6);
+    EXPECT_EQ(window.paintBegins, 6);
+    EXPECT_EQ(window.paintEnds, 6);
+    EXPECT_EQ(window.peekCount, 6);
+    EXPECT_TRUE(dialogs.shown.empty());
+    // Frame 0 is never drawn; from frame 1 on the paced ticks draw.
+    EXPECT_TRUE(loop.controller()->drewLastTick);
+}
+
+TEST_F(MainLoopTest, AtMostOneMessageIsDispatchedPerPassSoATapIsSeenByAPoll) {
+    loop.startUp();
+    passes(1);  // the serve of the first update clears the latch
+    window.keyDown(vk::right);
+    window.keyUp(vk::right);
+    passes(1);
+    EXPECT_EQ(window.taken.size(), 1u);
+    EXPECT_TRUE(keyLatch.rightPressed);
+    passes(1);
+    EXPECT_EQ(window.taken.size(), 2u);
+    EXPECT_EQ(loop.controller()->playfield->keyboard.horizontal, 1)
+        << "the tick between the press and the release saw the key";
+}
+
+TEST_F(MainLoopTest, HoldingRightMovesTheTruck) {
+    loop.startUp();
+    passes(1);
+    std::int32_t before = loop.controller()->playfield->truck->x;
+    window.keyDown(vk::right);
+    passes(10);
+    EXPECT_GT(loop.controller()->playfield->truck->x, before);
+}
+
+TEST_F(MainLoopTest, TheBestScoreFollowsTheRunningScore) {
+    loop.startUp();
+    passes(3);
+    GameController& controller = *loop.controller();
+    controller.playfield->score.set(120);
+    tamperFlag = true;
+    clock.advance(1000);
+    passes(1);
+    EXPECT_EQ(BestScore.get(), 120);
+    EXPECT_EQ(bestScoreTime, static_cast<std::int32_t>(clock.now() - controller.startTime));
+    EXPECT_TRUE(bestScoreTampered);
+    tamperFlag = false;
+
+    // A lower score later leaves the best score and its facts alone.
+    std::int32_t time = bestScoreTime;
+    controller.playfield->score.set(30);
+    passes(2);
+    EXPECT_EQ(BestScore.get(), 120);
+    EXPECT_EQ(bestScoreTime, time);
+}
+
+TEST_F(MainLoopTest, ANewBestScoreIsOfferedOnceAndNejLeadsToThePlayAgainQuestion) {
+    loop.startUp();
+    passes(2);
+    GameController& controller = *loop.controller();
+    controller.playfield->score.set(50);
+    passes(1);
+    controller.gameOver = true;
+    answer(dialogs, 2);  // "Nej" to registering
+    answer(dialogs, 1);  // "Ja" to playing again
+    passes(1);
+    ASSERT_EQ(shownIds(), (std::vector<int>{questionDialog, questionDialog}));
+    EXPECT_EQ(dialogs.shown[0].caption, "Registrera");
+    EXPECT_EQ(dialogs.shown[1].caption, "Spela Igen");
+    EXPECT_EQ(offeredScore, 50);
+    EXPECT_FALSE(controller.gameOver);
+    EXPECT_FALSE(controller.askRegister);
+    EXPECT_FALSE(controller.askPlayAgain);
+    EXPECT_EQ(controller.frameCount, 1) << "the tick restarted the game";
+
+    // The second game ends without beating 50: only the play-again question.
+    controller.playfield->score.set(50);
+    controller.gameOver = true;
+    answer(dialogs, 1);
+    passes(1);
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown[2].caption, "Spela Igen");
+}
+
+TEST_F(MainLoopTest, JaToRegisteringOpensTheRegistrationDialogInTheSamePass) {
+    loop.startUp();
+    passes(1);
+    BestScore.set(40);
+    clock.advance(2000);
+    loop.controller()->gameOver = true;
+    answer(dialogs, 1);  // "Ja" to registering
+    answer(dialogs, 2);  // "Avbryt" in the registration dialog
+    answer(dialogs, 2);  // "Nej" to playing again
+    // "Nej" to playing again ends the program in that same pass, after its paint pass.
+    EXPECT_FALSE(loop.pass());
+    EXPECT_EQ(loop.exitCode(), 0);
+    EXPECT_EQ(loop.controller(), nullptr);
+    EXPECT_EQ(display.frameCount, 2);
+    EXPECT_EQ(submitter.calls, 0);
+    EXPECT_EQ(shownIds(),
+              (std::vector<int>{questionDialog, registrationDialog, questionDialog}));
+}
+
+TEST_F(MainLoopTest, TheOfferTimeIsTheTimeSinceTheGameStarted) {
+    loop.startUp();
+    passes(1);
+    clock.advance(3000);
+    BestScore.set(10);
+    loop.controller()->gameOver = true;
+    std::uint32_t expected = clock.now() - loop.controller()->startTime;
+    answer(dialogs, 2);
+    answer(dialogs, 1);
+    passes(1);
+    EXPECT_EQ(bestScoreTime, static_cast<std::int32_t>(expected));
+}
+
+struct InfoCase {
+    int command;
+    std::int32_t textIndex;
+};
+
+class InformationCommandTest : public ShellFixture,
+                               public ::testing::WithParamInterface<InfoCase> {};
+
+TEST_P(InformationCommandTest, OpensTheInformationDialogWithItsTextInTheNextPass) {
+    loop.startUp();
+    passes(1);
+    window.command(GetParam().command);
+    passes(1);
+    EXPECT_TRUE(dialogs.shown.empty());
+    dialogs.then([](ScriptedDialog& dialog) { dialog.command(1); });
+    passes(1);
+    ASSERT_EQ(shownIds(), (std::vector<int>{informationDialog}));
+    EXPECT_EQ(infoTextIndex, GetParam().textIndex);
+    EXPECT_EQ(dialogs.shown[0].items[1000], std::string(informationText(GetParam().textIndex)));
+    EXPECT_FALSE(loop.controller()->openInfoDialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, InformationCommandTest,
+                         ::testing::Values(InfoCase{command::gameRules, 0},
+                                           InfoCase{command::competitionRules, 1},
+                                           InfoCase{command::aboutPortal, 2}));
+
+TEST_F(MainLoopTest, HoldingF1RestartsAtEveryTickATapOnce) {
+    loop.startUp();
+    passes(3);
+    window.f1Down = true;
+    passes(3);
+    EXPECT_EQ(loop.controller()->frameCount, 1) << "a new game at every tick";
+    window.f1Down = false;
+    passes(3);  // the last poll with F1 down still restarts the first of these
+    EXPECT_EQ(loop.controller()->frameCount, 3);
+    window.f1Tapped = true;
+    passes(3);
+    EXPECT_EQ(loop.controller()->frameCount, 2);
+}
+
+struct EndCase {
+    const char* name;
+    WindowMessage message;
+};
+
+class EndOfProgramTest : public ShellFixture, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndOfProgramTest, EndsWithExitCodeZeroAndNothingTicksAfterwards) {
+    loop.startUp();
+    passes(2);
+    window.post(GetParam().message);
+    passes(1);
+    EXPECT_EQ(loop.controller(), nullptr);
+    EXPECT_EQ(loop.screen().frameBuffer(), nullptr);
+    EXPECT_EQ(window.quitPosts, 1);
+    int frames = display.frameCount;
+    int paints = window.paintBegins;
+    // Messages queued before the quit message are still dispatched, harmlessly.
+    window.queue.push_front({WindowMessage::Kind::Command, command::newGame});
+    window.queue.push_front({WindowMessage::Kind::KeyDown, vk::space});
+    passes(2);
+    EXPECT_FALSE(loop.pass());
+    EXPECT_EQ(loop.exitCode(), 0);
+    EXPECT_EQ(display.frameCount, frames);
+    EXPECT_EQ(window.paintBegins, paints);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndOfProgramTest,
+    ::testing::Values(EndCase{"MenuQuit", {WindowMessage::Kind::Command, command::quit}},
+                      EndCase{"WindowClosed", {WindowMessage::Kind::Close, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainLoopTest, ThePresentFollowsTheActiveWindow) {
+    loop.startUp();
+    passes(2);
+    display.active = false;
+    passes(3);
+    EXPECT_EQ(display.frameCount, 2);
+    EXPECT_EQ(loop.controller()->frameCount, 5) << "the game keeps running";
+    display.active = true;
+    passes(1);
+    EXPECT_EQ(display.frameCount, 3);
+}
+
+}  // namespace
+}  // namespace tankrusch

@@ -1,0 +1,63 @@
+// A main loop on headless services: a scripted window and dialog host, a virtual clock, the
+// palette bitmap and nothing else (every image falls back to its small default).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/key_latch.h"
+#include "app/main_loop.h"
+#include "gfx/bitmap.h"
+#include "online/submitter.h"
+#include "platform/headless/memory_display.h"
+#include "platform/headless/memory_resources.h"
+#include "platform/headless/recording_browser.h"
+#include "platform/headless/recording_sound.h"
+#include "platform/headless/scripted_dialog_host.h"
+#include "platform/headless/scripted_window.h"
+#include "platform/headless/virtual_clock.h"
+
+namespace tankrusch {
+
+class CountingSubmitter final : public Submitter {
+public:
+    std::int32_t submit(HighScoreRecord&) override {
+        ++calls;
+        return -1;
+    }
+    int calls = 0;
+};
+
+class ShellFixture : public ::testing::Test {
+protected:
+    ShellFixture() : clock(1'000'000) {
+        std::vector<Rgb> colours(256);
+        for (int i = 0; i < 256; ++i) colours[i] = Rgb{std::uint8_t(i), 0, std::uint8_t(255 - i)};
+        resources.add(ResourceType::Bitmap, paletteBitmapId, encodeBitmap8(1, 1, {0}, colours));
+        keyLatch = KeyLatch{};
+    }
+
+    void passes(int count) {
+        for (int i = 0; i < count; ++i) ASSERT_TRUE(loop.pass()) << "pass " << i;
+    }
+
+    std::vector<int> shownIds() const {
+        std::vector<int> ids;
+        for (const DialogRecord& record : dialogs.shown) ids.push_back(record.resourceId);
+        return ids;
+    }
+
+    VirtualClock clock;
+    MemoryResources resources;
+    RecordingSound sound;
+    MemoryDisplay display;
+    ScriptedWindow window;
+    ScriptedDialogHost dialogs;
+    RecordingBrowser browser;
+    CountingSubmitter submitter;
+    MainLoop loop{{clock, resources, sound, display, window, dialogs, browser, submitter,
+                   FrameWait::Sleep}};
+};
+
+}  // namespace tankrusch
