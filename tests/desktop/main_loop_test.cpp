@@ -6,7 +6,7 @@
 #include "objects/tank_truck.h"
 #include "online/high_score_record.h"
 #include "online/information_texts.h"
-#include "tests/desktop/shell_fixture.h"
+#include "shell_fixture.h"
 #include "world/playfield.h"
 
 namespace tankrusch {
@@ -81,10 +81,10 @@ TEST_F(MainLoopTest, AtMostOneMessageIsDispatchedPerPassSoATapIsSeenByAPoll) {
 TEST_F(MainLoopTest, HoldingRightMovesTheTruck) {
     loop.startUp();
     passes(1);
-    std::int32_t before = loop.controller()->playfield->truck->x;
+    std::int32_t before = loop.controller()->playfield->truck->position.x;
     window.keyDown(vk::right);
     passes(10);
-    EXPECT_GT(loop.controller()->playfield->truck->x, before);
+    EXPECT_GT(loop.controller()->playfield->truck->position.x, before);
 }
 
 TEST_F(MainLoopTest, TheBestScoreFollowsTheRunningScore) {

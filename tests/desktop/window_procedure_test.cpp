@@ -4,7 +4,7 @@
 
 #include "app/menu.h"
 #include "app/window_procedure.h"
-#include "tests/desktop/shell_fixture.h"
+#include "shell_fixture.h"
 
 namespace tankrusch {
 namespace {
