@@ -1,0 +1,244 @@
+// The registration dialog's procedure, played through the scripted dialog host with a
+// submitter that answers as told.
+#include "online/registration_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/shell_state.h"
+#include "game_fixture.h"
+#include "objects/counter_display.h"
+#include "online/web_address.h"
+#include "platform/headless/recording_browser.h"
+#include "platform/headless/scripted_dialog_host.h"
+
+namespace tankrusch {
+namespace {
+
+// Answers every submission with the status (and, when set, the version) it is given, and
+// keeps a copy of each record it was handed.
+class AnsweringSubmitter final : public Submitter {
+  public:
+    std::int32_t submit(HighScoreRecord& record) override {
+        sent.push_back(record);
+        record.status = status;
+        if (version) record.replyVersion = *version;
+        return status == 0 ? 0 : -2;
+    }
+    std::int32_t status = 0;
+    std::optional<std::int32_t> version;
+    std::vector<HighScoreRecord> sent;
+};
+
+constexpr int ok = RegistrationDialog::okButton;
+constexpr int user = RegistrationDialog::userNameField;
+constexpr int pass = RegistrationDialog::passwordField;
+const std::string retry = "F\xF6rs\xF6k igen";
+
+class RegistrationDialogTest : public ::testing::Test {
+  protected:
+    RegistrationDialogTest() {
+        BestScore.set(1234);
+        tamperFlag = false;
+        bestScoreTime = 65'000;
+        bestScoreTampered = false;
+        record.replyVersion = 3;
+    }
+    ~RegistrationDialogTest() override { BestScore.set(0); }
+
+    // Opens the dialog and lets the player act; returns what became of it.
+    DialogRecord run(std::function<void(ScriptedDialog&)> player) {
+        RegistrationDialog procedure(game.controller, record, submitter, browser, game.clock);
+        host.then(std::move(player));
+        host.run(RegistrationDialog::dialogTemplate(), procedure);
+        return host.shown.back();
+    }
+
+    static void sendAs(ScriptedDialog& d, const std::string& name, const std::string& password) {
+        d.type(user, name);
+        d.type(pass, password);
+        d.command(ok);
+    }
+
+    testing::HeadlessGame game;
+    HighScoreRecord record;
+    AnsweringSubmitter submitter;
+    RecordingBrowser browser;
+    ScriptedDialogHost host;
+};
+
+TEST_F(RegistrationDialogTest, OpensWithTheScoreInTheCaptionAndTheAccountOfLastTime) {
+    record.userName = "kalle@ek.se";
+    record.password = "hemligt";
+    DialogRecord shown = run([](ScriptedDialog&) {});
+    EXPECT_EQ(shown.caption, "Registrera din po\xE4ng (1234)");
+    EXPECT_EQ(shown.items[user], "kalle@ek.se");
+    EXPECT_EQ(shown.items[pass], "hemligt");
+    EXPECT_EQ(shown.items[ok], "OK");
+    EXPECT_FALSE(shown.ended);
+    EXPECT_EQ(shown.emptyPaintCycles, shown.messages) << "the paint cycle runs on every message";
+}
+
+TEST_F(RegistrationDialogTest, AnEmptyFieldSendsNothingButTheTypedNameIsKept) {
+    std::uint32_t before = game.clock.now();
+    DialogRecord shown = run([](ScriptedDialog& d) { sendAs(d, "kalle@ek.se", ""); });
+    EXPECT_TRUE(submitter.sent.empty());
+    EXPECT_FALSE(shown.ended);
+    EXPECT_EQ(shown.items[ok], "OK");
+    EXPECT_EQ(game.clock.now() - before, 10u) << "the 10 ms pause";
+
+    shown = run([](ScriptedDialog&) {});
+    EXPECT_EQ(shown.items[user], "kalle@ek.se");
+    EXPECT_EQ(shown.items[pass], "");
+}
+
+TEST_F(RegistrationDialogTest, LongInputIsCutToSixtyFourAndSixteenCharacters) {
+    run([](ScriptedDialog& d) { sendAs(d, std::string(70, 'u'), std::string(20, 'p')); });
+    ASSERT_EQ(submitter.sent.size(), 1u);
+    EXPECT_EQ(submitter.sent[0].userName, std::string(64, 'u'));
+    EXPECT_EQ(submitter.sent[0].password, std::string(16, 'p'));
+}
+
+TEST_F(RegistrationDialogTest, TheScoreAndItsFactsGoIntoTheRecordBeforeTheSubmission) {
+    struct Case {
+        const char* name;
+        bool tamperedWhenCaptured;
+        bool tamperedNow;
+        bool mark;
+    };
+    const Case cases[] = {
+        {"clean", false, false, false},
+        {"tampered when captured", true, false, true},
+        {"tampered since", false, true, true},
+    };
+    for (const Case& c : cases) {
+        submitter.sent.clear();
+        bestScoreTampered = c.tamperedWhenCaptured;
+        tamperFlag = c.tamperedNow;
+        submitter.status = 1;
+        run([](ScriptedDialog& d) { sendAs(d, "kalle@ek.se", "hemligt"); });
+        ASSERT_EQ(submitter.sent.size(), 1u) << c.name;
+        EXPECT_EQ(submitter.sent[0].highScore, 1234) << c.name;
+        EXPECT_EQ(submitter.sent[0].playTime, 65'000) << c.name;
+        EXPECT_EQ(submitter.sent[0].tamperMark, c.mark) << c.name;
+    }
+    tamperFlag = false;
+}
+
+TEST_F(RegistrationDialogTest, WhatEachReplyDoes) {
+    const std::string mailPage = "/getpass.htm?mail=kalle%40ek.se";
+    struct Case {
+        const char* name;
+        std::int32_t status;
+        std::optional<std::int32_t> version;
+        const char* button;
+        std::vector<std::string> pages;
+        bool ended;
+        std::int32_t bestScore;
+    };
+    const Case cases[] = {
+        {"accepted", 0, 3, "Skickar...", {}, true, 0},
+        {"unknown account", 1, 0, retry.c_str(), {"/reg2.htm"}, false, 1234},
+        {"wrong password", 2, 0, retry.c_str(), {mailPage}, false, 1234},
+        {"library missing", -1, std::nullopt, "Skickar...", {}, false, 1234},
+        {"transport failure", 10007, std::nullopt, "Skickar...", {}, false, 1234},
+        {"newer version, accepted", 0, 4, "Skickar...", {"/version.htm?gameid=4"}, true, 0},
+        {"newer version, status 1",
+         1,
+         5,
+         retry.c_str(),
+         {"/version.htm?gameid=5", "/reg2.htm"},
+         true,
+         1234},
+    };
+    for (const Case& c : cases) {
+        BestScore.set(1234);
+        browser.opened.clear();
+        record.replyVersion = 3;
+        game.controller.gameOver = true;
+        game.controller.askPlayAgain = false;
+        submitter.status = c.status;
+        submitter.version = c.version;
+        DialogRecord shown = run([](ScriptedDialog& d) { sendAs(d, "kalle@ek.se", "hemligt"); });
+        std::vector<std::string> expected;
+        for (const std::string& page : c.pages) expected.push_back(portalAddress(page));
+        EXPECT_EQ(shown.items[ok], c.button) << c.name;
+        EXPECT_EQ(browser.opened, expected) << c.name;
+        EXPECT_EQ(shown.ended, c.ended) << c.name;
+        EXPECT_EQ(BestScore.get(), c.bestScore) << c.name;
+        EXPECT_EQ(game.controller.askPlayAgain, c.status == 0) << c.name;
+        EXPECT_EQ(shown.busyChanges, (std::vector<bool>{true, false})) << c.name;
+    }
+}
+
+TEST_F(RegistrationDialogTest, AnotherAttemptReadsBothFieldsAgain) {
+    submitter.status = 1;
+    DialogRecord shown = run([this](ScriptedDialog& d) {
+        sendAs(d, "kalle@ek.se", "fel");
+        submitter.status = 0;
+        sendAs(d, "kalle@ek.se", "hemligt");
+    });
+    ASSERT_EQ(submitter.sent.size(), 2u);
+    EXPECT_EQ(submitter.sent[0].password, "fel");
+    EXPECT_EQ(submitter.sent[1].password, "hemligt");
+    EXPECT_TRUE(shown.ended);
+}
+
+TEST_F(RegistrationDialogTest, AVersionOfAnEarlierReplyStillEndsAFailedAttempt) {
+    record.replyVersion = 6;  // a failed submission leaves it as it was
+    submitter.status = 10007;
+    DialogRecord shown = run([](ScriptedDialog& d) { sendAs(d, "kalle@ek.se", "hemligt"); });
+    EXPECT_EQ(browser.opened, (std::vector<std::string>{portalAddress("/version.htm?gameid=6")}));
+    EXPECT_TRUE(shown.ended);
+}
+
+TEST_F(RegistrationDialogTest, TheUserNameIsPercentEncodedInThePasswordPageAddress) {
+    submitter.status = 2;
+    run([](ScriptedDialog& d) { sendAs(d, "a b&c=d#\xE5@x.se", "hemligt"); });
+    EXPECT_EQ(
+        browser.opened,
+        (std::vector<std::string>{portalAddress("/getpass.htm?mail=a%20b%26c%3Dd%23%E5%40x.se")}));
+}
+
+TEST_F(RegistrationDialogTest, CancelAsksToPlayAgainOnlyAfterAGameOverAndResumesTiming) {
+    for (bool over : {true, false}) {
+        game.controller.gameOver = over;
+        game.controller.askPlayAgain = false;
+        game.clock.advance(5000);  // the dialog was open a while
+        DialogRecord shown =
+            run([](ScriptedDialog& d) { d.command(RegistrationDialog::cancelButton); });
+        EXPECT_TRUE(shown.ended);
+        EXPECT_EQ(game.controller.askPlayAgain, over);
+        EXPECT_EQ(game.controller.startTime,
+                  game.clock.now() - GameController::frameLength *
+                                         static_cast<std::uint32_t>(game.controller.frameCount))
+            << "no frames are owed for the time the dialog was open";
+        EXPECT_TRUE(submitter.sent.empty());
+    }
+}
+
+TEST_F(RegistrationDialogTest, NewUserOpensTheSignUpPageAndStaysOpen) {
+    DialogRecord shown =
+        run([](ScriptedDialog& d) { d.command(RegistrationDialog::newUserButton); });
+    EXPECT_EQ(browser.opened, (std::vector<std::string>{portalAddress("/reg3.htm")}));
+    EXPECT_FALSE(shown.ended);
+}
+
+TEST(RegistrationDialogTemplate, ControlsInTabOrder) {
+    const DialogTemplate& t = RegistrationDialog::dialogTemplate();
+    EXPECT_EQ(t.resourceId, 131);
+    EXPECT_EQ(t.caption, "Anm\xE4l din high-score");
+    EXPECT_EQ(t.width, 196);
+    EXPECT_EQ(t.height, 109);
+    EXPECT_FALSE(t.systemMenu);
+    std::vector<int> ids;
+    for (const DialogControl& c : t.controls) ids.push_back(c.id);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, -1, -1, 1003, 1004, 3}));
+    EXPECT_EQ(t.controls[0].kind, ControlKind::DefaultPushButton);
+    EXPECT_TRUE(t.controls[5].password);
+    EXPECT_FALSE(t.controls[4].password);
+}
+
+}  // namespace
+}  // namespace tankrusch
