@@ -1,0 +1,440 @@
+#include "background.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+#include "draw.h"
+#include "font.h"
+#include "sprites.h"
+
+namespace tankrusch::art {
+
+namespace {
+
+// The area the ball moves in (its pixels, not its centre) and the bands of the scene.
+constexpr int fieldLeft = 14, fieldRight = 309, fieldTop = 10;
+constexpr int horizonY = 214;      // foot of the far hills
+constexpr int roadTop = 255;       // back kerb of the road
+constexpr int groundLineY = 277;   // the front kerb, where the red ground line blinks
+constexpr int panelLeft = 314;
+
+double sine(double radians) { return sineTurns(radians / 6.283185307179586); }
+
+// ---- the scene --------------------------------------------------------------------------
+
+void drawSky(Image& bg) {
+    // Bands of sky, lighter towards the horizon, joined by a row of dithering.
+    constexpr int bandHeight = 17;
+    for (int y = fieldTop; y < horizonY; ++y) {
+        int band = (y - fieldTop) / bandHeight;
+        for (int x = fieldLeft; x <= fieldRight; ++x) {
+            int shade = 3 + band;
+            if ((y - fieldTop) % bandHeight == bandHeight - 1 && (x + y) % 2 == 0) ++shade;
+            plot(bg, x, y, sky(std::min(shade, 15)));
+        }
+    }
+}
+
+struct Puff {
+    int dx, dy, radius;
+};
+
+// A cloud is a union of round puffs, lit from above with a soft grey belly.
+void drawCloud(Image& bg, int x, int y, std::initializer_list<Puff> puffs) {
+    auto inside = [&](int px, int py) {
+        for (const Puff& p : puffs) {
+            double dx = px + 0.5 - (x + p.dx), dy = (py + 0.5 - (y + p.dy)) * 1.25;
+            if (dx * dx + dy * dy <= p.radius * p.radius) return true;
+        }
+        return false;
+    };
+    for (int py = y - 30; py < y + 30; ++py)
+        for (int px = x - 60; px < x + 60; ++px) {
+            if (px < fieldLeft || px > fieldRight || !inside(px, py)) continue;
+            Colour c = cloud(13);
+            if (!inside(px, py + 1)) c = cloud(4);
+            else if (!inside(px, py + 3)) c = cloud(8);
+            else if (!inside(px, py - 1)) c = white;
+            else if (!inside(px - 1, py - 2)) c = cloud(14);
+            plot(bg, px, py, c);
+        }
+}
+
+void drawHills(Image& bg) {
+    // Far hills in a hazy green, then a band of spruce forest.
+    for (int x = fieldLeft; x <= fieldRight; ++x) {
+        int top = horizonY - 14 + static_cast<int>(std::lround(6 * sine(x / 23.0) + 4 * sine(x / 9.0 + 1.0)));
+        for (int y = top; y < horizonY + 4; ++y) plot(bg, x, y, y == top ? grass(13) : grass(11));
+    }
+    Scatter rnd(7);
+    for (int x = fieldLeft - 4; x <= fieldRight + 4; x += 5 + rnd.below(4)) {
+        int h = 9 + rnd.below(8);
+        int foot = horizonY + 6;
+        for (int r = 0; r < h; ++r) {
+            int half = (r * 4) / h + (r % 3 == 2 ? 1 : 0);
+            for (int dx = -half; dx <= half; ++dx)
+                plot(bg, x + dx, foot - h + r, dx < 0 ? forest(6) : forest(4));
+        }
+    }
+}
+
+void drawBarn(Image& bg, int x, int y) {
+    // A falu-red barn with white corners and doors, roof in dark slate.
+    stamp(bg, x, y,
+          {
+              "........kkkkkkkkkkkkkkkkkkkkkk........",
+              ".......kssssssssssssssssssssssk.......",
+              "......kssssssssssssssssssssssssk......",
+              ".....kSSSSSSSSSSSSSSSSSSSSSSSSSSk.....",
+              "....kSSSSSSSSSSSSSSSSSSSSSSSSSSSSk....",
+              "...kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...",
+              "....WRRRRRRRRRRRRWWWWRRRRRRRRRRRRW....",
+              "....WRRRRRRRRRRRRWkkWRRRRRRRRRRRRW....",
+              "....WRRWWWWRRRRRRWkkWRRRRRRWWWWRRW....",
+              "....WRRWkkWRRRRRRWWWWRRRRRRWkkWRRW....",
+              "....WRRWWWWRRWWWWWWWWWWWWRRWWWWRRW....",
+              "....WRRRRRRRRWdWdddddddWdWRRRRRRRW....",
+              "....WRRRRRRRRWddWdddddWddWRRRRRRRW....",
+              "....WRRRRRRRRWdddWdddWdddWRRRRRRRW....",
+              "....WrrrrrrrrWddddWdWddddWrrrrrrrW....",
+              "....WrrrrrrrrWdddddWdddddWrrrrrrrW....",
+              "....WrrrrrrrrWddddWdWddddWrrrrrrrW....",
+              "....WrrrrrrrrWdddWdddWdddWrrrrrrrW....",
+          },
+          {{'k', steel(2)}, {'s', steel(5)}, {'S', steel(4)}, {'W', white}, {'R', red(5)},
+           {'r', red(4)}, {'d', red(3)}});
+}
+
+void drawBirch(Image& bg, int x, int foot) {
+    // White trunk with black marks and a light, round crown.
+    for (int y = foot - 26; y <= foot; ++y) {
+        plot(bg, x, y, (y % 5 == 0) ? grey(3) : white);
+        plot(bg, x + 1, y, (y % 7 == 3) ? grey(3) : milk(10));
+    }
+    ellipse(bg, x + 1, foot - 30, 9, 10, grass(7));
+    ellipse(bg, x - 1, foot - 32, 7, 8, grass(9));
+    ellipse(bg, x - 2, foot - 34, 4, 4, grass(11));
+    Scatter rnd(x);
+    for (int i = 0; i < 14; ++i)
+        plot(bg, x - 7 + rnd.below(16), foot - 39 + rnd.below(18), grass(12 + rnd.below(2)));
+}
+
+void drawCow(Image& bg, int x, int y, bool facingRight) {
+    static const std::initializer_list<std::string_view> cow = {
+        "..............hh.",
+        ".kk...........kkh",
+        "kWWkkkWWWWkkWWkWkp",
+        "kWkkkWWWWWWkWWWWWpp",
+        ".WkkWWWWWkkkWWWWW..",
+        ".WWWWWkkWWWWWW.....",
+        ".WWWWWWWWWWWWW.....",
+        ".WW.uu......WW.....",
+        ".kk.........kk.....",
+    };
+    Legend legend{{'k', grey(2)}, {'W', white}, {'h', milk(8)}, {'p', pink(11)}, {'u', pink(12)}};
+    if (facingRight) {
+        stamp(bg, x, y, cow, legend);
+    } else {
+        int r = 0;
+        for (std::string_view row : cow) {
+            for (std::size_t c = 0; c < row.size(); ++c)
+                if (int colour = legend[row[c]]; colour >= 0)
+                    plot(bg, x + 18 - static_cast<int>(c), y + r, static_cast<Colour>(colour));
+            ++r;
+        }
+    }
+}
+
+void drawMeadow(Image& bg) {
+    for (int y = horizonY + 4; y < roadTop; ++y)
+        for (int x = fieldLeft; x <= fieldRight; ++x) {
+            int shade = 10 - (y - horizonY) / 12;
+            plot(bg, x, y, grass(shade));
+        }
+    Scatter rnd(42);
+    // Grass tufts and flowers: white, yellow and pink dots.
+    for (int i = 0; i < 260; ++i) {
+        int x = fieldLeft + rnd.below(fieldRight - fieldLeft + 1);
+        int y = horizonY + 8 + rnd.below(roadTop - horizonY - 10);
+        int kind = rnd.below(10);
+        if (kind < 6) {
+            plot(bg, x, y, grass(12));
+            plot(bg, x + 1, y - 1, grass(12));
+        } else {
+            Colour petal = kind == 6 ? white : kind == 7 ? yellow(12) : kind == 8 ? pink(11) : white;
+            plot(bg, x, y, petal);
+        }
+    }
+    // A wooden fence along the back of the road.
+    for (int x = fieldLeft; x <= fieldRight; ++x) {
+        plot(bg, x, roadTop - 11, wood(11));
+        plot(bg, x, roadTop - 10, wood(7));
+        plot(bg, x, roadTop - 6, wood(11));
+        plot(bg, x, roadTop - 5, wood(7));
+    }
+    for (int x = fieldLeft + 6; x <= fieldRight; x += 16) {
+        vline(bg, x, roadTop - 14, roadTop - 2, wood(12));
+        vline(bg, x + 1, roadTop - 14, roadTop - 2, wood(6));
+    }
+}
+
+void drawRoad(Image& bg) {
+    hline(bg, fieldLeft, fieldRight, roadTop, asphalt(12));
+    hline(bg, fieldLeft, fieldRight, roadTop + 1, asphalt(9));
+    Scatter rnd(99);
+    for (int y = roadTop + 2; y < groundLineY; ++y)
+        for (int x = fieldLeft; x <= fieldRight; ++x) {
+            Colour c = asphalt(y < roadTop + 4 ? 4 : 5);
+            if (rnd.below(11) == 0) c = asphalt(7);
+            else if (rnd.below(13) == 0) c = asphalt(3);
+            plot(bg, x, y, c);
+        }
+    // Centre dashes.
+    for (int x = fieldLeft + 4; x <= fieldRight; x += 24) {
+        hline(bg, x, std::min(x + 13, fieldRight), 266, white);
+        hline(bg, x, std::min(x + 13, fieldRight), 267, asphalt(12));
+    }
+    // Front kerb: light stone on top (the ground line), blocks below, then grass.
+    hline(bg, fieldLeft, fieldRight, groundLineY, steel(14));
+    hline(bg, fieldLeft, fieldRight, groundLineY + 1, steel(11));
+    for (int y = groundLineY + 2; y <= 285; ++y)
+        for (int x = fieldLeft; x <= fieldRight; ++x) {
+            bool joint = (x - fieldLeft) % 20 == 0;
+            Colour c = joint ? asphalt(6) : (y == 285 ? asphalt(5) : asphalt(10 - (y - 279) / 3));
+            plot(bg, x, y, c);
+        }
+    Scatter flowers(5);
+    for (int y = 286; y < 300; ++y)
+        for (int x = fieldLeft; x <= fieldRight; ++x)
+            plot(bg, x, y, y == 286 ? grass(4) : grass(6 + (flowers.below(6) == 0 ? 2 : 0)));
+    for (int i = 0; i < 40; ++i) {
+        int x = fieldLeft + 2 + flowers.below(fieldRight - fieldLeft - 4);
+        int y = 289 + flowers.below(9);
+        plot(bg, x, y, i % 3 == 0 ? yellow(12) : white);
+    }
+}
+
+// ---- the frame ---------------------------------------------------------------------------
+
+// A steel pipe, lit from the top left, across `size` pixels.
+Colour pipeShade(int i, int size) {
+    static constexpr std::array<int, 14> profile = {2, 7, 11, 14, 15, 13, 12, 11, 10, 9, 8, 7, 5, 2};
+    return steel(profile[(i * 14) / size]);
+}
+
+void drawFrame(Image& bg) {
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < fieldLeft; ++x) plot(bg, x, y, pipeShade(x, fieldLeft));
+    for (int y = 0; y < fieldTop; ++y)
+        for (int x = fieldLeft; x <= panelLeft - 1; ++x) plot(bg, x, y, pipeShade(y, fieldTop));
+    for (int y = fieldTop; y < 300; ++y)
+        for (int x = fieldRight + 1; x < panelLeft; ++x)
+            plot(bg, x, y, pipeShade(x - fieldRight - 1, panelLeft - fieldRight - 1));
+    // Mitred corner of the top and left pipes, and bolted collars along them.
+    for (int i = 0; i < fieldTop; ++i)
+        for (int x = i; x < fieldLeft; ++x) plot(bg, x, i, pipeShade(i, fieldTop));
+    auto collar = [&](int x, int y, int w, int h) {
+        bg.fillRect(x, y, w, h, steel(6));
+        hline(bg, x, x + w - 1, y, steel(12));
+        vline(bg, x, y, y + h - 1, steel(12));
+        hline(bg, x, x + w - 1, y + h - 1, steel(3));
+        vline(bg, x + w - 1, y, y + h - 1, steel(3));
+    };
+    for (int x = 60; x < panelLeft - 20; x += 80) {
+        collar(x, 0, 6, fieldTop);
+        plot(bg, x + 2, 4, steel(14));
+        plot(bg, x + 3, 5, steel(2));
+    }
+    for (int y = 60; y < 290; y += 80) {
+        collar(0, y, fieldLeft, 6);
+        plot(bg, 6, y + 2, steel(14));
+        plot(bg, 7, y + 3, steel(2));
+    }
+}
+
+// ---- the panel ---------------------------------------------------------------------------
+
+constexpr Colour panelColour = dairy(6);
+
+// A sunken plate: dark top-left edge, light bottom-right edge, plain inside.
+void inset(Image& bg, int x, int y, int w, int h, Colour fill) {
+    bg.fillRect(x, y, w, h, fill);
+    hline(bg, x - 1, x + w, y - 1, dairy(1));
+    vline(bg, x - 1, y - 1, y + h, dairy(1));
+    hline(bg, x - 1, x + w, y + h, dairy(9));
+    vline(bg, x + w, y - 1, y + h, dairy(9));
+}
+
+void label(Image& bg, int x, int y, std::string_view text) {
+    drawText(bg, x + 1, y + 1, Font::Label, text, dairy(1));
+    drawText(bg, x, y, Font::Label, text, white);
+}
+
+void drawSponsorEmblem(Image& bg) {
+    // An oval dairy badge: blue rim, white field, the name in bold blue over green hills.
+    constexpr double cx = 357, cy = 33, rx = 38, ry = 25;
+    ellipse(bg, cx, cy + 1, rx + 1, ry + 1, dairy(1));
+    ellipse(bg, cx, cy, rx, ry, dairy(10));
+    ellipse(bg, cx, cy, rx - 2, ry - 2, dairy(4));
+    ellipse(bg, cx, cy, rx - 4, ry - 4, white);
+    // Rolling hills filling the lower part of the field.
+    for (int y = static_cast<int>(cy); y < cy + ry; ++y)
+        for (int x = static_cast<int>(cx - rx); x < cx + rx; ++x) {
+            if (bg.pixel(x, y) != white) continue;
+            double hill = cy + 9 + 3 * sine((x - cx) / 7.0);
+            if (y >= hill) plot(bg, x, y, y < hill + 1 ? grass(12) : grass(9));
+        }
+    int w = textWidth(Font::Label, "Telvo", 2);
+    drawOutlinedText(bg, static_cast<int>(cx) - w / 2, 13, Font::Label, "Telvo", dairy(6), white,
+                     2);
+    drawText(bg, static_cast<int>(cx) - w / 2 + 2, 15, Font::Label, "Telvo", dairy(9), 1);
+    drawText(bg, static_cast<int>(cx) - w / 2, 13, Font::Label, "Telvo", dairy(6), 2);
+    // A milk drop on the hill.
+    stamp(bg, static_cast<int>(cx) - 2, 40,
+          {"..o..", ".oWo.", "oWWmo", "oWmmo", ".ooo."},
+          {{'o', dairy(4)}, {'W', white}, {'m', milk(9)}});
+}
+
+void drawPortalEmblem(Image& bg) {
+    // The portal: a sunny rounded badge with its name and a spark.
+    constexpr int x = 320, y = 246, w = 74, h = 40;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            int dx = std::max({0, 6 - c, c - (w - 7)}), dy = std::max({0, 6 - r, r - (h - 7)});
+            if (dx * dx + dy * dy > 36) continue;
+            bool edge = dx * dx + dy * dy > 20;
+            plot(bg, x + c, y + r, edge ? orange(3) : orange(9 - r / 8));
+        }
+    hline(bg, x + 6, x + w - 7, y + 1, orange(13));
+    int tw = textWidth(Font::Label, "Brisko", 2);
+    drawOutlinedText(bg, x + (w - tw) / 2, y + 12, Font::Label, "Brisko", white, orange(1), 2);
+    stamp(bg, x + w - 12, y + 3, {"..y..", "..y..", "yyWyy", "..y..", "..y.."},
+          {{'y', yellow(13)}, {'W', white}});
+}
+
+// The jug, drawn once full of milk in the background; 106 is this jug emptied.
+enum class JugPart { Outside, Outline, Glass, Handle };
+
+JugPart jugPart(int x, int y) {
+    // Half-widths of the body from its centre line at x 15, row by row from the rim down.
+    auto bodySpan = [](int row, int& left, int& right) {
+        if (row < 0 || row > 58) return false;
+        if (row <= 2) left = 6, right = 24;            // lip
+        else if (row <= 8) left = 9, right = 21;       // neck
+        else if (row <= 16) {                          // shoulders
+            int k = row - 8;
+            left = 9 - (k * 6) / 8, right = 21 + (k * 6) / 8;
+        } else if (row <= 55) left = 3, right = 27;    // body
+        else left = 3 + (row - 55), right = 27 - (row - 55);  // base
+        return true;
+    };
+    auto inBody = [&](int px, int py) {
+        int l, r;
+        return bodySpan(py, l, r) && px >= l && px <= r;
+    };
+    if (inBody(x, y)) {
+        bool edge = !inBody(x - 1, y) || !inBody(x + 1, y) || !inBody(x, y - 1) ||
+                    !inBody(x, y + 1) || y == 2;
+        return edge ? JugPart::Outline : JugPart::Glass;
+    }
+    // The handle: a thick ring on the right side of the body.
+    double dx = (x + 0.5 - 28.0) / 6.0, dy = (y + 0.5 - 28.0) / 14.0;
+    double d = dx * dx + dy * dy;
+    if (x >= 28 && d <= 1.0 && d >= 0.45) return JugPart::Handle;
+    return JugPart::Outside;
+}
+
+Colour milkShade(int x, int y) {
+    if (y <= 3) return milk(13);  // the surface just under the rim
+    if (x <= 5) return white;
+    if (x >= 24) return milk(10);
+    if (x >= 21) return milk(12);
+    return white;
+}
+
+Colour emptyShade(int x, int y) {
+    if (x == 5 || x == 6) return y > 4 && y < 52 ? steel(9) : steel(5);  // reflection
+    if (x >= 24) return dairy(1);
+    return y < 3 ? steel(4) : steel(3);
+}
+
+void drawJug(Image& bg) {
+    for (int y = 0; y < jugHeight; ++y)
+        for (int x = 0; x < jugWidth; ++x) {
+            switch (jugPart(x, y)) {
+                case JugPart::Outline: plot(bg, jugX + x, jugY + y, steel(1)); break;
+                case JugPart::Glass: plot(bg, jugX + x, jugY + y, milkShade(x, y)); break;
+                case JugPart::Handle: {
+                    bool edge = jugPart(x + 1, y) == JugPart::Outside ||
+                                jugPart(x, y + 1) == JugPart::Outside ||
+                                jugPart(x, y - 1) == JugPart::Outside;
+                    plot(bg, jugX + x, jugY + y, edge ? steel(1) : steel(10));
+                    break;
+                }
+                case JugPart::Outside: break;
+            }
+        }
+    // Marks beside the jug: full at the rim, half way, empty at the foot.
+    struct Mark {
+        int row;
+        std::string_view text;
+    };
+    for (Mark m : {Mark{1, "FULL"}, Mark{29, "HALV"}, Mark{57, "TOM"}}) {
+        int y = jugY + m.row;
+        hline(bg, jugX + 36, jugX + 38, y, white);
+        drawText(bg, jugX + 41, y - 3, Font::Label, m.text, dairy(1));
+        drawText(bg, jugX + 40, y - 4, Font::Label, m.text, white);
+    }
+}
+
+void drawPanel(Image& bg) {
+    bg.fillRect(panelLeft, 0, 400 - panelLeft, 300, panelColour);
+    vline(bg, panelLeft, 0, 299, dairy(1));
+    vline(bg, panelLeft + 1, 0, 299, dairy(10));
+    vline(bg, 399, 0, 299, dairy(3));
+    hline(bg, panelLeft + 1, 399, 0, dairy(10));
+    hline(bg, panelLeft + 1, 399, 299, dairy(3));
+    drawSponsorEmblem(bg);
+    label(bg, 320, 74, "POÄNG");
+    inset(bg, 318, 85, 77, 15, plateColour);
+    label(bg, 320, 117, "BOLLAR");
+    inset(bg, 318, 128, 77, 12, plateColour);
+    drawJug(bg);
+    drawPortalEmblem(bg);
+}
+
+}  // namespace
+
+std::unique_ptr<Image> drawBackground() {
+    auto bg = canvas(400, 300, black);
+    Image& b = *bg;
+    drawSky(b);
+    drawCloud(b, 70, 40, {{0, 0, 12}, {14, -5, 14}, {30, 0, 11}, {18, 5, 10}});
+    drawCloud(b, 200, 26, {{0, 0, 9}, {12, -4, 11}, {24, 0, 9}});
+    drawCloud(b, 255, 95, {{0, 0, 10}, {13, -6, 12}, {27, -1, 10}, {38, 2, 7}});
+    drawCloud(b, 110, 140, {{0, 0, 7}, {10, -3, 9}, {20, 0, 7}});
+    drawCloud(b, 40, 175, {{0, 0, 6}, {9, -2, 8}, {18, 0, 6}});
+    drawHills(b);
+    drawMeadow(b);
+    drawBarn(b, 30, horizonY - 8);
+    drawBirch(b, 250, roadTop - 16);
+    drawCow(b, 120, 228, true);
+    drawCow(b, 176, 236, false);
+    drawRoad(b);
+    drawFrame(b);
+    drawPanel(b);
+    return bg;
+}
+
+std::unique_ptr<Image> drawEmptyJug(const Image& background) {
+    auto jug = crop(background, jugX, jugY, jugWidth, jugHeight);
+    for (int y = 0; y < jugHeight; ++y)
+        for (int x = 0; x < jugWidth; ++x)
+            if (jugPart(x, y) == JugPart::Glass) jug->setPixel(x, y, emptyShade(x, y));
+    return jug;
+}
+
+}  // namespace tankrusch::art

@@ -1,0 +1,269 @@
+#include "sprites.h"
+
+#include <array>
+#include <string_view>
+
+#include "draw.h"
+#include "font.h"
+
+namespace tankrusch::art {
+
+std::unique_ptr<Image> drawBall() {
+    auto ball = canvas(6, 6, clear);
+    stamp(*ball, 0, 0,
+          {
+              ".oRRo.",
+              "oRLHRo",
+              "RLWLRd",
+              "RRLRRd",
+              "oRRRdd",
+              ".oddo.",
+          },
+          {{'o', red(3)}, {'d', red(5)}, {'R', red(8)}, {'L', red(11)}, {'H', red(13)},
+           {'W', white}});
+    return ball;
+}
+
+std::unique_ptr<Image> drawLifeIcon() {
+    // The ball, bigger, standing on the panel plate with a drop shadow.
+    auto icon = canvas(9, 8, plateColour);
+    stamp(*icon, 0, 0,
+          {
+              "..oooo...",
+              ".oRLLRo..",
+              "oRLWHRRo.",
+              "oRHWLRRos",
+              "oRLRRRdos",
+              "oRRRRddos",
+              ".oddddos.",
+              "..oooos..",
+          },
+          {{'o', red(2)}, {'d', red(5)}, {'R', red(8)}, {'L', red(11)}, {'H', red(13)},
+           {'W', white}, {'s', dairy(1)}});
+    return icon;
+}
+
+namespace {
+
+// Bold digits, two pixels a stroke.
+constexpr std::array<std::array<std::string_view, 10>, 10> digitGlyphs = {{
+    {".#####.", "#######", "##...##", "##..###", "##.####", "####.##", "###..##", "##...##",
+     "#######", ".#####."},
+    {"...##..", "..###..", ".####..", "...##..", "...##..", "...##..", "...##..", "...##..",
+     ".######", ".######"},
+    {".#####.", "#######", "##...##", "....###", "...###.", "..###..", ".###...", "###....",
+     "#######", "#######"},
+    {".#####.", "#######", "##...##", ".....##", "..####.", "..#####", ".....##", "##...##",
+     "#######", ".#####."},
+    {"...###.", "..####.", ".##.##.", "##..##.", "##..##.", "#######", "#######", "....##.",
+     "....##.", "....##."},
+    {"#######", "#######", "##.....", "######.", "#######", ".....##", ".....##", "##...##",
+     "#######", ".#####."},
+    {".#####.", "#######", "##.....", "######.", "#######", "##...##", "##...##", "##...##",
+     "#######", ".#####."},
+    {"#######", "#######", ".....##", "....##.", "...##..", "..##...", "..##...", "..##...",
+     "..##...", "..##..."},
+    {".#####.", "#######", "##...##", "##...##", ".#####.", "#######", "##...##", "##...##",
+     "#######", ".#####."},
+    {".#####.", "#######", "##...##", "##...##", "#######", ".######", ".....##", "##...##",
+     "#######", ".#####."},
+}};
+
+}  // namespace
+
+std::unique_ptr<Image> drawDigit(int digit) {
+    // Sunny yellow running to orange at the foot, with a shadow cut into the plate.
+    constexpr std::array<Colour, 10> rowColour = {yellow(15), yellow(14), yellow(13), yellow(12),
+                                                  yellow(12), yellow(11), yellow(10), yellow(9),
+                                                  orange(10), orange(9)};
+    auto image = canvas(10, 12, plateColour);
+    const auto& glyph = digitGlyphs[digit];
+    for (int pass = 0; pass < 2; ++pass)
+        for (int r = 0; r < 10; ++r)
+            for (int c = 0; c < 7; ++c)
+                if (glyph[r][c] == '#') {
+                    if (pass == 0) plot(*image, c + 2, r + 2, dairy(0));
+                    else plot(*image, c + 1, r + 1, rowColour[r]);
+                }
+    return image;
+}
+
+std::unique_ptr<Image> drawDrop(const Shades& s) {
+    // A falling teardrop: a thin tail above a round, shiny belly.
+    auto drop = canvas(7, 18, clear);
+    stamp(*drop, 0, 0,
+          {
+              "...l...",
+              "...m...",
+              "...m...",
+              "..omo..",
+              "..lmo..",
+              "..lmo..",
+              ".olmmo.",
+              ".olmmo.",
+              ".lmmmo.",
+              "olWmmmo",
+              "olWmmmo",
+              "olmmmdo",
+              "olmmmdo",
+              "ommmmdo",
+              "ommmddo",
+              ".mmddo.",
+              ".oddoo.",
+              "..ooo..",
+          },
+          {{'o', s.outline}, {'d', s.dark}, {'m', s.mid}, {'l', s.light}, {'W', s.shine}});
+    return drop;
+}
+
+std::unique_ptr<Image> drawSplash() {
+    // Milk hitting the road: a low crown with droplets flying off, centred where the drop
+    // came down (column 7).
+    auto splash = canvas(20, 8, clear);
+    stamp(*splash, 0, 0,
+          {
+              "...W....W...........",
+              ".W...W.....W....W...",
+              "....W.W.W.W..W......",
+              "..W..WWmWWW....W..W.",
+              ".....WWWWWWW.W......",
+              "..mWWWWWWWWWWWm.....",
+              ".mWWWWWWWWWWWWWWm...",
+              "..oommmmmmmmmoo.....",
+          },
+          {{'W', white}, {'m', milk(10)}, {'o', milk(5)}});
+    return splash;
+}
+
+std::unique_ptr<Image> drawMilkBox(const Shades& s) {
+    // A milk carton: sealed top strip, printed label band with a drop and "MJÖLK".
+    auto box = canvas(32, 18, clear);
+    box->fillRect(1, 1, 30, 16, s.mid);
+    hline(*box, 1, 30, 0, s.outline);
+    hline(*box, 1, 30, 17, s.outline);
+    vline(*box, 0, 1, 16, s.outline);
+    vline(*box, 31, 1, 16, s.outline);
+    hline(*box, 1, 30, 1, s.shine);
+    hline(*box, 1, 30, 2, s.light);
+    hline(*box, 1, 30, 3, s.dark);  // the fold under the sealed top
+    vline(*box, 1, 4, 15, s.light);
+    hline(*box, 2, 30, 15, s.dark);
+    hline(*box, 1, 30, 16, s.dark);
+    vline(*box, 30, 4, 16, s.dark);
+    // Label band.
+    box->fillRect(2, 6, 28, 7, white);
+    hline(*box, 2, 29, 12, milk(9));
+    vline(*box, 29, 6, 12, milk(9));
+    stamp(*box, 4, 7, {".m.", ".m.", "mmm", "mmm", ".m."}, {{'m', s.mid}});
+    drawText(*box, 8, 7, Font::Mini, "MJÖLK", s.dark);
+    return box;
+}
+
+std::unique_ptr<Image> drawSteelBlock() {
+    // Riveted checker plate: plainly nothing a ball will break.
+    auto block = canvas(32, 18, clear);
+    block->fillRect(1, 1, 30, 16, steel(8));
+    hline(*block, 1, 30, 0, steel(1));
+    hline(*block, 1, 30, 17, steel(1));
+    vline(*block, 0, 1, 16, steel(1));
+    vline(*block, 31, 1, 16, steel(1));
+    hline(*block, 1, 30, 1, steel(14));
+    vline(*block, 1, 1, 16, steel(12));
+    hline(*block, 2, 30, 16, steel(4));
+    vline(*block, 30, 2, 16, steel(4));
+    hline(*block, 2, 29, 2, steel(11));
+    hline(*block, 2, 29, 15, steel(6));
+    // Raised diagonal treads in alternating directions.
+    for (int y = 4; y <= 12; y += 4)
+        for (int x = 6 + ((y / 4) % 2) * 4; x <= 24; x += 8) {
+            bool rising = ((x / 4 + y / 4) % 2) == 0;
+            plot(*block, x, y + (rising ? 2 : 0), steel(13));
+            plot(*block, x + 1, y + 1, steel(13));
+            plot(*block, x + 2, y + (rising ? 0 : 2), steel(13));
+            plot(*block, x + 1, y + 2, steel(5));
+            plot(*block, x + 2, y + (rising ? 1 : 3), steel(5));
+        }
+    for (int x : {3, 27})
+        for (int y : {4, 12})
+            stamp(*block, x, y, {"hl", "ld"},
+                  {{'h', steel(15)}, {'l', steel(11)}, {'d', steel(3)}});
+    return block;
+}
+
+std::unique_ptr<Image> drawTruck() {
+    // Side view, driving right: a shiny steel milk tank on a low chassis, the dairy's blue
+    // cab in front, three wheels on the bottom row.
+    auto truck = canvas(73, 22, clear);
+    Image& t = *truck;
+
+    // Tank: a capsule 51 wide, 15 high, shaded in bands from a bright top to a dark belly.
+    constexpr std::array<Colour, 15> tankRow = {
+        steel(4),  steel(13), steel(15), white,     steel(14), steel(12), steel(12), steel(11),
+        steel(10), steel(10), steel(9),  steel(8),  steel(7),  steel(6),  steel(3)};
+    auto inTank = [](int x, int y) {
+        constexpr int left = 1, right = 51, top = 0, bottom = 14, r = 6;
+        if (x < left || x > right || y < top || y > bottom) return false;
+        int cx = x < left + r ? left + r : (x > right - r ? right - r : x);
+        int cy = y < top + r ? top + r : (y > bottom - r ? bottom - r : y);
+        int dx = x - cx, dy = y - cy;
+        return dx * dx + dy * dy <= r * r + 2;
+    };
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 53; ++x) {
+            if (!inTank(x, y)) continue;
+            bool edge = !inTank(x - 1, y) || !inTank(x + 1, y) || !inTank(x, y - 1) ||
+                        !inTank(x, y + 1);
+            plot(t, x, y, edge ? steel(3) : tankRow[y]);
+        }
+    // The dairy's stripe with its name, and the manhole covers on top.
+    for (int x = 2; x <= 50; ++x)
+        for (int y = 6; y <= 10; ++y)
+            if (inTank(x - 1, y) && inTank(x + 1, y)) plot(t, x, y, y == 6 ? dairy(11) : dairy(8));
+    hline(t, 3, 49, 11, dairy(4));
+    drawText(t, 17, 6, Font::Mini, "TELVO", white);
+    for (int x : {12, 36}) stamp(t, x, 0, {"olllo"}, {{'o', steel(3)}, {'l', steel(9)}});
+
+    // Chassis under tank and cab, with mudguards over the wheels.
+    t.fillRect(2, 15, 69, 2, asphalt(3));
+    hline(t, 2, 70, 15, asphalt(6));
+
+    // Cab.
+    stamp(t, 53, 1,
+          {
+              "bbbbbbbbbbbo.......",
+              "bLLLLLLLLLLbo......",
+              "bLgggggggggGbo.....",
+              "bLgsssggggggGbo....",
+              "bLgssgggggggggbo...",
+              "bLggggggggggggGbo..",
+              "bLLLLLLLLLLLLLLLbo.",
+              "bMMMMMMMMMMMMMMMMbo",
+              "bMMMMMMDMMMMMMMMMyo",
+              "bMMMMMMDMMMMMMMMMyo",
+              "bMMMMMMDMMMMMMMMMMo",
+              "bMMMMMMDMMMMMMMMMMo",
+              "bDDDDDDDDDDDDDDDDDo",
+              "cccccccccccccccccco",
+              "cWWWWWWWWWWWWWcccco",
+          },
+          {{'b', dairy(3)}, {'o', dairy(1)}, {'L', dairy(11)}, {'M', dairy(8)}, {'D', dairy(5)},
+           {'g', sky(9)}, {'G', sky(6)}, {'s', sky(15)}, {'y', yellow(13)}, {'c', asphalt(3)},
+           {'W', steel(12)}});
+    // Wheels: black tyres, bright hubs.
+    for (int cx : {12, 40, 63})
+        stamp(t, cx - 3, 15,
+              {
+                  "..ooo..",
+                  ".oKKKo.",
+                  "oKhhlKo",
+                  "oKhHlKo",
+                  "oKlllKo",
+                  ".oKKKo.",
+                  "..ooo..",
+              },
+              {{'o', asphalt(0)}, {'K', asphalt(4)}, {'h', steel(14)}, {'H', white},
+               {'l', steel(9)}});
+    return truck;
+}
+
+}  // namespace tankrusch::art
