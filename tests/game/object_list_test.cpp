@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "world/object_list.h"
+#include "world/sprite.h"
+
+namespace tankrusch {
+namespace {
+
+// A sprite that counts its destructions and carries a name to tell walks apart.
+class Tagged final : public Sprite {
+public:
+    Tagged(char tag, int* deleted = nullptr) : Sprite(nullptr, nullptr), tag(tag), deleted(deleted) {}
+    ~Tagged() override {
+        if (deleted) ++*deleted;
+    }
+    void act() override {}
+    char tag;
+    int* deleted;
+};
+
+std::string walk(ObjectList& list) {
+    std::string tags;
+    list.rewind();
+    while (Sprite* s = list.next()) tags += static_cast<Tagged*>(s)->tag;
+    return tags;
+}
+
+TEST(ObjectList, FirstInsertSetsTheCursor) {
+    ObjectList list;
+    Tagged a('A');
+    EXPECT_EQ(list.insert(&a, 0), 1);
+    EXPECT_EQ(list.next(), &a);
+    EXPECT_EQ(list.next(), nullptr);
+    EXPECT_EQ(list.next(), nullptr);
+}
+
+TEST(ObjectList, InsertPositions) {
+    ObjectList list;
+    Tagged a('A'), b('B'), c('C'), d('D'), e('E'), f('F');
+    list.insert(&a, 0);
+    list.insert(&b, 0);
+    list.insert(&c, 0);
+    EXPECT_EQ(walk(list), "CBA");
+    EXPECT_EQ(list.insert(&d, 1), 4);
+    EXPECT_EQ(walk(list), "CDBA");
+    EXPECT_EQ(list.insert(&e, 4), 5);
+    EXPECT_EQ(walk(list), "CDBAE");
+    EXPECT_EQ(list.insert(&f, 6), 5);
+    EXPECT_EQ(list.insert(&f, -1), 5);
+    EXPECT_EQ(walk(list), "CDBAE");
+}
+
+TEST(ObjectList, RemoveAtKeepsTheLinksOfBothEnds) {
+    ObjectList list;
+    Tagged a('A'), b('B'), c('C');
+    list.insert(&a, 0);
+    list.insert(&b, 0);  // B A
+    EXPECT_EQ(list.removeAt(2), nullptr);
+    EXPECT_EQ(list.removeAt(-1), nullptr);
+    EXPECT_EQ(list.removeAt(1), &a);  // the last
+    list.insert(&c, 1);               // appended behind B: B's forward link is intact
+    EXPECT_EQ(walk(list), "BC");
+    EXPECT_EQ(list.removeAt(0), &b);  // the first
+    list.insert(&a, 0);               // in front of C: C became the head cleanly
+    EXPECT_EQ(walk(list), "AC");
+    EXPECT_EQ(list.removeAt(1), &c);
+    EXPECT_EQ(list.removeAt(0), &a);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.removeAt(0), nullptr);
+}
+
+TEST(ObjectList, WalkMayRemoveTheSpriteJustReturned) {
+    ObjectList list;
+    Tagged a('A'), b('B'), c('C'), d('D');
+    for (Tagged* t : {&d, &c, &b, &a}) list.insert(t, 0);  // A B C D
+    list.rewind();
+    std::int32_t i = 0;
+    std::string seen;
+    while (Sprite* s = list.next()) {
+        char tag = static_cast<Tagged*>(s)->tag;
+        seen += tag;
+        if (tag == 'B' || tag == 'C')
+            list.removeAt(i);
+        else
+            ++i;
+    }
+    EXPECT_EQ(seen, "ABCD");
+    EXPECT_EQ(walk(list), "AD");
+}
+
+TEST(ObjectList, PurgeDeadDeletesRunsOfDeadSprites) {
+    int deleted = 0;
+    ObjectList list;
+    const bool dead[] = {true, true, false, true};
+    for (int k = 3; k >= 0; --k) {
+        auto* t = new Tagged(static_cast<char>('A' + k), &deleted);
+        t->dead = dead[k];
+        list.insert(t, 0);
+    }
+    list.purgeDead();
+    EXPECT_EQ(deleted, 3);
+    EXPECT_EQ(walk(list), "C");
+    list.deleteAll();
+    EXPECT_EQ(deleted, 4);
+    EXPECT_EQ(list.count(), 0);
+}
+
+TEST(ObjectList, KillAllMarksAndKeepsTheSprites) {
+    int deleted = 0;
+    ObjectList owner, other;
+    for (int k = 0; k < 3; ++k) {
+        auto* t = new Tagged('A', &deleted);
+        owner.insert(t, 0);
+        other.insert(t, 0);
+    }
+    other.killAll();
+    EXPECT_EQ(other.count(), 0);
+    EXPECT_EQ(deleted, 0);
+    owner.rewind();
+    while (Sprite* s = owner.next()) EXPECT_TRUE(s->dead);
+    owner.purgeDead();
+    EXPECT_EQ(deleted, 3);
+}
+
+TEST(ObjectList, RemoveAllAndDestructionLeaveSpritesAlone) {
+    int deleted = 0;
+    Tagged a('A', &deleted), b('B', &deleted);
+    {
+        ObjectList list;
+        list.insert(&a, 0);
+        list.insert(&b, 0);
+        list.removeAll();
+        EXPECT_EQ(list.count(), 0);
+        EXPECT_EQ(list.next(), nullptr);
+        list.insert(&a, 0);
+    }
+    EXPECT_EQ(deleted, 0);
+}
+
+}  // namespace
+}  // namespace tankrusch
