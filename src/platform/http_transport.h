@@ -3,8 +3,9 @@
 //
 // Called by the submission only, on the main thread; every operation blocks. Handles are
 // opaque; 0 is "none". An operation that fails leaves a description of the failure that
-// lastResponse() returns until the next failure. Failure codes are never 0, 1 or 2, so they
-// cannot be mistaken for the portal's answers.
+// lastResponse() returns until the next failure; sending or reading on a request that could
+// not be opened or sent fails without replacing the description of that first failure.
+// Failure codes are never 0, 1 or 2, so they cannot be mistaken for the portal's answers.
 #pragma once
 
 #include <cstddef>

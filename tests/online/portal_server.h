@@ -61,6 +61,10 @@ class PortalServer {
     ~PortalServer() {
         std::fputs("quit\n", commands);
         std::fflush(commands);
+        try {
+            line();  // its "ok", read so that it can leave at once
+        } catch (const std::exception&) {
+        }
         std::fclose(commands);
         std::fclose(answers);
         int status = 0;

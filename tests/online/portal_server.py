@@ -223,7 +223,7 @@ def serve_commands(portal, server):
             elif command == "quit":
                 print("ok")
                 sys.stdout.flush()
-                break
+                os._exit(0)  # connections held open by "silent" are not waited for
             else:
                 print("unknown command")
         sys.stdout.flush()

@@ -185,14 +185,15 @@ size_t keepBody(char* data, size_t size, size_t count, void* user) {
 bool CurlTransport::send(Handle handle, const std::string& header, const std::string& body) {
     Object* request = find(handle, requestKind);
     Object* session = request ? find(request->session, sessionKind) : nullptr;
-    if (!request || !session || !library) {
-        fail(CURLE_FAILED_INIT, "no request");
-        return false;
-    }
+    // Without a request its opening failed: that failure's description stands.
+    if (!request || !session || !library) return false;
     const Library& lib = *library;
     CURL* easy = session->easy;
-    std::string url = request->scheme + "://" + request->host + ":" +
-                      std::to_string(request->port) + request->object;
+    // The port only when it is not the scheme's own, so that Host names it only then.
+    int ownPort = request->scheme == "https" ? 443 : 80;
+    std::string url = request->scheme + "://" + request->host +
+                      (request->port == ownPort ? "" : ":" + std::to_string(request->port)) +
+                      request->object;
     char errorText[CURL_ERROR_SIZE] = {};
     curl_slist* headers = lib.slistAppend(nullptr, header.c_str());
     // A body is sent at once, never after an interim "100 Continue".
@@ -233,10 +234,8 @@ bool CurlTransport::read(Handle handle, char* buffer, std::size_t maxBytes,
                          std::size_t& bytesRead) {
     bytesRead = 0;
     Object* request = find(handle, requestKind);
-    if (!request || !request->sent) {
-        fail(CURLE_RECV_ERROR, "nothing was received");
-        return false;
-    }
+    // Nothing was received: the failure of the opening or the send stands.
+    if (!request || !request->sent) return false;
     bytesRead = std::min(maxBytes, request->received.bytes.size());
     std::memcpy(buffer, request->received.bytes.data(), bytesRead);
     return true;

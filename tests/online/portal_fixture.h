@@ -1,0 +1,96 @@
+// What the end-to-end tests need around the portal test server: the client facts of the
+// running program with a fast seconds clock, a submission over libcurl to the server, and a
+// browser that really requests the pages the game opens.
+#pragma once
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "online/submission.h"
+#include "online/web_address.h"
+#include "platform/browser.h"
+#include "platform/curl/curl_transport.h"
+#include "platform/headless/fixed_system_facts.h"
+#include "portal_server.h"
+
+namespace tankrusch::testing {
+
+// The running program's processor and file, with a seconds clock that turns every 100
+// readings, so that the speed count takes no real time.
+class QuickClockFacts final : public SystemFacts {
+  public:
+    std::int64_t calendarSeconds() override { return clock.calendarSeconds(); }
+    std::string processorMachine() override { return host.processorMachine(); }
+    std::string executablePath() override { return host.executablePath(); }
+    bool readFile(const std::string& path,
+                  const std::function<void(std::span<const std::uint8_t>)>& chunk) override {
+        return host.readFile(path, chunk);
+    }
+
+  private:
+    FixedSystemFacts clock = [] {
+        FixedSystemFacts c;
+        c.stepMillis = 10;
+        return c;
+    }();
+    HostSystemFacts host;
+};
+
+// A submission to the test server at 127.0.0.1:port.
+struct PortalClient {
+    PortalClient(int port, HttpTimeouts timeouts = {})
+        : transport(timeouts),
+          submission(transport, facts, {"http", "127.0.0.1", port}, buildFieldKey()) {}
+
+    CurlTransport transport;
+    QuickClockFacts system;
+    ClientFacts facts{system};
+    Submission submission;
+};
+
+// Requests every page of the portal that the game opens from the test server instead.
+class PortalBrowser final : public Browser {
+  public:
+    explicit PortalBrowser(int port) : port(port) {}
+
+    void open(const std::string& address) override {
+        opened.push_back(address);
+        std::string portal = portalAddress("");
+        if (address.rfind(portal, 0) != 0) return;
+        CurlTransport transport;
+        transport.load();
+        auto session = transport.openSession("test");
+        auto connection = transport.connect(session, "http", "127.0.0.1", port);
+        auto request = transport.openRequest(connection, "GET", address.substr(portal.size()));
+        transport.send(request, "Accept: text/html", "");
+        transport.close(request);
+        transport.close(connection);
+        transport.close(session);
+    }
+
+    int port;
+    std::vector<std::string> opened;
+};
+
+// A port of 127.0.0.1 on which nothing listens.
+inline int closedPort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+inline std::string runningProgram() {
+    return HostSystemFacts().executablePath();
+}
+
+}  // namespace tankrusch::testing

@@ -1,0 +1,124 @@
+// The registration dialog's procedure with a real submission over libcurl to the portal
+// test server, the pages it opens requested from that server.
+#include <gtest/gtest.h>
+
+#include "app/shell_state.h"
+#include "game_fixture.h"
+#include "objects/counter_display.h"
+#include "online/registration_dialog.h"
+#include "platform/headless/scripted_dialog_host.h"
+#include "portal_fixture.h"
+
+namespace tankrusch {
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(RegistrationEndToEnd, EachKindOfAnswerFromThePortal) {
+    enum Server { Answers, Silent, Refuses };
+    struct Case {
+        const char* name;
+        Server server;
+        std::string reply;
+        int httpStatus;
+        const char* button;
+        std::vector<std::string> pages;
+        bool ended;
+        std::int32_t bestScore;
+        std::int32_t status;
+    };
+    const std::string retry = "F\xF6rs\xF6k igen";
+    const std::string errorPage = "<html><body><h1>500 Internal Server Error</h1></body></html>";
+    const Case cases[] = {
+        {"accepted", Answers, "0", 200, "Skickar...", {}, true, 0, 0},
+        {"status 1", Answers, "1\r\n", 200, retry.c_str(), {"/reg2.htm"}, false, 777, 1},
+        {"status 2",
+         Answers,
+         "2",
+         200,
+         retry.c_str(),
+         {"/getpass.htm?mail=kalle%40ek.se"},
+         false,
+         777,
+         2},
+        {"newer version",
+         Answers,
+         "1\r\n4\r\n",
+         200,
+         retry.c_str(),
+         {"/version.htm?gameid=4", "/reg2.htm"},
+         true,
+         777,
+         1},
+        {"error page", Answers, errorPage, 500, "Skickar...", {}, false, 777, statusNoNumber},
+        {"longer than one read",
+         Answers,
+         "0\r\n3\r\n" + std::string(20'000, '#'),
+         200,
+         "Skickar...",
+         {},
+         true,
+         0,
+         0},
+        {"connection refused",
+         Refuses,
+         "",
+         0,
+         "Skickar...",
+         {},
+         false,
+         777,
+         CurlTransport::codeBase + 7},
+        {"never answers",
+         Silent,
+         "",
+         0,
+         "Skickar...",
+         {},
+         false,
+         777,
+         CurlTransport::codeBase + 28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::PortalServer server{TANKRUSCH_TEST_FIELD_KEY};
+        server.program(testing::runningProgram());
+        if (c.server == Silent) server.silent();
+        if (c.server == Answers) server.reply(c.reply, c.httpStatus);
+        int port = c.server == Refuses ? testing::closedPort() : server.port;
+        testing::PortalClient client(port, {milliseconds(2000), milliseconds(1500)});
+        testing::PortalBrowser browser(server.port);
+        testing::HeadlessGame game;
+        game.controller.gameOver = true;
+        BestScore.set(777);
+        tamperFlag = false;
+        HighScoreRecord record;
+
+        RegistrationDialog procedure(game.controller, record, client.submission, browser,
+                                     game.clock);
+        ScriptedDialogHost host;
+        host.then([](ScriptedDialog& d) {
+            d.type(RegistrationDialog::userNameField, "kalle@ek.se");
+            d.type(RegistrationDialog::passwordField, "hemligt");
+            d.command(RegistrationDialog::okButton);
+        });
+        host.run(RegistrationDialog::dialogTemplate(), procedure);
+        DialogRecord shown = host.shown.back();
+
+        EXPECT_EQ(shown.items[RegistrationDialog::okButton], c.button);
+        EXPECT_EQ(server.pages(), c.pages);
+        EXPECT_EQ(shown.ended, c.ended);
+        EXPECT_EQ(BestScore.get(), c.bestScore);
+        EXPECT_EQ(record.status, c.status) << record.replyText;
+        EXPECT_EQ(game.controller.askPlayAgain, c.status == 0);
+        if (c.server != Refuses) {
+            auto got = server.last();
+            EXPECT_EQ(got["problems"], "");
+            EXPECT_EQ(got["f4"], "777");
+        }
+    }
+    BestScore.set(0);
+}
+
+}  // namespace
+}  // namespace tankrusch
