@@ -109,17 +109,25 @@ void drawBarn(Image& bg, int x, int y) {
 }
 
 void drawBirch(Image& bg, int x, int foot) {
-    // White trunk with black marks and a light, round crown.
-    for (int y = foot - 26; y <= foot; ++y) {
+    // White trunk with black marks under a light, ragged crown of leaf clumps.
+    for (int y = foot - 30; y <= foot; ++y) {
         plot(bg, x, y, (y % 5 == 0) ? grey(3) : white);
         plot(bg, x + 1, y, (y % 7 == 3) ? grey(3) : milk(10));
     }
-    ellipse(bg, x + 1, foot - 30, 9, 10, grass(7));
-    ellipse(bg, x - 1, foot - 32, 7, 8, grass(9));
-    ellipse(bg, x - 2, foot - 34, 4, 4, grass(11));
-    Scatter rnd(x);
-    for (int i = 0; i < 14; ++i)
-        plot(bg, x - 7 + rnd.below(16), foot - 39 + rnd.below(18), grass(12 + rnd.below(2)));
+    plot(bg, x - 1, foot - 20, grey(5));  // a twig
+    plot(bg, x + 2, foot - 24, grey(5));
+    struct Clump {
+        int dx, dy, r;
+    };
+    const Clump clumps[] = {{-6, -30, 5}, {5, -31, 5}, {-1, -37, 6}, {-4, -24, 4},
+                            {6, -25, 4},  {0, -29, 5}, {-8, -34, 3}, {8, -36, 3}};
+    for (const Clump& c : clumps) ellipse(bg, x + c.dx + 1, foot + c.dy + 1, c.r, c.r, grass(6));
+    for (const Clump& c : clumps) ellipse(bg, x + c.dx, foot + c.dy, c.r, c.r, grass(9));
+    for (const Clump& c : clumps)
+        ellipse(bg, x + c.dx - 1, foot + c.dy - 1, c.r / 2.0, c.r / 2.0, grass(11));
+    Scatter rnd(static_cast<std::uint32_t>(x));
+    for (int i = 0; i < 20; ++i)
+        plot(bg, x - 9 + rnd.below(20), foot - 43 + rnd.below(22), grass(12 + rnd.below(3)));
 }
 
 void drawCow(Image& bg, int x, int y, bool facingRight) {
@@ -287,13 +295,13 @@ void drawSponsorEmblem(Image& bg) {
             double hill = cy + 9 + 3 * sine((x - cx) / 7.0);
             if (y >= hill) plot(bg, x, y, y < hill + 1 ? grass(12) : grass(9));
         }
-    int w = textWidth(Font::Label, "Telvo", 2);
-    drawOutlinedText(bg, static_cast<int>(cx) - w / 2, 13, Font::Label, "Telvo", dairy(6), white,
-                     2);
-    drawText(bg, static_cast<int>(cx) - w / 2 + 2, 15, Font::Label, "Telvo", dairy(9), 1);
-    drawText(bg, static_cast<int>(cx) - w / 2, 13, Font::Label, "Telvo", dairy(6), 2);
+    // The name in bold (each stroke doubled sideways) with a soft blue shadow.
+    int w = textWidth(Font::Label, "Telvo", 2) + 1;
+    int tx = static_cast<int>(cx) - w / 2, ty = 20;
+    for (int dx : {1, 2}) drawText(bg, tx + dx, ty + 1, Font::Label, "Telvo", dairy(12), 2);
+    for (int dx : {0, 1}) drawText(bg, tx + dx, ty, Font::Label, "Telvo", dairy(4), 2);
     // A milk drop on the hill.
-    stamp(bg, static_cast<int>(cx) - 2, 40,
+    stamp(bg, static_cast<int>(cx) + 20, 41,
           {"..o..", ".oWo.", "oWWmo", "oWmmo", ".ooo."},
           {{'o', dairy(4)}, {'W', white}, {'m', milk(9)}});
 }
@@ -316,77 +324,87 @@ void drawPortalEmblem(Image& bg) {
 }
 
 // The jug, drawn once full of milk in the background; 106 is this jug emptied.
-enum class JugPart { Outside, Outline, Glass, Handle };
+enum class JugPart { Outside, Outline, Lid, Glass, Handle };
+
+// Left edge of the glass body row by row (the jug is symmetric about x 15), or -1 below it.
+int jugLeft(int row) {
+    static constexpr int shoulder[] = {9, 7, 6, 5, 4, 3, 3, 2, 2, 2};
+    static constexpr int foot[] = {2, 3, 4, 6};
+    if (row < 0 || row > 58) return -1;
+    if (row == 0) return 8;
+    if (row <= 2) return 7;   // lid
+    if (row <= 7) return 10;  // neck
+    if (row <= 17) return shoulder[row - 8];
+    if (row <= 54) return 2;
+    return foot[row - 55];
+}
 
 JugPart jugPart(int x, int y) {
-    // Half-widths of the body from its centre line at x 15, row by row from the rim down.
-    auto bodySpan = [](int row, int& left, int& right) {
-        if (row < 0 || row > 58) return false;
-        if (row <= 2) left = 6, right = 24;            // lip
-        else if (row <= 8) left = 9, right = 21;       // neck
-        else if (row <= 16) {                          // shoulders
-            int k = row - 8;
-            left = 9 - (k * 6) / 8, right = 21 + (k * 6) / 8;
-        } else if (row <= 55) left = 3, right = 27;    // body
-        else left = 3 + (row - 55), right = 27 - (row - 55);  // base
-        return true;
-    };
-    auto inBody = [&](int px, int py) {
-        int l, r;
-        return bodySpan(py, l, r) && px >= l && px <= r;
+    auto inBody = [](int px, int py) {
+        int left = jugLeft(py);
+        return left >= 0 && px >= left && px <= 30 - left;
     };
     if (inBody(x, y)) {
         bool edge = !inBody(x - 1, y) || !inBody(x + 1, y) || !inBody(x, y - 1) ||
-                    !inBody(x, y + 1) || y == 2;
-        return edge ? JugPart::Outline : JugPart::Glass;
+                    !inBody(x, y + 1);
+        if (edge) return JugPart::Outline;
+        return y <= 2 ? JugPart::Lid : JugPart::Glass;
     }
-    // The handle: a thick ring on the right side of the body.
-    double dx = (x + 0.5 - 28.0) / 6.0, dy = (y + 0.5 - 28.0) / 14.0;
-    double d = dx * dx + dy * dy;
-    if (x >= 28 && d <= 1.0 && d >= 0.45) return JugPart::Handle;
+    // The handle: a thick ring on the right of the body.
+    auto inRing = [](double px, double py, double rx, double ry) {
+        double dx = (px + 0.5 - 27.0) / rx, dy = (py + 0.5 - 28.0) / ry;
+        return dx * dx + dy * dy <= 1.0;
+    };
+    if (x >= 29 && inRing(x, y, 7.5, 15.5) && !inRing(x, y, 3.5, 11.0)) return JugPart::Handle;
     return JugPart::Outside;
 }
 
 Colour milkShade(int x, int y) {
-    if (y <= 3) return milk(13);  // the surface just under the rim
-    if (x <= 5) return white;
-    if (x >= 24) return milk(10);
-    if (x >= 21) return milk(12);
+    if (y == 3) return milk(12);  // the surface under the lid
+    if (x <= 4) return milk(13);
+    if (x >= 26) return milk(8);
+    if (x >= 23) return milk(11);
     return white;
 }
 
 Colour emptyShade(int x, int y) {
-    if (x == 5 || x == 6) return y > 4 && y < 52 ? steel(9) : steel(5);  // reflection
-    if (x >= 24) return dairy(1);
-    return y < 3 ? steel(4) : steel(3);
+    if ((x == 5 || x == 6) && y > 12 && y < 52) return steel(8);  // a reflection on the glass
+    if (x == 4 && y > 12 && y < 52) return steel(5);
+    if (x >= 25) return dairy(1);
+    return y == 3 ? steel(5) : steel(3);
 }
 
 void drawJug(Image& bg) {
     for (int y = 0; y < jugHeight; ++y)
         for (int x = 0; x < jugWidth; ++x) {
+            Colour c;
             switch (jugPart(x, y)) {
-                case JugPart::Outline: plot(bg, jugX + x, jugY + y, steel(1)); break;
-                case JugPart::Glass: plot(bg, jugX + x, jugY + y, milkShade(x, y)); break;
+                case JugPart::Outline: c = steel(1); break;
+                case JugPart::Lid: c = y == 1 ? steel(13) : steel(9); break;
+                case JugPart::Glass: c = milkShade(x, y); break;
                 case JugPart::Handle: {
-                    bool edge = jugPart(x + 1, y) == JugPart::Outside ||
-                                jugPart(x, y + 1) == JugPart::Outside ||
-                                jugPart(x, y - 1) == JugPart::Outside;
-                    plot(bg, jugX + x, jugY + y, edge ? steel(1) : steel(10));
+                    bool edge = jugPart(x + 1, y) != JugPart::Handle ||
+                                jugPart(x - 1, y) != JugPart::Handle ||
+                                jugPart(x, y + 1) != JugPart::Handle ||
+                                jugPart(x, y - 1) != JugPart::Handle;
+                    c = edge ? steel(1) : steel(11);
                     break;
                 }
-                case JugPart::Outside: break;
+                default: continue;
             }
+            plot(bg, jugX + x, jugY + y, c);
         }
     // Marks beside the jug: full at the rim, half way, empty at the foot.
     struct Mark {
         int row;
         std::string_view text;
     };
-    for (Mark m : {Mark{1, "FULL"}, Mark{29, "HALV"}, Mark{57, "TOM"}}) {
+    for (Mark m : {Mark{3, "FULL"}, Mark{30, "HALV"}, Mark{57, "TOM"}}) {
         int y = jugY + m.row;
         hline(bg, jugX + 36, jugX + 38, y, white);
-        drawText(bg, jugX + 41, y - 3, Font::Label, m.text, dairy(1));
-        drawText(bg, jugX + 40, y - 4, Font::Label, m.text, white);
+        hline(bg, jugX + 37, jugX + 39, y + 1, dairy(1));
+        drawText(bg, jugX + 42, y - 2, Font::Label, m.text, dairy(1));
+        drawText(bg, jugX + 41, y - 3, Font::Label, m.text, white);
     }
 }
 

@@ -173,15 +173,23 @@ std::unique_ptr<Image> drawSteelBlock() {
     vline(*block, 30, 2, 16, steel(4));
     hline(*block, 2, 29, 2, steel(11));
     hline(*block, 2, 29, 15, steel(6));
-    // Raised diagonal treads in alternating directions.
-    for (int y = 4; y <= 12; y += 4)
-        for (int x = 6 + ((y / 4) % 2) * 4; x <= 24; x += 8) {
-            bool rising = ((x / 4 + y / 4) % 2) == 0;
-            plot(*block, x, y + (rising ? 2 : 0), steel(13));
-            plot(*block, x + 1, y + 1, steel(13));
-            plot(*block, x + 2, y + (rising ? 0 : 2), steel(13));
-            plot(*block, x + 1, y + 2, steel(5));
-            plot(*block, x + 2, y + (rising ? 1 : 3), steel(5));
+    // Checker plate: raised lozenges, leaning alternately left and right.
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 6; ++col) {
+            int x = 6 + col * 4, y = 4 + row * 4;
+            bool right = (row + col) % 2 == 0;
+            if (right) {
+                plot(*block, x + 1, y, steel(14));
+                plot(*block, x, y + 1, steel(13));
+                plot(*block, x + 1, y + 1, steel(11));
+                plot(*block, x + 2, y + 1, steel(4));
+                plot(*block, x + 1, y + 2, steel(5));
+            } else {
+                plot(*block, x, y, steel(14));
+                plot(*block, x + 1, y + 1, steel(12));
+                plot(*block, x + 2, y + 2, steel(4));
+                plot(*block, x + 1, y + 2, steel(5));
+            }
         }
     for (int x : {3, 27})
         for (int y : {4, 12})
@@ -227,28 +235,38 @@ std::unique_ptr<Image> drawTruck() {
     t.fillRect(2, 15, 69, 2, asphalt(3));
     hline(t, 2, 70, 15, asphalt(6));
 
-    // Cab.
+    // A locker for the hose between the tank's wheels, and the tail light.
+    t.fillRect(19, 15, 14, 4, dairy(6));
+    hline(t, 19, 32, 15, dairy(10));
+    hline(t, 19, 32, 18, dairy(2));
+    vline(t, 19, 15, 18, dairy(2));
+    vline(t, 32, 15, 18, dairy(2));
+    vline(t, 26, 16, 17, dairy(3));
+    stamp(t, 1, 14, {"rR", "rR"}, {{'r', red(4)}, {'R', red(10)}});
+
+    // Cab, a rounded cab-over with a big side window, facing right.
     stamp(t, 53, 1,
           {
-              "bbbbbbbbbbbo.......",
-              "bLLLLLLLLLLbo......",
-              "bLgggggggggGbo.....",
-              "bLgsssggggggGbo....",
-              "bLgssgggggggggbo...",
-              "bLggggggggggggGbo..",
-              "bLLLLLLLLLLLLLLLbo.",
-              "bMMMMMMMMMMMMMMMMbo",
-              "bMMMMMMDMMMMMMMMMyo",
-              "bMMMMMMDMMMMMMMMMyo",
-              "bMMMMMMDMMMMMMMMMMo",
-              "bMMMMMMDMMMMMMMMMMo",
-              "bDDDDDDDDDDDDDDDDDo",
-              "cccccccccccccccccco",
-              "cWWWWWWWWWWWWWcccco",
+              "..ooooooooooooo....",
+              ".oLLLLLLLLLLLLLoo..",
+              "oLMMMMMMMMMMMMMMLo.",
+              "oLMgggggggggggGMMo.",
+              "oLMgssggggggggGMMo.",
+              "oLMgsgggggggggGMMo.",
+              "oLMggggggggggGGMMo.",
+              "oLMMMMMMMMMMMMMMMMo",
+              "oLMMMMMMDMMMMMMMMyo",
+              "oLMMMMMMDMhhMMMMMyo",
+              "oLMMMMMMDMMMMMMMMMo",
+              "oDDDDDDDDDDDDDDDDDo",
+              "ccccccccccccccccWWo",
+              "cWWWWWWccccccccWWWo",
           },
-          {{'b', dairy(3)}, {'o', dairy(1)}, {'L', dairy(11)}, {'M', dairy(8)}, {'D', dairy(5)},
-           {'g', sky(9)}, {'G', sky(6)}, {'s', sky(15)}, {'y', yellow(13)}, {'c', asphalt(3)},
-           {'W', steel(12)}});
+          {{'o', dairy(1)}, {'L', dairy(11)}, {'M', dairy(8)}, {'D', dairy(5)}, {'g', sky(9)},
+           {'G', sky(6)}, {'s', sky(15)}, {'y', yellow(13)}, {'h', dairy(13)},
+           {'c', asphalt(3)}, {'W', steel(12)}});
+    plot(t, 60, 0, orange(11));  // marker lamp on the roof
+    plot(t, 61, 0, orange(11));
     // Wheels: black tyres, bright hubs.
     for (int cx : {12, 40, 63})
         stamp(t, cx - 3, 15,
