@@ -21,6 +21,8 @@
 #include "online/information_dialog.h"
 #include "online/information_texts.h"
 #include "online/question_dialog.h"
+#include "online/registration_dialog.h"
+#include "platform/headless/recording_browser.h"
 
 namespace tankrusch {
 namespace {
@@ -452,6 +454,64 @@ TEST_F(RealDialogs, InformationShowsEachText) {
         play.start(0);
         EXPECT_EQ(host.run(InformationDialog::dialogTemplate(), procedure), 0);
     }
+}
+
+// A portal that answers "wrong password" and notes what the dialog showed meanwhile.
+class WatchingSubmitter final : public Submitter {
+  public:
+    std::int32_t submit(HighScoreRecord& record) override {
+        auto* dialog = QApplication::activeModalWidget();
+        auto* ok = dialog ? dialog->findChild<QPushButton*>(QStringLiteral("control1")) : nullptr;
+        okTextWhileSending = ok ? ok->text() : QString();
+        waitCursor = QApplication::overrideCursor() &&
+                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        record.status = 2;
+        return 2;
+    }
+    QString okTextWhileSending;
+    bool waitCursor = false;
+};
+
+// The registration dialog's own procedure and template through this host: its texts fit,
+// the fields fill and read back, and the OK button's texts show while sending and after.
+TEST_F(RealDialogs, RegistrationSendsAndOffersAnotherAttempt) {
+    HighScoreRecord record;
+    record.userName = "\xE5sa@example.org";
+    WatchingSubmitter submitter;
+    RecordingBrowser browser;
+    RegistrationDialog procedure(controller, record, submitter, browser, clock);
+    QString okAfterReply;
+    QtDialogHost host(nullptr);
+    QTimer play;
+    play.setSingleShot(true);
+    QObject::connect(&play, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (auto* button : dialog->findChildren<QPushButton*>()) {
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(qs(u8"Försök igen")),
+                      button->width() - 8);
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 8);
+        }
+        for (auto* box : dialog->findChildren<QGroupBox*>()) {
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->title()), box->width() - 16);
+        }
+        EXPECT_EQ(control<QLineEdit>(*dialog, 1003)->text(), qs(u8"åsa@example.org"));
+        control<QLineEdit>(*dialog, 1004)->setText(QStringLiteral("hemligt"));
+        keepPicture(*dialog, "registration");
+        QTest::mouseClick(control<QPushButton>(*dialog, 1), Qt::LeftButton);
+        okAfterReply = control<QPushButton>(*dialog, 1)->text();
+        keepPicture(*dialog, "registration-retry");
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    play.start(0);
+    host.run(RegistrationDialog::dialogTemplate(), procedure);
+
+    EXPECT_EQ(record.password, "hemligt");
+    EXPECT_EQ(submitter.okTextWhileSending, "Skickar...");
+    EXPECT_TRUE(submitter.waitCursor);
+    EXPECT_EQ(okAfterReply, qs(u8"Försök igen"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(browser.opened.size(), 1u);
 }
 
 }  // namespace

@@ -275,6 +275,15 @@ class ModalDialog final : public QDialog, public DialogWindow {
             case ControlKind::GroupBox: {
                 auto* box = new QGroupBox(toDisplay(control.text, false), this);
                 box->setFocusPolicy(Qt::NoFocus);
+                // The frame line runs through the middle of the title, which is the top of
+                // the box, so the fields inside keep the gap below it they were placed with.
+                const int half = QFontMetrics(font()).height() / 2;
+                box->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); "
+                                                  "border-radius: 2px; margin-top: %1px; }"
+                                                  "QGroupBox::title { subcontrol-origin: margin; "
+                                                  "left: %2px; padding: 0 2px; }")
+                                       .arg(half)
+                                       .arg(half));
                 return box;
             }
             case ControlKind::Edit:
