@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "form.h"
+#include "online/portal_submitter.h"
 #include "portal_fixture.h"
 
 namespace tankrusch {
@@ -90,6 +91,18 @@ TEST_F(HttpExchangeTest, OnlyTheFirst16383BytesOfTheReplyAreRead) {
     client.submission.submit(record);
     EXPECT_EQ(record.replyVersion, 7);
     EXPECT_EQ(record.replyText.size(), 255u);
+}
+
+TEST_F(HttpExchangeTest, TheProgramsOwnSubmitterMeasuresOnTheRealClock) {
+    PortalSubmitter real({"http", "127.0.0.1", server.port});
+    server.reply("0");
+    EXPECT_EQ(real.submit(record), 0);
+    auto got = server.last();
+    EXPECT_EQ(got["problems"], "");
+    EXPECT_EQ(got["program"], "match");
+    EXPECT_GT(std::stol(got["f6"]), 0) << "the speed count of three to four real seconds";
+    HostSystemFacts host;
+    EXPECT_EQ(got["f7"], ClientFacts(host).describeProcessor());
 }
 
 TEST(HttpLibrary, AMissingLibraryOrEntryPointIsNamedAndLookedForAgain) {

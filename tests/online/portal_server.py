@@ -21,10 +21,10 @@ Every command but "last" and "pages" answers "ok".
 
 import argparse
 import binascii
+import html
 import http.server
 import os
 import re
-import socket
 import sys
 import threading
 import urllib.parse
@@ -182,7 +182,7 @@ def make_handler(portal):
                 self.answer(404, "text/html", b"<html><body>Sidan finns inte.</body></html>")
                 return
             query = urllib.parse.parse_qs(url.query, encoding="latin-1")
-            extra = "".join(f"<p>{k}: {v[0]}</p>" for k, v in sorted(query.items()))
+            extra = "".join(f"<p>{html.escape(k)}: {html.escape(v[0])}</p>" for k, v in sorted(query.items()))
             page = f"<html><body><p>{PAGES[url.path]}</p>{extra}</body></html>"
             self.answer(200, "text/html; charset=iso-8859-1",
                         page.encode("latin-1", "xmlcharrefreplace"))
