@@ -1,0 +1,274 @@
+// The real program in a real X window (run under xvfb-run): screenshots with ImageMagick,
+// keys and clicks with xdotool. Each test starts the program afresh.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "gfx/image.h"
+#include "platform/embedded_resources.h"
+#include "world/resource_ids.h"
+
+namespace tankrusch {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const char* program() {
+    const char* path = std::getenv("TANKRUSCH_PROGRAM");
+    return path ? path : TANKRUSCH_BINARY_DIR "/bin/tankrusch";
+}
+
+std::string shell(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char chunk[4096];
+        std::size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+void pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+
+struct Rgb24 {
+    std::uint8_t r, g, b;
+    bool operator==(const Rgb24&) const = default;
+    auto operator<=>(const Rgb24&) const = default;
+};
+
+// The client area as the screen shows it, 400 by 300.
+struct Shot {
+    std::vector<Rgb24> pixels;
+    Rgb24 at(int x, int y) const { return pixels[y * 400 + x]; }
+};
+
+// What the game draws its background from: the palette bitmap and background picture.
+struct Expected {
+    Expected() : background(resources, res::background) {
+        auto bitmap = resources.find(ResourceType::Bitmap, 139);
+        if (bitmap) colours = bitmapColourTable(*bitmap);
+    }
+    Rgb24 colour(int index) const {
+        const Rgb& c = colours.at(index);
+        return {c.red, c.green, c.blue};
+    }
+    bool isBackground(const Shot& shot, int x, int y) const {
+        return shot.at(x, y) == colour(background.pixel(x, y));
+    }
+
+    EmbeddedResources resources;
+    std::vector<Rgb> colours;
+    Image background;
+};
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        child = fork();
+        if (child == 0) {
+            execl(program(), program(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        for (auto deadline = Clock::now() + 15s; Clock::now() < deadline; pause(100ms)) {
+            std::string found = shell("xdotool search --onlyvisible --name '^Telvo Tankrusch!$'");
+            if (!found.empty()) {
+                window = found.substr(0, found.find('\n'));
+                break;
+            }
+        }
+        ASSERT_FALSE(window.empty()) << "the game window did not appear";
+        std::string geometry = shell("xdotool getwindowgeometry --shell " + window);
+        auto value = [&geometry](const std::string& key) {
+            std::size_t at = geometry.find(key + "=");
+            return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + key.size() + 1);
+        };
+        windowX = value("X");
+        windowY = value("Y");
+        ASSERT_EQ(value("WIDTH"), 400);
+        menuHeight = value("HEIGHT") - 300;
+        ASSERT_GT(menuHeight, 0) << "the menu bar sits above the client area";
+        pause(1500ms);  // the first frames are drawn
+    }
+
+    void TearDown() override {
+        if (child > 0 && !exited) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+
+    Shot shot(const std::string& saveAs = "") {
+        int x = windowX, y = windowY + menuHeight;
+        std::string crop = "400x300+" + std::to_string(x) + "+" + std::to_string(y);
+        if (!saveAs.empty())
+            shell("import -window root -crop " + crop + " +repage " TANKRUSCH_BINARY_DIR "/tests/" +
+                  saveAs);
+        std::string raw = shell("import -window root -crop " + crop + " -depth 8 rgb:-");
+        Shot result;
+        if (raw.size() != 400 * 300 * 3) return result;
+        for (std::size_t i = 0; i < raw.size(); i += 3)
+            result.pixels.push_back({std::uint8_t(raw[i]), std::uint8_t(raw[i + 1]),
+                                     std::uint8_t(raw[i + 2])});
+        return result;
+    }
+
+    void xdotool(const std::string& arguments) { shell("xdotool " + arguments); }
+
+    // Opens the popup "Spel" with the mouse and takes its n-th item with the keyboard.
+    void gameMenuItem(int n) {
+        xdotool("mousemove " + std::to_string(windowX + 20) + " " +
+                std::to_string(windowY + menuHeight / 2) + " click 1");
+        pause(400ms);
+        for (int i = 0; i < n; ++i) xdotool("key Down");
+        xdotool("key Return");
+    }
+
+    // The exit status, or -1 when the program is still running after `time`.
+    int exitStatusWithin(std::chrono::milliseconds time) {
+        for (auto deadline = Clock::now() + time; Clock::now() < deadline; pause(20ms)) {
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                exited = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+        }
+        return -1;
+    }
+
+    // Mean column of the pixels of rows [top, bottom) that are not the background.
+    double movedColumn(const Shot& s, int top, int bottom) {
+        double sum = 0;
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (!expected.isBackground(s, x, y)) sum += x, ++count;
+        return count ? sum / count : -1;
+    }
+
+    int changedPixels(const Shot& s, int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 300; ++x) count += expected.isBackground(s, x, y) ? 0 : 1;
+        return count;
+    }
+
+    // The top row of the truck (and the ball on it): the first mostly-changed row from below.
+    int truckTop(const Shot& s) {
+        int top = 300;
+        for (int y = 299; y > 150; --y) {
+            int changed = changedPixels(s, y, y + 1);
+            if (changed > 0) top = y;
+            else if (top < 300 && y < top - 3) break;
+        }
+        return top;
+    }
+
+    Expected expected;
+    pid_t child = -1;
+    bool exited = false;
+    std::string window;
+    int windowX = 0, windowY = 0, menuHeight = 0;
+};
+
+TEST_F(EndToEndTest, ThePlayfieldShowsTheBackgroundThroughThePalette) {
+    ASSERT_EQ(expected.colours.size(), 256u);
+    Shot s = shot("end-to-end-start.png");
+    ASSERT_EQ(s.pixels.size(), 400u * 300u);
+    std::set<Rgb24> palette;
+    for (int i = 0; i < 256; ++i) palette.insert(expected.colour(i));
+    int outside = 0, matching = 0;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            outside += palette.count(s.at(x, y)) ? 0 : 1;
+            if (x < expected.background.width && y < expected.background.height)
+                matching += expected.isBackground(s, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(outside, 0) << "every pixel is a palette colour";
+    EXPECT_GT(matching, 400 * 300 / 2) << "most of the picture is the background";
+}
+
+TEST_F(EndToEndTest, HoldingRightMovesTheTruckAndSpaceLaunchesTheBall) {
+    Shot before = shot();
+    ASSERT_EQ(before.pixels.size(), 400u * 300u);
+    int top = truckTop(before);
+    ASSERT_LT(top, 300) << "the truck is on the road";
+    double start = movedColumn(before, top, 300);
+
+    xdotool("keydown Right");
+    pause(700ms);
+    xdotool("keyup Right");
+    pause(200ms);
+    Shot after = shot("end-to-end-right.png");
+    EXPECT_GT(movedColumn(after, top, 300), start + 20) << "the truck drove right";
+
+    // Between the boxes and the truck there is only sky until the ball is launched.
+    int skyTop = top - 90, skyBottom = top - 4;
+    ASSERT_EQ(changedPixels(after, skyTop, skyBottom), 0);
+    xdotool("key space");
+    bool launched = false;
+    for (auto deadline = Clock::now() + 5s; !launched && Clock::now() < deadline; pause(100ms))
+        launched = changedPixels(shot(), skyTop, skyBottom) > 0;
+    EXPECT_TRUE(launched) << "the ball rose from the truck";
+}
+
+TEST_F(EndToEndTest, GameRulesFromTheMenuOpenTheInformationDialogAndOkClosesIt) {
+    gameMenuItem(2);  // "Spelregler"
+    std::string dialog;
+    for (auto deadline = Clock::now() + 5s; dialog.empty() && Clock::now() < deadline;
+         pause(100ms))
+        dialog = shell("xdotool search --onlyvisible --name '^Information$'");
+    ASSERT_FALSE(dialog.empty()) << "the dialog \"Information\" opened";
+    pause(300ms);
+    shell("import -window root " TANKRUSCH_BINARY_DIR "/tests/end-to-end-rules.png");
+
+    // The text field follows OK in the tab order; its text, copied, is the game rules.
+    xdotool("key Tab ctrl+a ctrl+c");
+    pause(300ms);
+    QString text = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Spelet går ut på att tanka tankbilen full med mjölk")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Röd droppe ger 111 poäng.")));
+
+    xdotool("key shift+Tab Return");  // back to OK
+    bool closed = false;
+    for (auto deadline = Clock::now() + 3s; !closed && Clock::now() < deadline; pause(100ms))
+        closed = shell("xdotool search --onlyvisible --name '^Information$'").empty();
+    EXPECT_TRUE(closed) << "OK closed the dialog";
+    EXPECT_EQ(exitStatusWithin(300ms), -1) << "and the game goes on";
+}
+
+TEST_F(EndToEndTest, QuitFromTheMenuEndsWithExitStatusZeroWithinTwoSeconds) {
+    gameMenuItem(3);  // "Avsluta (Alt-F4)"
+    EXPECT_EQ(exitStatusWithin(2s), 0);
+}
+
+TEST_F(EndToEndTest, AltF4EndsWithExitStatusZeroWithinTwoSeconds) {
+    xdotool("key alt+F4");
+    EXPECT_EQ(exitStatusWithin(2s), 0);
+}
+
+}  // namespace
+}  // namespace tankrusch
+
+int main(int argc, char** argv) {
+    // A client of the same X display, for the clipboard.
+    QGuiApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
