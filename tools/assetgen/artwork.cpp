@@ -22,13 +22,13 @@ Artwork drawArtwork() {
     im[103] = drawMilkBox(shadesOf(red));
     im[109] = drawMilkBox(shadesOf(green));
     im[107] = drawMilkBox(shadesOf(blue));
-    im[110] = drawMilkBox({yellow(3), yellow(6), yellow(9), yellow(12), yellow(14)});
+    im[110] = drawMilkBox(yellowShades);
     im[138] = drawSteelBlock();
     im[104] = drawBall();
     im[105] = drawDrop(milkShades);
     im[132] = drawDrop(shadesOf(red));
     im[133] = drawDrop(shadesOf(blue));
-    im[137] = drawDrop({yellow(3), yellow(6), yellow(9), yellow(12), yellow(14)});
+    im[137] = drawDrop(yellowShades);
     im[136] = drawDrop(shadesOf(green));
     im[108] = drawLifeIcon();
     for (int d = 0; d <= 9; ++d) im[111 + d] = drawDigit(d);

@@ -135,14 +135,24 @@ std::unique_ptr<Image> drawSplash() {
     return splash;
 }
 
+namespace {
+
+// The shape every box shares: filled, outlined, with its four corner pixels left clear.
+void brick(Image& box, Colour fill, Colour outline) {
+    int right = box.width - 1, bottom = box.height - 1;
+    box.fillRect(1, 1, right - 1, bottom - 1, fill);
+    hline(box, 1, right - 1, 0, outline);
+    hline(box, 1, right - 1, bottom, outline);
+    vline(box, 0, 1, bottom - 1, outline);
+    vline(box, right, 1, bottom - 1, outline);
+}
+
+}  // namespace
+
 std::unique_ptr<Image> drawMilkBox(const Shades& s) {
     // A milk carton: sealed top strip, printed label band with a drop and "MJÖLK".
     auto box = canvas(32, 18, clear);
-    box->fillRect(1, 1, 30, 16, s.mid);
-    hline(*box, 1, 30, 0, s.outline);
-    hline(*box, 1, 30, 17, s.outline);
-    vline(*box, 0, 1, 16, s.outline);
-    vline(*box, 31, 1, 16, s.outline);
+    brick(*box, s.mid, s.outline);
     hline(*box, 1, 30, 1, s.shine);
     hline(*box, 1, 30, 2, s.light);
     hline(*box, 1, 30, 3, s.dark);  // the fold under the sealed top
@@ -162,11 +172,7 @@ std::unique_ptr<Image> drawMilkBox(const Shades& s) {
 std::unique_ptr<Image> drawSteelBlock() {
     // Riveted checker plate: plainly nothing a ball will break.
     auto block = canvas(32, 18, clear);
-    block->fillRect(1, 1, 30, 16, steel(8));
-    hline(*block, 1, 30, 0, steel(1));
-    hline(*block, 1, 30, 17, steel(1));
-    vline(*block, 0, 1, 16, steel(1));
-    vline(*block, 31, 1, 16, steel(1));
+    brick(*block, steel(8), steel(1));
     hline(*block, 1, 30, 1, steel(14));
     vline(*block, 1, 1, 16, steel(12));
     hline(*block, 2, 30, 16, steel(4));

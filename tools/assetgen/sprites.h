@@ -15,6 +15,7 @@ struct Shades {
 constexpr Shades shadesOf(Colour (*ramp)(int)) {
     return {ramp(2), ramp(5), ramp(8), ramp(11), ramp(13)};
 }
+constexpr Shades yellowShades{yellow(3), yellow(6), yellow(9), yellow(12), yellow(14)};
 constexpr Shades milkShades{milk(1), milk(6), milk(12), white, white};
 
 // The plain panel colour that digits and life icons stand on.
