@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // The main loop ends the program through its quit message, never Qt.
     application.setQuitOnLastWindowClosed(false);
+    // The id of the installed desktop entry, so that desktops match the window to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.telvo.tankrusch"));
     installQtFatalReporter();
 
     EmbeddedResources resources;
