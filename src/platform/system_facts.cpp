@@ -5,6 +5,7 @@
 
 #include <array>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 namespace tankrusch {
@@ -22,9 +23,12 @@ std::string HostSystemFacts::processorMachine() {
 std::string HostSystemFacts::executablePath() {
     std::array<char, 4096> path{};
     ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    // The link itself still opens the program when its target cannot be named.
-    if (length <= 0) return "/proc/self/exe";
-    return std::string(path.data(), static_cast<std::size_t>(length));
+    std::string target(path.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
+    // The link itself still opens the running program when its file cannot be named (or was
+    // replaced since it started).
+    std::error_code error;
+    if (target.empty() || !std::filesystem::is_regular_file(target, error)) return "/proc/self/exe";
+    return target;
 }
 
 bool HostSystemFacts::readFile(const std::string& path,

@@ -36,6 +36,10 @@ inline std::string fromHex(const std::string& hex) {
 class PortalServer {
   public:
     explicit PortalServer(const std::string& keyHex) {
+        // The server is on this machine: no proxy of the environment may stand in between.
+        for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY"}) {
+            unsetenv(proxy);
+        }
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe");
         child = fork();
