@@ -1,0 +1,138 @@
+// The tankrusch-sim program itself: exit statuses, the one-line errors and the output.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tankrusch {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+fs::path scratch() {
+    fs::path dir = fs::temp_directory_path() /
+                   ("tankrusch-sim-test-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Result runSim(const std::string& arguments, const fs::path& dir) {
+    const std::string command = std::string("'") + TANKRUSCH_SIM_PROGRAM + "' " + arguments +
+                                " >'" + (dir / "out").string() + "' 2>'" +
+                                (dir / "err").string() + "'";
+    Result r;
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(dir / "out");
+    r.err = slurp(dir / "err");
+    return r;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+TEST(SimProgram, BadInputGivesOneLineOnStderrNothingOnStdoutAndStatusTwo) {
+    const fs::path dir = scratch();
+    std::ofstream(dir / "bad.txt") << "1 keydown space\n\n7 keydown banana\n";
+    const struct {
+        std::string arguments;
+        std::string mentions;
+    } cases[] = {
+        {"--ticks -1", "--ticks"},
+        {"--ticks", "--ticks"},
+        {"--clock-start 4294967296", "--clock-start"},
+        {"--frobnicate", "--frobnicate"},
+        {"--script '" + (dir / "missing.txt").string() + "'", "missing.txt"},
+        {"--script '" + (dir / "bad.txt").string() + "'", "line 3"},
+    };
+    for (const auto& c : cases) {
+        const Result r = runSim(c.arguments, dir);
+        EXPECT_EQ(r.status, 2) << c.arguments;
+        EXPECT_EQ(r.out, "") << c.arguments;
+        EXPECT_EQ(lines(r.err).size(), 1u) << c.arguments << ": " << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    }
+}
+
+TEST(SimProgram, PrintsOneObjectPerTickWithEveryKey) {
+    const fs::path dir = scratch();
+    std::ofstream(dir / "s.txt") << "1 keydown space\n";
+    const Result r = runSim("--ticks 3 --script '" + (dir / "s.txt").string() + "'", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> out = lines(r.out);
+    ASSERT_EQ(out.size(), 3u);
+    const char* keys[] = {"tick",     "clock",   "frameCount", "drawn", "gameOver",
+                          "score",    "lives",   "level",      "ballSpeed",
+                          "hitsUntilSpeedUp",    "jug",        "tamper", "truck",
+                          "velocity", "sticky",  "glue",       "groundBounce",
+                          "extraBallRequested",  "blink",      "balls", "stepX", "stepY",
+                          "stuck",    "dead",    "boxes",      "drop",  "kind",  "idle",
+                          "splashing", "splashCountdown",      "sprites", "sounds", "frameCrc"};
+    for (const std::string& line : out) {
+        EXPECT_EQ(line.front(), '{');
+        EXPECT_EQ(line.back(), '}');
+        for (const char* key : keys)
+            EXPECT_NE(line.find(std::string("\"") + key + "\":"), std::string::npos) << key;
+    }
+    EXPECT_NE(out[0].find("\"tick\":0,\"clock\":5,"), std::string::npos) << out[0];
+    EXPECT_NE(out[0].find("\"drawn\":false"), std::string::npos);
+    EXPECT_NE(out[0].find("\"sounds\":[127]"), std::string::npos);
+    EXPECT_NE(out[1].find("\"clock\":40,"), std::string::npos);
+    EXPECT_NE(out[1].find("\"drawn\":true"), std::string::npos);
+    EXPECT_NE(out[2].find("\"sticky\":false"), std::string::npos) << "space launched";
+}
+
+TEST(SimProgram, ClockStartWrapsAndZeroTicksPrintsNothing) {
+    const fs::path dir = scratch();
+    Result r = runSim("--clock-start 4294967290 --ticks 2", dir);
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> out = lines(r.out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_NE(out[0].find("\"clock\":4294967295,"), std::string::npos) << out[0];
+    EXPECT_NE(out[1].find("\"clock\":34,"), std::string::npos) << out[1];
+    EXPECT_NE(out[1].find("\"drawn\":true"), std::string::npos);
+
+    r = runSim("--ticks 0", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(SimProgram, WritesEachDrawnFrameAsPng) {
+    const fs::path dir = scratch();
+    const Result r = runSim("--ticks 3 --frames '" + (dir / "frames").string() + "'", dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "frames" / "tick-00000.png")) << "tick 0 draws nothing";
+    for (const char* name : {"tick-00001.png", "tick-00002.png"}) {
+        const std::string png = slurp(dir / "frames" / name);
+        ASSERT_GT(png.size(), 8u) << name;
+        EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    }
+}
+
+}  // namespace
+}  // namespace tankrusch

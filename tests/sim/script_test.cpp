@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/key_latch.h"
+#include "options.h"
+#include "script.h"
+
+namespace tankrusch::sim {
+namespace {
+
+TEST(Script, ReadsEventsSortedByTickInFileOrderWithinATick) {
+    const ScriptResult r = parseScript(
+        "# a comment\n"
+        "\n"
+        "5 keyup left\r\n"
+        "  2\tkeydown   space\n"
+        "5 f1\n"
+        "   # indented comment\n"
+        "2 keydown 0x41\n"
+        "0 keydown right\n");
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.events.size(), 5u);
+    EXPECT_EQ(r.events[0].tick, 0u);
+    EXPECT_EQ(r.events[0].key, vk::right);
+    EXPECT_EQ(r.events[1].key, vk::space);
+    EXPECT_EQ(r.events[2].key, 0x41);
+    EXPECT_EQ(r.events[3].kind, ScriptEvent::Kind::KeyUp);
+    EXPECT_EQ(r.events[3].key, vk::left);
+    EXPECT_EQ(r.events[4].kind, ScriptEvent::Kind::F1);
+}
+
+TEST(Script, MalformedLineIsNamedWithItsNumber) {
+    const char* bad[] = {"x keydown space", "-1 keyup left",     "3",
+                         "3 keydown",       "3 keydown banana",  "3 jump",
+                         "3 f1 space",      "3 keydown 0xZZ",    "3 keydown space extra",
+                         "3 keydown 0x",    "99999999999999999999 f1", "3 KEYDOWN space"};
+    for (const char* line : bad) {
+        const ScriptResult r = parseScript(std::string("1 keydown up\n# fine\n") + line + "\n");
+        EXPECT_EQ(r.error.rfind("script line 3: ", 0), 0u) << line << " -> " << r.error;
+        EXPECT_TRUE(r.events.empty()) << line;
+    }
+}
+
+TEST(Options, DefaultsAndValues) {
+    OptionsResult r = parseOptions({});
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.options.ticks, 1000u);
+    EXPECT_EQ(r.options.clockStart, 0u);
+    EXPECT_FALSE(r.options.scriptPath);
+    EXPECT_FALSE(r.options.framesDir);
+
+    r = parseOptions({"--clock-start", "4294967295", "--ticks", "0", "--script", "a.txt",
+                      "--frames", "out"});
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.options.clockStart, 4294967295u);
+    EXPECT_EQ(r.options.ticks, 0u);
+    EXPECT_EQ(*r.options.scriptPath, "a.txt");
+    EXPECT_EQ(*r.options.framesDir, "out");
+}
+
+TEST(Options, BadArgumentsAreNamed) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--ticks", "-1"},         {"--ticks", "12x"},        {"--ticks"},
+        {"--ticks", ""},           {"--clock-start", "4294967296"},
+        {"--clock-start", "+5"},   {"--bogus"},               {"extra"},
+        {"--ticks", "1", "--ticks", "2"},                     {"--script", ""}};
+    for (const auto& args : bad) {
+        const OptionsResult r = parseOptions(args);
+        EXPECT_NE(r.error, "") << args[0];
+        EXPECT_EQ(r.error.find('\n'), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace tankrusch::sim
