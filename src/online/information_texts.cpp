@@ -64,10 +64,11 @@ constexpr auto competitionRules = latin1(
     u8"high-score. För att kunna registrera ett high-score måste du alltså först vara anmäld "
     u8"till Brisko och ha ett lösenord.\r\n"
     u8"\r\n"
-    u8"På Briskos webbplats, som du når via menyn \"Koppla upp\", kan du jämföra dina resultat "
-    u8"med dina vänners, beställa fler spel och utmana dina vänner. Du får uppdatera ditt "
-    u8"resultat så ofta du vill. Varje spel har tio vinnare och priserna skiljer sig från spel "
-    u8"till spel; mer information om dem hittar du på webbplatsen.\r\n"
+    u8"På Briskos webbplats, som du når via menyn \"Koppla upp\", kan du jämföra dina "
+    u8"resultat med dina vänners, beställa fler spel och utmana dina kompisar. Du får "
+    u8"uppdatera ditt resultat så ofta du vill. Varje spel har tio vinnare, och priserna "
+    u8"skiljer sig från spel till spel. Mer information om priserna hittar du på "
+    u8"webbplatsen.\r\n"
     u8"\r\n"
     u8"Dessutom finns det bonuspriser för dina vänners bedrifter. Varje vinnare på "
     u8"high-score-listan uppger vem som skickade spelet till honom eller henne (eller tipsade "
@@ -78,7 +79,7 @@ constexpr auto competitionRules = latin1(
     u8"bosatt i Sverige och lämna korrekta uppgifter när du registrerar din high-score. "
     u8"Eventuell skatt på vinsten betalas av vinnaren.\r\n");
 
-constexpr auto portalText_ = latin1(
+constexpr auto aboutPortal = latin1(
     u8"Om Brisko\r\n"
     u8"\r\n"
     u8"Brisko är ett sätt att kombinera nytta med nöje. Genom att använda sig av företagens "
@@ -89,10 +90,10 @@ constexpr auto portalText_ = latin1(
     u8"prenumerera på kommande spel genom att anmäla dig på Briskos webbplats. Det kostar "
     u8"ingenting, och du kan när som helst säga upp din prenumeration.\r\n"
     u8"\r\n"
-    u8"Varje spel är en egen tävling som vinns av de högsta registrerade poängen, och de som "
-    u8"skickade vinnarnas spel vinner bonuspriser. Dessutom finns en sammanlagd tävling, "
-    u8"\"All Star\", där alla som har spelat samtliga aktuella Brisko-spel rankas efter sina "
-    u8"sammanlagda resultat.\r\n"
+    u8"Varje spel är en egen tävling där de som registrerar högst poäng vinner, och de som "
+    u8"skickade spelet till vinnarna vinner bonuspriser. Dessutom finns en sammanlagd "
+    u8"tävling, \"All Star\", där alla som har spelat samtliga aktuella Brisko-spel rankas "
+    u8"efter sina sammanlagda resultat.\r\n"
     u8"\r\n"
     u8"Konceptet Brisko är framtaget av Brisko Interaktiv AB, och spelen är formgivna och "
     u8"utvecklade av Lyktan Spelstudio AB.\r\n"
@@ -108,7 +109,7 @@ std::string_view informationText(std::int32_t index) {
         case competitionRulesText:
             return competitionRules.view();
         case portalText:
-            return portalText_.view();
+            return aboutPortal.view();
         default:
             return {};
     }
