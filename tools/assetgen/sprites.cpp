@@ -170,37 +170,36 @@ std::unique_ptr<Image> drawMilkBox(const Shades& s) {
 }
 
 std::unique_ptr<Image> drawSteelBlock() {
-    // Riveted checker plate: plainly nothing a ball will break.
+    // A thick riveted steel frame around a recessed checker plate: plainly nothing a ball
+    // will break.
     auto block = canvas(32, 18, clear);
-    brick(*block, steel(8), steel(1));
-    hline(*block, 1, 30, 1, steel(14));
-    vline(*block, 1, 1, 16, steel(12));
-    hline(*block, 2, 30, 16, steel(4));
-    vline(*block, 30, 2, 16, steel(4));
-    hline(*block, 2, 29, 2, steel(11));
-    hline(*block, 2, 29, 15, steel(6));
-    // Checker plate: raised lozenges, leaning alternately left and right.
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 6; ++col) {
-            int x = 6 + col * 4, y = 4 + row * 4;
-            bool right = (row + col) % 2 == 0;
-            if (right) {
-                plot(*block, x + 1, y, steel(14));
-                plot(*block, x, y + 1, steel(13));
-                plot(*block, x + 1, y + 1, steel(11));
-                plot(*block, x + 2, y + 1, steel(4));
-                plot(*block, x + 1, y + 2, steel(5));
-            } else {
-                plot(*block, x, y, steel(14));
-                plot(*block, x + 1, y + 1, steel(12));
-                plot(*block, x + 2, y + 2, steel(4));
-                plot(*block, x + 1, y + 2, steel(5));
-            }
+    Image& b = *block;
+    brick(b, steel(9), steel(1));
+    hline(b, 1, 30, 1, steel(14));
+    hline(b, 2, 29, 2, steel(12));
+    vline(b, 1, 1, 16, steel(13));
+    vline(b, 2, 2, 15, steel(11));
+    hline(b, 2, 30, 16, steel(4));
+    hline(b, 3, 29, 15, steel(6));
+    vline(b, 30, 2, 16, steel(4));
+    vline(b, 29, 3, 15, steel(6));
+    // The recess: shadowed at its top and left, lit at its bottom and right.
+    b.fillRect(6, 5, 20, 8, steel(7));
+    hline(b, 5, 26, 4, steel(3));
+    vline(b, 5, 4, 13, steel(3));
+    hline(b, 6, 26, 13, steel(12));
+    vline(b, 26, 5, 13, steel(12));
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 5; ++col) {
+            int x = 7 + col * 4 + (row % 2) * 2, y = 6 + row * 3;
+            if (x + 1 > 25) continue;
+            plot(b, x, y + 1, steel(11));
+            plot(b, x + 1, y, steel(13));
+            plot(b, x + 1, y + 1, steel(4));
         }
-    for (int x : {3, 27})
-        for (int y : {4, 12})
-            stamp(*block, x, y, {"hl", "ld"},
-                  {{'h', steel(15)}, {'l', steel(11)}, {'d', steel(3)}});
+    for (int x : {2, 28})
+        for (int y : {2, 14})
+            stamp(b, x, y, {"hl", "ld"}, {{'h', white}, {'l', steel(10)}, {'d', steel(2)}});
     return block;
 }
 
