@@ -15,6 +15,7 @@
 #include "platform/embedded_resources.h"
 #include "platform/qt/qt_browser.h"
 #include "platform/qt/qt_game_window.h"
+#include "platform/qt/qt_sound_player.h"
 #include "platform/qt/virtual_keys.h"
 #include "platform/qt/wave_data.h"
 
@@ -219,6 +220,18 @@ TEST(WaveTest, ReadsPcmAndSkipsOtherChunksWithTheirPadding) {
     }
     for (std::size_t length = 0; length < 44; ++length)
         EXPECT_FALSE(parseWave(std::span(file).first(length))) << "cut at " << length;
+}
+
+TEST(SoundTest, PlaysEveryWaveResourceWithoutComplaintOnAnyMachine) {
+    EmbeddedResources resources;
+    QtSoundPlayer sound(resources);
+    // The game's three sounds, one that is played by nothing, and one that does not exist.
+    for (int id : {123, 125, 127, 124, 999}) sound.play(id);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no error box";
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+    for (int id : {123, 125, 127})
+        EXPECT_TRUE(parseWave(*resources.find(ResourceType::Wave, id))) << "sound " << id;
 }
 
 class UrlCatcher : public QObject {

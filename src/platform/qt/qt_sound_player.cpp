@@ -35,6 +35,9 @@ void QtSoundPlayer::play(int waveId) {
                                            static_cast<qsizetype>(wave->samples.size())));
     buffer.open(QIODevice::ReadOnly);
     if (!sink || sink->format() != format) sink = std::make_unique<QAudioSink>(device, format);
+    // The main loop lets Qt run only between its ticks, up to 40 ms apart: a buffer that holds
+    // the whole (short) sound is filled at once and never runs dry meanwhile.
+    sink->setBufferSize(buffer.size());
     sink->start(&buffer);
 }
 
