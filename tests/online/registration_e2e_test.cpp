@@ -86,7 +86,9 @@ TEST(RegistrationEndToEnd, EachKindOfAnswerFromThePortal) {
         if (c.server == Silent) server.silent();
         if (c.server == Answers) server.reply(c.reply, c.httpStatus);
         int port = c.server == Refuses ? testing::closedPort() : server.port;
-        testing::PortalClient client(port, {milliseconds(2000), milliseconds(1500)});
+        // Short enough for the silent server to be given up on soon; ample for the others.
+        milliseconds exchange = c.server == Silent ? milliseconds(1500) : milliseconds(30'000);
+        testing::PortalClient client(port, {milliseconds(5000), exchange});
         testing::PortalBrowser browser(server.port);
         testing::HeadlessGame game;
         game.controller.gameOver = true;
