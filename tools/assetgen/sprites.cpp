@@ -122,14 +122,14 @@ std::unique_ptr<Image> drawSplash() {
     auto splash = canvas(20, 8, clear);
     stamp(*splash, 0, 0,
           {
-              "...W....W...........",
-              ".W...W.....W....W...",
-              "....W.W.W.W..W......",
-              "..W..WWmWWW....W..W.",
-              ".....WWWWWWW.W......",
-              "..mWWWWWWWWWWWm.....",
-              ".mWWWWWWWWWWWWWWm...",
-              "..oommmmmmmmmoo.....",
+              "W.....W.....W.....W.",
+              "..W..W...W.W....W...",
+              "...W.......W..W....W",
+              "..WW.......WW.......",
+              ".WWmW.....WmWW......",
+              "mWWWWWmmmWWWWWm.....",
+              "WWWWWWWWWWWWWWWm....",
+              "oommmmmmmmmmmoo.....",
           },
           {{'W', white}, {'m', milk(10)}, {'o', milk(5)}});
     return splash;
