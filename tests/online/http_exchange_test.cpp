@@ -129,6 +129,20 @@ TEST(HttpLibrary, AMissingLibraryOrEntryPointIsNamedAndLookedForAgain) {
     }
 }
 
+TEST(HttpLibrary, AnAddressThatCannotBeReachedFailsTheConnection) {
+    const PortalEndpoint endpoints[] = {
+        {"ftp", "127.0.0.1", 21}, {"http", "", 80}, {"http", "evil@host", 80}, {"http", "h", 0}};
+    for (const PortalEndpoint& endpoint : endpoints) {
+        CurlTransport transport;
+        testing::QuickClockFacts system;
+        ClientFacts facts(system);
+        Submission submission(transport, facts, endpoint, buildFieldKey());
+        HighScoreRecord record = playerRecord();
+        EXPECT_EQ(submission.submit(record), -1) << endpoint.scheme << "://" << endpoint.host;
+        EXPECT_EQ(record.status, CurlTransport::codeBase + 3) << endpoint.host;
+    }
+}
+
 TEST(HttpLibrary, TheRealLibraryIsFoundByItsName) {
     CurlTransport transport;
     EXPECT_TRUE(transport.load().ready());
