@@ -5,8 +5,8 @@
 // drives it (tick, then present). Lateness is measured on a clock that notes, in
 // nanoseconds, the first reading of each tick at or past the frame's due millisecond: the
 // moment the wait lets the frame go. Frame 0 is left out: it is due the moment the controller
-// is built and always starts one tick sleep late, whatever the wait. Counters: cpu_percent (of one core), late_median_us,
-// late_p99_us, late_max_us, drawn (frames rendered out of ticks).
+// is built and always starts one tick sleep late, whatever the wait. Counters: cpu_percent (of one
+// core), late_median_us, late_p99_us, late_max_us, drawn (frames rendered out of ticks).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -41,7 +41,7 @@ Nanoseconds cpuNow() {
 
 // The program's clock (steady, in milliseconds), watching for the due time of one frame.
 class WatchingClock final : public Clock {
-public:
+  public:
     std::uint32_t now() override {
         Nanoseconds ns = steadyNow();
         std::int64_t ms = ns / 1'000'000;
@@ -65,7 +65,7 @@ public:
 
     std::vector<Nanoseconds> lateness;
 
-private:
+  private:
     std::uint32_t due = 0;
     bool watching = false;
 };

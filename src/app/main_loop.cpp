@@ -138,7 +138,8 @@ std::int32_t MainLoop::sinceStart(const GameController& controller) {
 void MainLoop::teardown() {
     if (game) {
         // Nothing inside a tick dispatches messages, so this is a programming error.
-        if (game->busy) fatalError("teardown() under en p\xe5g\xe5" "ende tick", "Telvo Tankrusch!");
+        if (game->busy)
+            fatalError("Internt fel: programmet avslutas mitt i en tick.", "Telvo Tankrusch!");
         game.reset();
     }
     frame.release();

@@ -36,7 +36,7 @@ struct ShellServices {
 };
 
 class MainLoop {
-public:
+  public:
     explicit MainLoop(const ShellServices& services);
     ~MainLoop();
 
@@ -66,7 +66,7 @@ public:
     Screen& screen() { return frame; }
     Browser& browser() { return services.browser; }
 
-private:
+  private:
     void openDialogs(GameController& controller);
     void captureBestScore(GameController& controller);
     std::int32_t sinceStart(const GameController& controller);

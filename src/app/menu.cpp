@@ -31,6 +31,8 @@ constexpr MenuPopup popups[] = {
 
 }  // namespace
 
-std::span<const MenuPopup> mainMenu() { return popups; }
+std::span<const MenuPopup> mainMenu() {
+    return popups;
+}
 
 }  // namespace tankrusch

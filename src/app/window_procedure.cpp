@@ -12,12 +12,23 @@ namespace tankrusch {
 
 std::int32_t windowProcedure(MainLoop& shell, const WindowMessage& message) {
     switch (message.kind) {
-        case WindowMessage::Kind::KeyDown: keyLatch.keyDown(message.value); break;
-        case WindowMessage::Kind::KeyUp: keyLatch.keyUp(message.value); break;
-        case WindowMessage::Kind::Command: menuCommand(shell, message.value); break;
-        case WindowMessage::Kind::Close: shell.teardown(); break;
-        case WindowMessage::Kind::FocusIn: shell.screen().realizePalette(); break;
-        case WindowMessage::Kind::Quit: break;  // taken by the main loop itself
+        case WindowMessage::Kind::KeyDown:
+            keyLatch.keyDown(message.value);
+            break;
+        case WindowMessage::Kind::KeyUp:
+            keyLatch.keyUp(message.value);
+            break;
+        case WindowMessage::Kind::Command:
+            menuCommand(shell, message.value);
+            break;
+        case WindowMessage::Kind::Close:
+            shell.teardown();
+            break;
+        case WindowMessage::Kind::FocusIn:
+            shell.screen().realizePalette();
+            break;
+        case WindowMessage::Kind::Quit:
+            break;  // taken by the main loop itself
     }
     return 0;
 }
@@ -37,17 +48,32 @@ void menuCommand(MainLoop& shell, int id) {
         case command::newGame:
             if (controller) controller->restartRequested = true;
             break;
-        case command::gameRules: showInformation(controller, 0); break;
-        case command::quit: shell.teardown(); break;
-        case command::competitionRules: showInformation(controller, 1); break;
-        case command::aboutPortal: showInformation(controller, 2); break;
+        case command::gameRules:
+            showInformation(controller, 0);
+            break;
+        case command::quit:
+            shell.teardown();
+            break;
+        case command::competitionRules:
+            showInformation(controller, 1);
+            break;
+        case command::aboutPortal:
+            showInformation(controller, 2);
+            break;
         case command::registerScore:
             if (controller) controller->openRegisterDialog = true;
             break;
-        case command::challengeFriends: shell.browser().open(portalAddress("/index2.htm")); break;
-        case command::sponsorHome: shell.browser().open(sponsorAddress("/")); break;
-        case command::portalHome: shell.browser().open(portalAddress("/")); break;
-        default: break;
+        case command::challengeFriends:
+            shell.browser().open(portalAddress("/index2.htm"));
+            break;
+        case command::sponsorHome:
+            shell.browser().open(sponsorAddress("/"));
+            break;
+        case command::portalHome:
+            shell.browser().open(portalAddress("/"));
+            break;
+        default:
+            break;
     }
 }
 

@@ -24,7 +24,7 @@ struct WindowMessage {
 };
 
 class GameWindow {
-public:
+  public:
     virtual ~GameWindow() = default;
 
     // Shows the window (start-up, after the game controller exists).

@@ -42,7 +42,9 @@ std::string shell(const std::string& command) {
     return output;
 }
 
-void pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+void pause(std::chrono::milliseconds time) {
+    std::this_thread::sleep_for(time);
+}
 
 struct Rgb24 {
     std::uint8_t r, g, b;
@@ -76,7 +78,7 @@ struct Expected {
 };
 
 class EndToEndTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         child = fork();
         if (child == 0) {
@@ -122,8 +124,8 @@ protected:
         Shot result;
         if (raw.size() != 400 * 300 * 3) return result;
         for (std::size_t i = 0; i < raw.size(); i += 3)
-            result.pixels.push_back({std::uint8_t(raw[i]), std::uint8_t(raw[i + 1]),
-                                     std::uint8_t(raw[i + 2])});
+            result.pixels.push_back(
+                {std::uint8_t(raw[i]), std::uint8_t(raw[i + 1]), std::uint8_t(raw[i + 2])});
         return result;
     }
 
@@ -172,8 +174,10 @@ protected:
         int top = 300;
         for (int y = 299; y > 150; --y) {
             int changed = changedPixels(s, y, y + 1);
-            if (changed > 0) top = y;
-            else if (top < 300 && y < top - 3) break;
+            if (changed > 0)
+                top = y;
+            else if (top < 300 && y < top - 3)
+                break;
         }
         return top;
     }
@@ -230,8 +234,7 @@ TEST_F(EndToEndTest, HoldingRightMovesTheTruckAndSpaceLaunchesTheBall) {
 TEST_F(EndToEndTest, GameRulesFromTheMenuOpenTheInformationDialogAndOkClosesIt) {
     gameMenuItem(2);  // "Spelregler"
     std::string dialog;
-    for (auto deadline = Clock::now() + 5s; dialog.empty() && Clock::now() < deadline;
-         pause(100ms))
+    for (auto deadline = Clock::now() + 5s; dialog.empty() && Clock::now() < deadline; pause(100ms))
         dialog = shell("xdotool search --onlyvisible --name '^Information$'");
     ASSERT_FALSE(dialog.empty()) << "the dialog \"Information\" opened";
     pause(300ms);
@@ -241,7 +244,8 @@ TEST_F(EndToEndTest, GameRulesFromTheMenuOpenTheInformationDialogAndOkClosesIt) 
     xdotool("key Tab ctrl+a ctrl+c");
     pause(300ms);
     QString text = QGuiApplication::clipboard()->text();
-    EXPECT_TRUE(text.contains(QString::fromUtf8("Spelet går ut på att tanka tankbilen full med mjölk")))
+    EXPECT_TRUE(
+        text.contains(QString::fromUtf8("Spelet går ut på att tanka tankbilen full med mjölk")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8("Röd droppe ger 111 poäng.")));
 

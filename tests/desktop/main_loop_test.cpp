@@ -51,6 +51,11 @@ TEST_F(MainLoopTest, StartUpResetsTheBestScoreAndTheRecordAndShowsTheWindow) {
     EXPECT_EQ(highScoreRecord.highScore, 0);
 }
 
+TEST_F(MainLoopTest, WithoutThePaletteBitmapStartUpIsAFatalError) {
+    resources.remove(ResourceType::Bitmap, paletteBitmapId);
+    EXPECT_EXIT(loop.startUp(), ::testing::ExitedWithCode(1), "139");
+}
+
 TEST_F(MainLoopTest, WithoutInputEveryPassTicksAndPresentsOnceInsideThePaintBracket) {
     loop.startUp();
     passes(6);
@@ -151,8 +156,7 @@ TEST_F(MainLoopTest, JaToRegisteringOpensTheRegistrationDialogInTheSamePass) {
     EXPECT_EQ(loop.controller(), nullptr);
     EXPECT_EQ(display.frameCount, 2);
     EXPECT_EQ(submitter.calls, 0);
-    EXPECT_EQ(shownIds(),
-              (std::vector<int>{questionDialog, registrationDialog, questionDialog}));
+    EXPECT_EQ(shownIds(), (std::vector<int>{questionDialog, registrationDialog, questionDialog}));
 }
 
 TEST_F(MainLoopTest, TheOfferTimeIsTheTimeSinceTheGameStarted) {

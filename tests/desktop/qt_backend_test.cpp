@@ -28,9 +28,9 @@ TEST(VirtualKeyTest, MapsTheKeysTheGameAndTheMenuTextsName) {
         int virtualKey;
     };
     const Case cases[] = {
-        {Qt::Key_Space, 0x20}, {Qt::Key_Left, 0x25}, {Qt::Key_Up, 0x26},   {Qt::Key_Right, 0x27},
-        {Qt::Key_Down, 0x28},  {Qt::Key_F1, 0x70},   {Qt::Key_F12, 0x7B},  {Qt::Key_A, 0x41},
-        {Qt::Key_Z, 0x5A},     {Qt::Key_0, 0x30},    {Qt::Key_9, 0x39},    {Qt::Key_Escape, 0x1B},
+        {Qt::Key_Space, 0x20},  {Qt::Key_Left, 0x25},  {Qt::Key_Up, 0x26},  {Qt::Key_Right, 0x27},
+        {Qt::Key_Down, 0x28},   {Qt::Key_F1, 0x70},    {Qt::Key_F12, 0x7B}, {Qt::Key_A, 0x41},
+        {Qt::Key_Z, 0x5A},      {Qt::Key_0, 0x30},     {Qt::Key_9, 0x39},   {Qt::Key_Escape, 0x1B},
         {Qt::Key_Return, 0x0D}, {Qt::Key_Enter, 0x0D}, {Qt::Key_Tab, 0x09},
     };
     for (const Case& c : cases) EXPECT_EQ(virtualKeyFor(c.qtKey), c.virtualKey) << c.qtKey;
@@ -39,7 +39,7 @@ TEST(VirtualKeyTest, MapsTheKeysTheGameAndTheMenuTextsName) {
 }
 
 class GameWindowTest : public ::testing::Test {
-protected:
+  protected:
     GameWindowTest() : window(resources) {}
 
     std::vector<WindowMessage> drain() {
@@ -91,8 +91,9 @@ TEST_F(GameWindowTest, KeysBecomeMessagesAndAutoRepeatOnlyRepeatsThePress) {
     sendKey(QEvent::KeyRelease, Qt::Key_Right);
     sendKey(QEvent::KeyPress, Qt::Key_Adiaeresis);  // no virtual key: nothing
     sendKey(QEvent::KeyPress, Qt::Key_X);
-    EXPECT_EQ(drain(), (std::vector<WindowMessage>{
-                           {K::KeyDown, 0x27}, {K::KeyDown, 0x27}, {K::KeyUp, 0x27}, {K::KeyDown, 0x58}}));
+    EXPECT_EQ(drain(),
+              (std::vector<WindowMessage>{
+                  {K::KeyDown, 0x27}, {K::KeyDown, 0x27}, {K::KeyUp, 0x27}, {K::KeyDown, 0x58}}));
 }
 
 TEST_F(GameWindowTest, AltKeysAreSystemKeysAndAltF4ClosesTheWindow) {
@@ -136,9 +137,9 @@ TEST_F(GameWindowTest, ActivationAsksForThePaletteAgain) {
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     std::vector<WindowMessage> messages = drain();
-    EXPECT_NE(std::find(messages.begin(), messages.end(),
-                        WindowMessage{WindowMessage::Kind::FocusIn, 0}),
-              messages.end());
+    EXPECT_NE(
+        std::find(messages.begin(), messages.end(), WindowMessage{WindowMessage::Kind::FocusIn, 0}),
+        messages.end());
     EXPECT_TRUE(window.view().isActive());
 }
 
@@ -236,10 +237,10 @@ TEST(SoundTest, PlaysEveryWaveResourceWithoutComplaintOnAnyMachine) {
 
 class UrlCatcher : public QObject {
     Q_OBJECT
-public slots:
+  public slots:
     void openUrl(const QUrl& url) { opened.push_back(url.toString()); }
 
-public:
+  public:
     QStringList opened;
 };
 

@@ -21,7 +21,7 @@
 namespace tankrusch {
 
 class CountingSubmitter final : public Submitter {
-public:
+  public:
     std::int32_t submit(HighScoreRecord&) override {
         ++calls;
         return -1;
@@ -30,7 +30,7 @@ public:
 };
 
 class ShellFixture : public ::testing::Test {
-protected:
+  protected:
     ShellFixture() : clock(1'000'000) {
         std::vector<Rgb> colours(256);
         for (int i = 0; i < 256; ++i) colours[i] = Rgb{std::uint8_t(i), 0, std::uint8_t(255 - i)};
@@ -56,8 +56,8 @@ protected:
     ScriptedDialogHost dialogs;
     RecordingBrowser browser;
     CountingSubmitter submitter;
-    MainLoop loop{{clock, resources, sound, display, window, dialogs, browser, submitter,
-                   FrameWait::Sleep}};
+    MainLoop loop{
+        {clock, resources, sound, display, window, dialogs, browser, submitter, FrameWait::Sleep}};
 };
 
 }  // namespace tankrusch

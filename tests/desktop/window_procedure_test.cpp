@@ -1,16 +1,17 @@
+#include "app/window_procedure.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "app/menu.h"
-#include "app/window_procedure.h"
 #include "shell_fixture.h"
 
 namespace tankrusch {
 namespace {
 
 class WindowProcedureTest : public ShellFixture {
-protected:
+  protected:
     WindowProcedureTest() { loop.startUp(); }
 
     std::int32_t send(WindowMessage::Kind kind, int value) {
@@ -25,9 +26,9 @@ TEST_F(WindowProcedureTest, GameKeysGoIntoTheLatchAndOtherKeysAreConsumedWithout
         EXPECT_EQ(send(K::KeyUp, key), 0);
     }
     KeyLatch all = keyLatch;
-    for (bool flag : {all.spacePressed, all.spaceReleased, all.leftPressed, all.leftReleased,
-                      all.rightPressed, all.rightReleased, all.upPressed, all.upReleased,
-                      all.downPressed, all.downReleased})
+    for (bool flag :
+         {all.spacePressed, all.spaceReleased, all.leftPressed, all.leftReleased, all.rightPressed,
+          all.rightReleased, all.upPressed, all.upReleased, all.downPressed, all.downReleased})
         EXPECT_TRUE(flag);
 
     keyLatch = KeyLatch{};
@@ -63,9 +64,9 @@ TEST_F(WindowProcedureTest, WebCommandsOpenTheirPagesInTheBrowser) {
     menuCommand(loop, command::challengeFriends);
     menuCommand(loop, command::sponsorHome);
     menuCommand(loop, command::portalHome);
-    EXPECT_EQ(browser.opened,
-              (std::vector<std::string>{"http://www.brisko.example/index2.htm",
-                                        "http://www.telvo.example/", "http://www.brisko.example/"}));
+    EXPECT_EQ(browser.opened, (std::vector<std::string>{"http://www.brisko.example/index2.htm",
+                                                        "http://www.telvo.example/",
+                                                        "http://www.brisko.example/"}));
 }
 
 TEST_F(WindowProcedureTest, AfterTeardownRequestCommandsDoNothing) {

@@ -9,7 +9,7 @@
 namespace tankrusch {
 
 class ScriptedWindow final : public GameWindow {
-public:
+  public:
     void show() override { ++showCount; }
 
     bool peekMessage() override {

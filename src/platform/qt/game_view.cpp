@@ -12,14 +12,19 @@ GameView::GameView(QWidget* parent)
     image.fill(Qt::black);
 }
 
-void GameView::setPalette(const Palette& palette) { colours = palette; }
+void GameView::setPalette(const Palette& palette) {
+    colours = palette;
+}
 
-bool GameView::isActive() const { return window()->isActiveWindow(); }
+bool GameView::isActive() const {
+    return window()->isActiveWindow();
+}
 
 void GameView::show(std::span<const std::uint8_t> indices) {
     if (indices.size() < static_cast<std::size_t>(displayWidth * displayHeight)) return;
     QRgb lookup[256];
-    for (int i = 0; i < 256; ++i) lookup[i] = qRgb(colours[i].red, colours[i].green, colours[i].blue);
+    for (int i = 0; i < 256; ++i)
+        lookup[i] = qRgb(colours[i].red, colours[i].green, colours[i].blue);
     const std::uint8_t* source = indices.data();
     for (int y = 0; y < displayHeight; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));

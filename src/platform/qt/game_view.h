@@ -13,7 +13,7 @@
 namespace tankrusch {
 
 class GameView final : public QWidget, public Display {
-public:
+  public:
     explicit GameView(QWidget* parent = nullptr);
 
     void setPalette(const Palette& palette) override;
@@ -26,10 +26,10 @@ public:
     // Counts show() calls; the paint bracket repaints at once when it grew.
     int framesShown() const { return shown; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     Palette colours{};
     QImage image;
     int shown = 0;

@@ -6,7 +6,7 @@
 namespace tankrusch {
 
 class QtBrowser final : public Browser {
-public:
+  public:
     void open(const std::string& address) override;
 };
 

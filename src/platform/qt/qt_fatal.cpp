@@ -14,6 +14,8 @@ void showErrorBox(const std::string& text, const std::string& title) {
 
 }  // namespace
 
-void installQtFatalReporter() { setFatalReporter(showErrorBox); }
+void installQtFatalReporter() {
+    setFatalReporter(showErrorBox);
+}
 
 }  // namespace tankrusch

@@ -32,10 +32,9 @@ QIcon iconOf(const EmbeddedResources& resources) {
 }  // namespace
 
 QtGameWindow::QtGameWindow(const EmbeddedResources& resources)
-    : QMainWindow(nullptr,
-                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                      Qt::WindowCloseButtonHint),
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
       gameView(new GameView(this)) {
     setWindowTitle(QStringLiteral("Telvo Tankrusch!"));
     setWindowIcon(iconOf(resources));
@@ -55,8 +54,9 @@ void QtGameWindow::buildMenu() {
         for (const MenuItem& item : popup.items) {
             QAction* action = menu->addAction(QString::fromLatin1(item.text));
             int id = item.command;
-            connect(action, &QAction::triggered, this,
-                    [this, id] { post({WindowMessage::Kind::Command, id}); });
+            connect(action, &QAction::triggered, this, [this, id] {
+                post({WindowMessage::Kind::Command, id});
+            });
         }
     }
 }
@@ -80,7 +80,9 @@ WindowMessage QtGameWindow::takeMessage() {
     return message;
 }
 
-void QtGameWindow::postQuit(int exitCode) { post({WindowMessage::Kind::Quit, exitCode}); }
+void QtGameWindow::postQuit(int exitCode) {
+    post({WindowMessage::Kind::Quit, exitCode});
+}
 
 bool QtGameWindow::pollF1() {
     bool result = f1Down || f1Pressed;
@@ -88,7 +90,9 @@ bool QtGameWindow::pollF1() {
     return result;
 }
 
-void QtGameWindow::beginPaint() { framesAtPaintBegin = gameView->framesShown(); }
+void QtGameWindow::beginPaint() {
+    framesAtPaintBegin = gameView->framesShown();
+}
 
 void QtGameWindow::endPaint() {
     if (gameView->framesShown() != framesAtPaintBegin) gameView->repaint();

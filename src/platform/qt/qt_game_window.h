@@ -18,7 +18,7 @@
 namespace tankrusch {
 
 class QtGameWindow final : public QMainWindow, public GameWindow {
-public:
+  public:
     explicit QtGameWindow(const EmbeddedResources& resources);
 
     GameView& view() { return *gameView; }
@@ -31,13 +31,13 @@ public:
     void beginPaint() override;
     void endPaint() override;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void buildMenu();
     void post(WindowMessage message) { queue.push_back(message); }
 

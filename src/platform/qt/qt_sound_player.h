@@ -17,7 +17,7 @@ class QAudioSink;
 namespace tankrusch {
 
 class QtSoundPlayer final : public SoundPlayer {
-public:
+  public:
     explicit QtSoundPlayer(const Resources& resources);
     ~QtSoundPlayer() override;
 
@@ -26,7 +26,7 @@ public:
     // False when there is no audio output to play on.
     bool hasOutput() const { return !device.isNull(); }
 
-private:
+  private:
     const Resources& resources;
     QAudioDevice device;
     std::unique_ptr<QAudioSink> sink;

@@ -12,7 +12,7 @@ namespace tankrusch {
 struct WaveData {
     int channels = 0;
     int sampleRate = 0;
-    int bitsPerSample = 0;                // 8 (unsigned) or 16 (signed, little-endian)
+    int bitsPerSample = 0;                  // 8 (unsigned) or 16 (signed, little-endian)
     std::span<const std::uint8_t> samples;  // points into the file's bytes
 };
 
