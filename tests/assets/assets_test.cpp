@@ -25,7 +25,9 @@ const EmbeddedResources resources;
 std::uint32_t le32(Bytes b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
-std::uint16_t le16(Bytes b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
+std::uint16_t le16(Bytes b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
 std::uint32_t be32(Bytes b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
 }
@@ -40,19 +42,32 @@ struct ImageCase {
 };
 
 const ImageCase imageCases[] = {
-    {"Background", 102, 400, 300, false}, {"RedBox", 103, 32, 18, true},
-    {"Ball", 104, 6, 6, true},            {"WhiteDrop", 105, 7, 18, true},
-    {"Jug", 106, 35, 59, false},          {"BlueBox", 107, 32, 18, true},
-    {"LifeIcon", 108, 9, 8, false},       {"GreenBox", 109, 32, 18, true},
-    {"YellowBox", 110, 32, 18, true},     {"Digit0", 111, 10, 12, false},
-    {"Digit1", 112, 10, 12, false},       {"Digit2", 113, 10, 12, false},
-    {"Digit3", 114, 10, 12, false},       {"Digit4", 115, 10, 12, false},
-    {"Digit5", 116, 10, 12, false},       {"Digit6", 117, 10, 12, false},
-    {"Digit7", 118, 10, 12, false},       {"Digit8", 119, 10, 12, false},
-    {"Digit9", 120, 10, 12, false},       {"Splash", 121, 20, 8, true},
-    {"Truck", 122, 73, 22, true},         {"RedDrop", 132, 7, 18, true},
-    {"BlueDrop", 133, 7, 18, true},       {"GreenDrop", 136, 7, 18, true},
-    {"YellowDrop", 137, 7, 18, true},     {"GreyBox", 138, 32, 18, true},
+    {"Background", 102, 400, 300, false},
+    {"RedBox", 103, 32, 18, true},
+    {"Ball", 104, 6, 6, true},
+    {"WhiteDrop", 105, 7, 18, true},
+    {"Jug", 106, 35, 59, false},
+    {"BlueBox", 107, 32, 18, true},
+    {"LifeIcon", 108, 9, 8, false},
+    {"GreenBox", 109, 32, 18, true},
+    {"YellowBox", 110, 32, 18, true},
+    {"Digit0", 111, 10, 12, false},
+    {"Digit1", 112, 10, 12, false},
+    {"Digit2", 113, 10, 12, false},
+    {"Digit3", 114, 10, 12, false},
+    {"Digit4", 115, 10, 12, false},
+    {"Digit5", 116, 10, 12, false},
+    {"Digit6", 117, 10, 12, false},
+    {"Digit7", 118, 10, 12, false},
+    {"Digit8", 119, 10, 12, false},
+    {"Digit9", 120, 10, 12, false},
+    {"Splash", 121, 20, 8, true},
+    {"Truck", 122, 73, 22, true},
+    {"RedDrop", 132, 7, 18, true},
+    {"BlueDrop", 133, 7, 18, true},
+    {"GreenDrop", 136, 7, 18, true},
+    {"YellowDrop", 137, 7, 18, true},
+    {"GreyBox", 138, 32, 18, true},
 };
 
 // One code of an RLE body: `count` pixels of `value`, written as a run or as a single byte.
@@ -93,7 +108,8 @@ Walk walkBody(Bytes body) {
 std::vector<Code> canonical(std::uint8_t value, int length) {
     std::vector<Code> codes;
     for (; length >= 255; length -= 255) codes.push_back({value, 255, true});
-    if (length >= 4) codes.push_back({value, length, true});
+    if (length >= 4)
+        codes.push_back({value, length, true});
     else
         for (int i = 0; i < length; ++i) codes.push_back({value, 1, false});
     return codes;
@@ -147,8 +163,10 @@ TEST_P(ImageResource, TransparentOnlyInSprites) {
     int transparent = 0;
     for (int i = 0; i < image.width * image.height; ++i)
         transparent += image.pixels[i] == transparentIndex;
-    if (c.sprite) EXPECT_GT(transparent, 0) << "a sprite with no transparent part draws a block";
-    else EXPECT_EQ(transparent, 0) << "this image is drawn over everything behind it";
+    if (c.sprite)
+        EXPECT_GT(transparent, 0) << "a sprite with no transparent part draws a block";
+    else
+        EXPECT_EQ(transparent, 0) << "this image is drawn over everything behind it";
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ImageResource, testing::ValuesIn(imageCases),
@@ -157,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(All, ImageResource, testing::ValuesIn(imageCases),
 // ---- how the pictures fit together on the screen -------------------------------------------
 
 class Composition : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(background.load(resources, 102));
         ASSERT_TRUE(jug.load(resources, 106));
@@ -234,13 +252,13 @@ TEST(Palette, BitmapIsOneEightBitPixelWithAFullColourTable) {
     EXPECT_EQ((*bytes)[0], 'B');
     EXPECT_EQ((*bytes)[1], 'M');
     Bytes info = bytes->subspan(14);
-    EXPECT_EQ(le32(info, 0), 40u);   // header size
-    EXPECT_EQ(le32(info, 4), 1u);    // width
-    EXPECT_EQ(le32(info, 8), 1u);    // height
-    EXPECT_EQ(le16(info, 12), 1u);   // planes
-    EXPECT_EQ(le16(info, 14), 8u);   // bits per pixel
-    EXPECT_EQ(le32(info, 16), 0u);   // uncompressed
-    EXPECT_EQ(le32(info, 32), 0u);   // colours used: 0 means all 256
+    EXPECT_EQ(le32(info, 0), 40u);                       // header size
+    EXPECT_EQ(le32(info, 4), 1u);                        // width
+    EXPECT_EQ(le32(info, 8), 1u);                        // height
+    EXPECT_EQ(le16(info, 12), 1u);                       // planes
+    EXPECT_EQ(le16(info, 14), 8u);                       // bits per pixel
+    EXPECT_EQ(le32(info, 16), 0u);                       // uncompressed
+    EXPECT_EQ(le32(info, 32), 0u);                       // colours used: 0 means all 256
     EXPECT_EQ(le32(*bytes, 10), 14u + 40u + 256u * 4u);  // the pixel follows the table
 }
 
@@ -288,12 +306,12 @@ TEST_P(SoundResource, IsShortEightBitMonoPcm) {
         at += 8 + size + size % 2;
     }
     ASSERT_GE(format.size(), 16u);
-    EXPECT_EQ(le16(format, 0), 1u);   // PCM
-    EXPECT_EQ(le16(format, 2), 1u);   // mono
+    EXPECT_EQ(le16(format, 0), 1u);  // PCM
+    EXPECT_EQ(le16(format, 2), 1u);  // mono
     EXPECT_EQ(le32(format, 4), c.sampleRate);
     EXPECT_EQ(le32(format, 8), c.sampleRate);  // bytes per second
-    EXPECT_EQ(le16(format, 12), 1u);  // block align
-    EXPECT_EQ(le16(format, 14), 8u);  // bits per sample
+    EXPECT_EQ(le16(format, 12), 1u);           // block align
+    EXPECT_EQ(le16(format, 14), 8u);           // bits per sample
     ASSERT_FALSE(data.empty());
     EXPECT_LT(data.size(), c.sampleRate) << "under a second";
     int peak = 0;

@@ -50,9 +50,10 @@ std::vector<std::uint8_t> iconPng(const Artwork& art, int pixels) {
             std::uint8_t index = source.pixel(x / scale, y / scale);
             Rgb c = art.palette[index];
             bool seen = index != clear;
-            rgba.insert(rgba.end(), {seen ? c.red : std::uint8_t{0}, seen ? c.green : std::uint8_t{0},
-                                     seen ? c.blue : std::uint8_t{0},
-                                     seen ? std::uint8_t{255} : std::uint8_t{0}});
+            rgba.insert(
+                rgba.end(),
+                {seen ? c.red : std::uint8_t{0}, seen ? c.green : std::uint8_t{0},
+                 seen ? c.blue : std::uint8_t{0}, seen ? std::uint8_t{255} : std::uint8_t{0}});
         }
     return encodePngRgba(pixels, pixels, rgba);
 }

@@ -16,7 +16,7 @@ namespace tankrusch::art {
 struct Artwork {
     Palette palette;
     std::map<int, std::unique_ptr<Image>> images;  // by resource id
-    std::unique_ptr<Image> icon16, icon32;          // the program icon, small and large art
+    std::unique_ptr<Image> icon16, icon32;         // the program icon, small and large art
 };
 
 Artwork drawArtwork();

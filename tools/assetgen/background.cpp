@@ -16,12 +16,14 @@ namespace {
 
 // The area the ball moves in (its pixels, not its centre) and the bands of the scene.
 constexpr int fieldLeft = 14, fieldRight = 309, fieldTop = 10;
-constexpr int horizonY = 214;      // foot of the far hills
-constexpr int roadTop = 255;       // back kerb of the road
-constexpr int groundLineY = 277;   // the front kerb, where the red ground line blinks
+constexpr int horizonY = 214;     // foot of the far hills
+constexpr int roadTop = 255;      // back kerb of the road
+constexpr int groundLineY = 277;  // the front kerb, where the red ground line blinks
 constexpr int panelLeft = 314;
 
-double sine(double radians) { return sineTurns(radians / 6.283185307179586); }
+double sine(double radians) {
+    return sineTurns(radians / 6.283185307179586);
+}
 
 // ---- the scene --------------------------------------------------------------------------
 
@@ -55,10 +57,14 @@ void drawCloud(Image& bg, int x, int y, std::initializer_list<Puff> puffs) {
         for (int px = x - 60; px < x + 60; ++px) {
             if (px < fieldLeft || px > fieldRight || !inside(px, py)) continue;
             Colour c = cloud(13);
-            if (!inside(px, py + 1)) c = cloud(4);
-            else if (!inside(px, py + 3)) c = cloud(8);
-            else if (!inside(px, py - 1)) c = white;
-            else if (!inside(px - 1, py - 2)) c = cloud(14);
+            if (!inside(px, py + 1))
+                c = cloud(4);
+            else if (!inside(px, py + 3))
+                c = cloud(8);
+            else if (!inside(px, py - 1))
+                c = white;
+            else if (!inside(px - 1, py - 2))
+                c = cloud(14);
             plot(bg, px, py, c);
         }
 }
@@ -66,7 +72,8 @@ void drawCloud(Image& bg, int x, int y, std::initializer_list<Puff> puffs) {
 void drawHills(Image& bg) {
     // Far hills in a hazy green, then a band of spruce forest.
     for (int x = fieldLeft; x <= fieldRight; ++x) {
-        int top = horizonY - 14 + static_cast<int>(std::lround(6 * sine(x / 23.0) + 4 * sine(x / 9.0 + 1.0)));
+        int top = horizonY - 14 +
+                  static_cast<int>(std::lround(6 * sine(x / 23.0) + 4 * sine(x / 9.0 + 1.0)));
         for (int y = top; y < horizonY + 4; ++y) plot(bg, x, y, y == top ? grass(13) : grass(11));
     }
     Scatter rnd(7);
@@ -83,6 +90,7 @@ void drawHills(Image& bg) {
 
 void drawBarn(Image& bg, int x, int y) {
     // A falu-red barn with white corners and doors, roof in dark slate.
+    // clang-format off
     stamp(bg, x, y,
           {
               "........kkkkkkkkkkkkkkkkkkkkkk........",
@@ -106,6 +114,7 @@ void drawBarn(Image& bg, int x, int y) {
           },
           {{'k', steel(2)}, {'s', steel(5)}, {'S', steel(4)}, {'W', white}, {'R', red(5)},
            {'r', red(4)}, {'d', red(3)}});
+    // clang-format on
 }
 
 void drawBirch(Image& bg, int x, int foot) {
@@ -131,6 +140,7 @@ void drawBirch(Image& bg, int x, int foot) {
 }
 
 void drawCow(Image& bg, int x, int y, bool facingRight) {
+    // clang-format off
     static const std::initializer_list<std::string_view> cow = {
         "..............hh.",
         ".kk...........kkh",
@@ -142,6 +152,7 @@ void drawCow(Image& bg, int x, int y, bool facingRight) {
         ".WW.uu......WW.....",
         ".kk.........kk.....",
     };
+    // clang-format on
     Legend legend{{'k', grey(2)}, {'W', white}, {'h', milk(8)}, {'p', pink(11)}, {'u', pink(12)}};
     if (facingRight) {
         stamp(bg, x, y, cow, legend);
@@ -172,7 +183,10 @@ void drawMeadow(Image& bg) {
             plot(bg, x, y, grass(12));
             plot(bg, x + 1, y - 1, grass(12));
         } else {
-            Colour petal = kind == 6 ? white : kind == 7 ? yellow(12) : kind == 8 ? pink(11) : white;
+            Colour petal = kind == 6   ? white
+                           : kind == 7 ? yellow(12)
+                           : kind == 8 ? pink(11)
+                                       : white;
             plot(bg, x, y, petal);
         }
     }
@@ -196,8 +210,10 @@ void drawRoad(Image& bg) {
     for (int y = roadTop + 2; y < groundLineY; ++y)
         for (int x = fieldLeft; x <= fieldRight; ++x) {
             Colour c = asphalt(y < roadTop + 4 ? 4 : 5);
-            if (rnd.below(11) == 0) c = asphalt(7);
-            else if (rnd.below(13) == 0) c = asphalt(3);
+            if (rnd.below(11) == 0)
+                c = asphalt(7);
+            else if (rnd.below(13) == 0)
+                c = asphalt(3);
             plot(bg, x, y, c);
         }
     // Centre dashes.
@@ -229,7 +245,8 @@ void drawRoad(Image& bg) {
 
 // A steel pipe, lit from the top left, across `size` pixels.
 Colour pipeShade(int i, int size) {
-    static constexpr std::array<int, 14> profile = {2, 7, 11, 14, 15, 13, 12, 11, 10, 9, 8, 7, 5, 2};
+    static constexpr std::array<int, 14> profile = {2,  7,  11, 14, 15, 13, 12,
+                                                    11, 10, 9,  8,  7,  5,  2};
     return steel(profile[(i * 14) / size]);
 }
 
@@ -301,8 +318,7 @@ void drawSponsorEmblem(Image& bg) {
     for (int dx : {1, 2}) drawText(bg, tx + dx, ty + 1, Font::Label, "Telvo", dairy(12), 2);
     for (int dx : {0, 1}) drawText(bg, tx + dx, ty, Font::Label, "Telvo", dairy(4), 2);
     // A milk drop on the hill.
-    stamp(bg, static_cast<int>(cx) + 20, 41,
-          {"..o..", ".oWo.", "oWWmo", "oWmmo", ".ooo."},
+    stamp(bg, static_cast<int>(cx) + 20, 41, {"..o..", ".oWo.", "oWWmo", "oWmmo", ".ooo."},
           {{'o', dairy(4)}, {'W', white}, {'m', milk(9)}});
 }
 
@@ -345,8 +361,8 @@ JugPart jugPart(int x, int y) {
         return left >= 0 && px >= left && px <= 30 - left;
     };
     if (inBody(x, y)) {
-        bool edge = !inBody(x - 1, y) || !inBody(x + 1, y) || !inBody(x, y - 1) ||
-                    !inBody(x, y + 1);
+        bool edge =
+            !inBody(x - 1, y) || !inBody(x + 1, y) || !inBody(x, y - 1) || !inBody(x, y + 1);
         if (edge) return JugPart::Outline;
         return y <= 2 ? JugPart::Lid : JugPart::Glass;
     }
@@ -379,9 +395,15 @@ void drawJug(Image& bg) {
         for (int x = 0; x < jugWidth; ++x) {
             Colour c;
             switch (jugPart(x, y)) {
-                case JugPart::Outline: c = steel(1); break;
-                case JugPart::Lid: c = y == 1 ? steel(13) : steel(9); break;
-                case JugPart::Glass: c = milkShade(x, y); break;
+                case JugPart::Outline:
+                    c = steel(1);
+                    break;
+                case JugPart::Lid:
+                    c = y == 1 ? steel(13) : steel(9);
+                    break;
+                case JugPart::Glass:
+                    c = milkShade(x, y);
+                    break;
                 case JugPart::Handle: {
                     bool edge = jugPart(x + 1, y) != JugPart::Handle ||
                                 jugPart(x - 1, y) != JugPart::Handle ||
@@ -390,7 +412,8 @@ void drawJug(Image& bg) {
                     c = edge ? steel(1) : steel(11);
                     break;
                 }
-                default: continue;
+                default:
+                    continue;
             }
             plot(bg, jugX + x, jugY + y, c);
         }

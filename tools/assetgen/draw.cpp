@@ -42,16 +42,6 @@ void ellipse(Image& image, double cx, double cy, double rx, double ry, Colour co
             if (inside(x, y, cx, cy, rx, ry)) plot(image, x, y, colour);
 }
 
-void ellipseRing(Image& image, double cx, double cy, double rx, double ry, Colour colour) {
-    for (int y = static_cast<int>(std::floor(cy - ry)); y <= cy + ry; ++y)
-        for (int x = static_cast<int>(std::floor(cx - rx)); x <= cx + rx; ++x) {
-            if (!inside(x, y, cx, cy, rx, ry)) continue;
-            bool edge = !inside(x - 1, y, cx, cy, rx, ry) || !inside(x + 1, y, cx, cy, rx, ry) ||
-                        !inside(x, y - 1, cx, cy, rx, ry) || !inside(x, y + 1, cx, cy, rx, ry);
-            if (edge) plot(image, x, y, colour);
-        }
-}
-
 Legend::Legend(std::initializer_list<std::pair<char, Colour>> entries) {
     map.fill(-1);
     for (auto [c, colour] : entries) map[static_cast<unsigned char>(c)] = colour;

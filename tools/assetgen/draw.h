@@ -23,16 +23,14 @@ void hline(Image& image, int x0, int x1, int y, Colour colour);
 void vline(Image& image, int x, int y0, int y1, Colour colour);
 // Every pixel whose centre lies inside the ellipse.
 void ellipse(Image& image, double cx, double cy, double rx, double ry, Colour colour);
-// Like ellipse, but only its outline ring one pixel wide.
-void ellipseRing(Image& image, double cx, double cy, double rx, double ry, Colour colour);
 
 // What each character of a pixel grid paints; characters not named paint nothing.
 class Legend {
-public:
+  public:
     Legend(std::initializer_list<std::pair<char, Colour>> entries);
     int operator[](char c) const { return c >= 0 ? map[static_cast<unsigned char>(c)] : -1; }
 
-private:
+  private:
     std::array<int, 128> map;
 };
 
@@ -46,12 +44,12 @@ double sineTurns(double turns);
 
 // Deterministic pseudo-random numbers (xorshift32) for scattering flowers and grass.
 class Scatter {
-public:
+  public:
     explicit Scatter(std::uint32_t seed) : state(seed ? seed : 1) {}
     std::uint32_t next();
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
 
-private:
+  private:
     std::uint32_t state;
 };
 

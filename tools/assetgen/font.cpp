@@ -17,6 +17,7 @@ struct Glyph {
 // 5 by 7 capitals (two rows more above for the dots of Ä and Ö) and the few small letters
 // that the emblems need; '#' is ink.
 const std::vector<Glyph>& labelGlyphs() {
+    // clang-format off
     static const std::vector<Glyph> glyphs = {
         {U'A', {"", "", ".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
         {U'Ä', {"#...#", "", ".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
@@ -48,11 +49,13 @@ const std::vector<Glyph>& labelGlyphs() {
         {U's', {"", "", "", "", ".###", "#...", ".##.", "...#", "###."}},
         {U'v', {"", "", "", "", "#...#", "#...#", ".#.#.", ".#.#.", "..#.."}},
     };
+    // clang-format on
     return glyphs;
 }
 
 // 3 by 5 capitals (one row more above for the dots of Ä and Ö).
 const std::vector<Glyph>& miniGlyphs() {
+    // clang-format off
     static const std::vector<Glyph> glyphs = {
         {U'A', {"", ".#.", "#.#", "###", "#.#", "#.#"}},
         {U'Ä', {"#.#", ".#.", "#.#", "###", "#.#", "#.#"}},
@@ -81,6 +84,7 @@ const std::vector<Glyph>& miniGlyphs() {
         {U'9', {"", "###", "#.#", "###", "..#", "###"}},
         {U' ', {"", ".."}},
     };
+    // clang-format on
     return glyphs;
 }
 
@@ -89,7 +93,9 @@ const std::vector<Glyph>& glyphsOf(Font font) {
 }
 
 // Rows above the capital height, kept for the dots of Ä and Ö.
-int accentRows(Font font) { return font == Font::Label ? 2 : 1; }
+int accentRows(Font font) {
+    return font == Font::Label ? 2 : 1;
+}
 
 std::vector<char32_t> decode(std::string_view text) {
     std::vector<char32_t> letters;
@@ -125,8 +131,6 @@ int textWidth(Font font, std::string_view text, int scale) {
     return width > 0 ? width - scale : 0;
 }
 
-int textHeight(Font font, int scale) { return (font == Font::Label ? 7 : 5) * scale; }
-
 void drawText(Image& image, int x, int y, Font font, std::string_view text, Colour colour,
               int scale) {
     int top = y - accentRows(font) * scale;  // y is the top of the capitals
@@ -149,8 +153,8 @@ void drawText(Image& image, int x, int y, Font font, std::string_view text, Colo
     }
 }
 
-void drawOutlinedText(Image& image, int x, int y, Font font, std::string_view text,
-                      Colour colour, Colour outline, int scale) {
+void drawOutlinedText(Image& image, int x, int y, Font font, std::string_view text, Colour colour,
+                      Colour outline, int scale) {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
             if (dx || dy) drawText(image, x + dx, y + dy, font, text, outline, scale);

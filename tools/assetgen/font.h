@@ -14,11 +14,10 @@ enum class Font { Label, Mini };
 // Text is UTF-8; letters without a glyph are skipped. One pixel between letters, `scale`
 // times enlarged.
 int textWidth(Font font, std::string_view text, int scale = 1);
-int textHeight(Font font, int scale = 1);
 void drawText(Image& image, int x, int y, Font font, std::string_view text, Colour colour,
               int scale = 1);
 // The text with a one-pixel outline all round (drawn first) in `outline`.
-void drawOutlinedText(Image& image, int x, int y, Font font, std::string_view text,
-                      Colour colour, Colour outline, int scale = 1);
+void drawOutlinedText(Image& image, int x, int y, Font font, std::string_view text, Colour colour,
+                      Colour outline, int scale = 1);
 
 }  // namespace tankrusch::art

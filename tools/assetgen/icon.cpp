@@ -5,13 +5,14 @@
 namespace tankrusch::art {
 
 namespace {
-const Legend iconLegend{{'o', dairy(1)}, {'D', dairy(5)}, {'M', dairy(8)}, {'L', dairy(10)},
-                        {'S', dairy(14)}, {'W', white},   {'m', milk(9)},  {'b', blue(9)},
-                        {'r', red(3)},    {'R', red(8)},  {'H', red(12)},  {'k', red(5)}};
+const Legend iconLegend{{'o', dairy(1)},  {'D', dairy(5)}, {'M', dairy(8)}, {'L', dairy(10)},
+                        {'S', dairy(14)}, {'W', white},    {'m', milk(9)},  {'b', blue(9)},
+                        {'r', red(3)},    {'R', red(8)},   {'H', red(12)},  {'k', red(5)}};
 }
 
 std::unique_ptr<Image> drawIcon16() {
     auto icon = canvas(16, 16, clear);
+    // clang-format off
     stamp(*icon, 0, 0,
           {
               ".......oo.......",
@@ -32,11 +33,13 @@ std::unique_ptr<Image> drawIcon16() {
               "...........rr...",
           },
           iconLegend);
+    // clang-format on
     return icon;
 }
 
 std::unique_ptr<Image> drawIcon32() {
     auto icon = canvas(32, 32, clear);
+    // clang-format off
     stamp(*icon, 0, 0,
           {
               "................oo..............",
@@ -73,6 +76,7 @@ std::unique_ptr<Image> drawIcon32() {
               "................................",
           },
           iconLegend);
+    // clang-format on
     return icon;
 }
 

@@ -20,7 +20,8 @@ namespace {
 
 bool write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) std::fprintf(stderr, "tankrusch-assetgen: cannot write %s\n", path.c_str());
     return static_cast<bool>(out);

@@ -19,8 +19,8 @@ void ramp(Palette& p, int first, std::initializer_list<Anchor> anchors) {
         for (int s = a->shade; s <= b->shade; ++s) {
             auto mix = [&](std::uint8_t from, std::uint8_t to) {
                 int span = b->shade - a->shade;
-                return static_cast<std::uint8_t>((from * (b->shade - s) + to * (s - a->shade) +
-                                                  span / 2) / span);
+                return static_cast<std::uint8_t>(
+                    (from * (b->shade - s) + to * (s - a->shade) + span / 2) / span);
             };
             p[first + s] = {mix(a->colour.red, b->colour.red),
                             mix(a->colour.green, b->colour.green),
@@ -33,6 +33,7 @@ void ramp(Palette& p, int first, std::initializer_list<Anchor> anchors) {
 
 Palette makePalette() {
     Palette p{};
+    // clang-format off
     ramp(p, 0, {{1, {18, 18, 26}}, {15, {238, 238, 242}}});
     p[0] = {0, 0, 0};
     ramp(p, 16, {{0, {30, 36, 50}}, {6, {100, 114, 136}}, {11, {172, 186, 206}},
@@ -63,6 +64,7 @@ Palette makePalette() {
     ramp(forestRamp, 0, {{0, {6, 26, 18}}, {6, {32, 86, 46}}, {10, {88, 150, 84}}});
     for (int s = 0; s <= 10; ++s) p[forest(s)] = forestRamp[s];
     ramp(p, 237, {{0, {150, 172, 208}}, {9, {214, 228, 246}}, {14, {250, 252, 255}}});
+    // clang-format on
     // White: the art's white, three spare entries and the interior of a blank image.
     for (int i : {227, 252, 253, 254, 255}) p[i] = {255, 255, 255};
     p[clear] = {255, 0, 255};

@@ -19,6 +19,7 @@ constexpr Colour groundLineRed = 40;
 constexpr Colour white = 227;  // 255 is white as well, but may not appear in an image
 constexpr Colour clear = 236;  // magenta, skipped when sprites are drawn
 
+// clang-format off
 // Ramps: shade 0 is the darkest, 15 the lightest.
 constexpr Colour grey(int shade) { return static_cast<Colour>(shade < 1 ? 1 : shade); }
 constexpr Colour steel(int shade) { return static_cast<Colour>(16 + shade); }
@@ -40,6 +41,7 @@ constexpr Colour forest(int shade) {
 }
 // Fifteen shades of sky-tinted cloud white, 237 to 251.
 constexpr Colour cloud(int shade) { return static_cast<Colour>(237 + shade); }
+// clang-format on
 
 Palette makePalette();
 

@@ -95,7 +95,8 @@ std::vector<std::uint8_t> serveSound() {
         double frequency;
         int length;
     };
-    const Note notes[] = {{392.0, rate * 13 / 100}, {0.0, rate * 4 / 100}, {587.33, rate * 30 / 100}};
+    const Note notes[] = {
+        {392.0, rate * 13 / 100}, {0.0, rate * 4 / 100}, {587.33, rate * 30 / 100}};
     std::vector<double> s;
     for (const Note& note : notes) {
         double a = 0, b = 0;

@@ -10,6 +10,7 @@ namespace tankrusch::art {
 
 std::unique_ptr<Image> drawBall() {
     auto ball = canvas(6, 6, clear);
+    // clang-format off
     stamp(*ball, 0, 0,
           {
               ".oRRo.",
@@ -21,12 +22,14 @@ std::unique_ptr<Image> drawBall() {
           },
           {{'o', red(3)}, {'d', red(5)}, {'R', red(8)}, {'L', red(11)}, {'H', red(13)},
            {'W', white}});
+    // clang-format on
     return ball;
 }
 
 std::unique_ptr<Image> drawLifeIcon() {
     // The ball, bigger, standing on the panel plate with a drop shadow.
     auto icon = canvas(9, 8, plateColour);
+    // clang-format off
     stamp(*icon, 0, 0,
           {
               "..oooo...",
@@ -40,12 +43,14 @@ std::unique_ptr<Image> drawLifeIcon() {
           },
           {{'o', red(2)}, {'d', red(5)}, {'R', red(8)}, {'L', red(11)}, {'H', red(13)},
            {'W', white}, {'s', dairy(1)}});
+    // clang-format on
     return icon;
 }
 
 namespace {
 
 // Bold digits, two pixels a stroke.
+// clang-format off
 constexpr std::array<std::array<std::string_view, 10>, 10> digitGlyphs = {{
     {".#####.", "#######", "##...##", "##..###", "##.####", "####.##", "###..##", "##...##",
      "#######", ".#####."},
@@ -68,6 +73,7 @@ constexpr std::array<std::array<std::string_view, 10>, 10> digitGlyphs = {{
     {".#####.", "#######", "##...##", "##...##", "#######", ".######", ".....##", "##...##",
      "#######", ".#####."},
 }};
+// clang-format on
 
 }  // namespace
 
@@ -82,8 +88,10 @@ std::unique_ptr<Image> drawDigit(int digit) {
         for (int r = 0; r < 10; ++r)
             for (int c = 0; c < 7; ++c)
                 if (glyph[r][c] == '#') {
-                    if (pass == 0) plot(*image, c + 2, r + 2, dairy(0));
-                    else plot(*image, c + 1, r + 1, rowColour[r]);
+                    if (pass == 0)
+                        plot(*image, c + 2, r + 2, dairy(0));
+                    else
+                        plot(*image, c + 1, r + 1, rowColour[r]);
                 }
     return image;
 }
@@ -91,6 +99,7 @@ std::unique_ptr<Image> drawDigit(int digit) {
 std::unique_ptr<Image> drawDrop(const Shades& s) {
     // A falling teardrop: a thin tail above a round, shiny belly.
     auto drop = canvas(7, 18, clear);
+    // clang-format off
     stamp(*drop, 0, 0,
           {
               "...l...",
@@ -113,6 +122,7 @@ std::unique_ptr<Image> drawDrop(const Shades& s) {
               "..ooo..",
           },
           {{'o', s.outline}, {'d', s.dark}, {'m', s.mid}, {'l', s.light}, {'W', s.shine}});
+    // clang-format on
     return drop;
 }
 
@@ -120,6 +130,7 @@ std::unique_ptr<Image> drawSplash() {
     // Milk hitting the road: a low crown with droplets flying off, centred where the drop
     // came down (column 7).
     auto splash = canvas(20, 8, clear);
+    // clang-format off
     stamp(*splash, 0, 0,
           {
               "W.....W.....W.....W.",
@@ -132,6 +143,7 @@ std::unique_ptr<Image> drawSplash() {
               "oommmmmmmmmmmoo.....",
           },
           {{'W', white}, {'m', milk(10)}, {'o', milk(5)}});
+    // clang-format on
     return splash;
 }
 
@@ -211,8 +223,8 @@ std::unique_ptr<Image> drawTruck() {
 
     // Tank: a capsule 51 wide, 15 high, shaded in bands from a bright top to a dark belly.
     constexpr std::array<Colour, 15> tankRow = {
-        steel(4),  steel(13), steel(15), white,     steel(14), steel(12), steel(12), steel(11),
-        steel(10), steel(10), steel(9),  steel(8),  steel(7),  steel(6),  steel(3)};
+        steel(4),  steel(13), steel(15), white,    steel(14), steel(12), steel(12), steel(11),
+        steel(10), steel(10), steel(9),  steel(8), steel(7),  steel(6),  steel(3)};
     auto inTank = [](int x, int y) {
         constexpr int left = 1, right = 51, top = 0, bottom = 14, r = 6;
         if (x < left || x > right || y < top || y > bottom) return false;
@@ -224,8 +236,8 @@ std::unique_ptr<Image> drawTruck() {
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 53; ++x) {
             if (!inTank(x, y)) continue;
-            bool edge = !inTank(x - 1, y) || !inTank(x + 1, y) || !inTank(x, y - 1) ||
-                        !inTank(x, y + 1);
+            bool edge =
+                !inTank(x - 1, y) || !inTank(x + 1, y) || !inTank(x, y - 1) || !inTank(x, y + 1);
             plot(t, x, y, edge ? steel(3) : tankRow[y]);
         }
     // The dairy's stripe with its name, and the manhole covers on top.
@@ -250,6 +262,7 @@ std::unique_ptr<Image> drawTruck() {
     stamp(t, 1, 14, {"rR", "rR"}, {{'r', red(4)}, {'R', red(10)}});
 
     // Cab, a rounded cab-over with a big side window, facing right.
+    // clang-format off
     stamp(t, 53, 1,
           {
               "..ooooooooooooo....",
@@ -270,10 +283,12 @@ std::unique_ptr<Image> drawTruck() {
           {{'o', dairy(1)}, {'L', dairy(11)}, {'M', dairy(8)}, {'D', dairy(5)}, {'g', sky(9)},
            {'G', sky(6)}, {'s', sky(15)}, {'y', yellow(13)}, {'h', dairy(13)},
            {'c', asphalt(3)}, {'W', steel(12)}});
+    // clang-format on
     plot(t, 60, 0, orange(11));  // marker lamp on the roof
     plot(t, 61, 0, orange(11));
     // Wheels: black tyres, bright hubs.
     for (int cx : {12, 40, 63})
+        // clang-format off
         stamp(t, cx - 3, 15,
               {
                   "..ooo..",
@@ -286,6 +301,7 @@ std::unique_ptr<Image> drawTruck() {
               },
               {{'o', asphalt(0)}, {'K', asphalt(4)}, {'h', steel(14)}, {'H', white},
                {'l', steel(9)}});
+    // clang-format on
     return truck;
 }
 
