@@ -282,8 +282,6 @@ void drawFrame(Image& bg) {
 
 // ---- the panel ---------------------------------------------------------------------------
 
-constexpr Colour panelColour = dairy(6);
-
 // A sunken plate: dark top-left edge, light bottom-right edge, plain inside.
 void inset(Image& bg, int x, int y, int w, int h, Colour fill) {
     bg.fillRect(x, y, w, h, fill);
@@ -432,7 +430,13 @@ void drawJug(Image& bg) {
 }
 
 void drawPanel(Image& bg) {
-    bg.fillRect(panelLeft, 0, 400 - panelLeft, 300, panelColour);
+    // Light at the top, deeper towards the foot, in bands joined by a row of dithering.
+    for (int y = 0; y < 300; ++y)
+        for (int x = panelLeft; x < 400; ++x) {
+            int band = y / 75;
+            bool dither = y % 75 == 74 && (x + y) % 2 == 0;
+            plot(bg, x, y, dairy(7 - band - (dither ? 1 : 0)));
+        }
     vline(bg, panelLeft, 0, 299, dairy(1));
     vline(bg, panelLeft + 1, 0, 299, dairy(10));
     vline(bg, 399, 0, 299, dairy(3));
