@@ -34,6 +34,8 @@ void Keyboard::poll() {
     fire = k.spacePressed;
 }
 
-void Keyboard::reset() { keyLatch = KeyLatch{}; }
+void Keyboard::reset() {
+    keyLatch = KeyLatch{};
+}
 
 }  // namespace tankrusch

@@ -22,7 +22,9 @@ constexpr std::int32_t pointsPerHit = 10;
 Ball::Ball(const Image* image, Image* target, std::int32_t stepX, std::int32_t stepY)
     : Sprite(image, target), stepY(stepY), stepX(stepX) {}
 
-void Ball::act() { fatalError("Forbidden act() on ball", "Error"); }
+void Ball::act() {
+    fatalError("Forbidden act() on ball", "Error");
+}
 
 void Ball::step(TankTruck& truck, ObjectList& boxes, CounterDisplay& scoreCounter,
                 std::int32_t& hitsUntilSpeedUp) {

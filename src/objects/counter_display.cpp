@@ -30,7 +30,9 @@ std::uint32_t guardOf(std::int32_t value) {
 // Made during static initialisation, before the program's main routine.
 CounterDisplay BestScore;
 
-CounterDisplay::CounterDisplay() { set(0); }
+CounterDisplay::CounterDisplay() {
+    set(0);
+}
 
 CounterDisplay::CounterDisplay(Image* target, const std::array<const Image*, 10>& digits)
     : alignment(1), digitImages(digits), target(target) {
@@ -59,7 +61,8 @@ void CounterDisplay::set(std::int32_t v) {
 void CounterDisplay::add(std::int32_t d) {
     checkGuard();
     // Wraps rather than overflowing: a counter never stops the game.
-    set(static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(d)));
+    set(static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
+                                  static_cast<std::uint32_t>(d)));
 }
 
 void CounterDisplay::setPosition(std::int32_t newX, std::int32_t newY) {

@@ -15,7 +15,9 @@ namespace {
 constexpr float whiteDropMilk = 2.0f;
 constexpr std::int32_t redDropPoints = 111;
 
-bool validKind(std::int32_t kind) { return kind >= 0 && kind < 5; }
+bool validKind(std::int32_t kind) {
+    return kind >= 0 && kind < 5;
+}
 
 }  // namespace
 

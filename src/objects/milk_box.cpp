@@ -16,7 +16,9 @@ MilkBox::MilkBox(const std::array<const Image*, 5>& kindImages, Image* target, s
     setPosition(x, y, 0);
 }
 
-void MilkBox::act() { fatalError("Forbidden act() on milkbox", "Error"); }
+void MilkBox::act() {
+    fatalError("Forbidden act() on milkbox", "Error");
+}
 
 void MilkBox::update(Drop& drop) {
     // However many steps marked the box in this update, it loses one hit.

@@ -20,8 +20,14 @@ inline std::int32_t layoutCell(int layout, int row, int column) {
 }
 
 // Where the box of a grid cell stands (its centre) and which drop it leaks.
-inline constexpr std::int32_t cellX(int column) { return 42 + 34 * column; }
-inline constexpr std::int32_t cellY(int row) { return 30 + 21 * row; }
-inline constexpr std::int32_t cellDropKind(int column) { return column % 5; }
+inline constexpr std::int32_t cellX(int column) {
+    return 42 + 34 * column;
+}
+inline constexpr std::int32_t cellY(int row) {
+    return 30 + 21 * row;
+}
+inline constexpr std::int32_t cellDropKind(int column) {
+    return column % 5;
+}
 
 }  // namespace tankrusch

@@ -4,7 +4,9 @@
 
 namespace tankrusch {
 
-ObjectList::~ObjectList() { removeAll(); }
+ObjectList::~ObjectList() {
+    removeAll();
+}
 
 std::int32_t ObjectList::insert(Sprite* sprite, std::int32_t index) {
     // A negative index is treated like one past the end: nothing is inserted.
@@ -29,7 +31,9 @@ std::int32_t ObjectList::insert(Sprite* sprite, std::int32_t index) {
     return ++nodeCount;
 }
 
-void ObjectList::rewind() { cursor = head; }
+void ObjectList::rewind() {
+    cursor = head;
+}
 
 Sprite* ObjectList::next() {
     if (!cursor) return nullptr;

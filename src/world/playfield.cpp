@@ -1,10 +1,10 @@
 #include "world/playfield.h"
 
+#include "gfx/screen.h"
 #include "objects/ball.h"
 #include "objects/drop.h"
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
-#include "gfx/screen.h"
 #include "platform/resources.h"
 #include "world/level_table.h"
 #include "world/resource_ids.h"
@@ -48,10 +48,11 @@ Playfield::Playfield(const GameServices& s)
       score(&screenImage, pointers(digitImages)),
       lives(&screenImage, &lifeIcon, 6),
       jug(s.resources, res::jug, &screenImage, 322, 163),
-      background(s.resources, res::background),
       services(s) {
     // Every new game starts untampered.
     tamperFlag = false;
+    // A missing background leaves the framed default image, like any missing picture.
+    background.load(s.resources, res::background);
     score.setPosition(320, 87);
     lives.setPosition(320, 130);
     lives.add(startingLives);
@@ -114,8 +115,8 @@ void Playfield::buildLevel() {
         for (int r = 0; r < layoutRows; ++r) {
             const std::int32_t cell = layoutCell(layout, r, c);
             if (cell == noBox) continue;
-            registerSprite(MilkBoxRole, new MilkBox(images, &screenImage, cellX(c), cellY(r),
-                                                    cell, cellDropKind(c)));
+            registerSprite(MilkBoxRole, new MilkBox(images, &screenImage, cellX(c), cellY(r), cell,
+                                                    cellDropKind(c)));
         }
     }
     drop->park();

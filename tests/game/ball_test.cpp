@@ -1,10 +1,11 @@
+#include "objects/ball.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "game_fixture.h"
-#include "objects/ball.h"
 #include "objects/counter_display.h"
 #include "objects/drop.h"
 #include "objects/milk_box.h"
@@ -25,8 +26,8 @@ struct BallTest : ::testing::Test {
         ball.setPosition(x - stepX, y - stepY, 0);
     }
     MilkBox& addBox(std::int32_t x, std::int32_t y, std::int32_t kind) {
-        owned.push_back(std::make_unique<MilkBox>(pictures.boxPointers, &pictures.screen, x, y,
-                                                  kind, 0));
+        owned.push_back(
+            std::make_unique<MilkBox>(pictures.boxPointers, &pictures.screen, x, y, kind, 0));
         boxes.insert(owned.back().get(), boxes.count());
         return *owned.back();
     }

@@ -1,9 +1,10 @@
+#include "objects/counter_display.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "gfx/image.h"
-#include "objects/counter_display.h"
 
 namespace tankrusch {
 namespace {
@@ -63,8 +64,8 @@ TEST_P(CounterAlignment, PlacesDigitsAtOneSpacing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Alignments, CounterAlignment,
-                         ::testing::Values(AlignCase{0, 300}, AlignCase{1, 320},
-                                           AlignCase{2, 280}, AlignCase{7, 320}));
+                         ::testing::Values(AlignCase{0, 300}, AlignCase{1, 320}, AlignCase{2, 280},
+                                           AlignCase{7, 320}));
 
 TEST(CounterDisplay, IconsAreCappedAndNeverNegative) {
     Image icon(9, 8);

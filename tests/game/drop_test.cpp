@@ -1,3 +1,5 @@
+#include "objects/drop.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -5,7 +7,6 @@
 #include "app/input_device.h"
 #include "game_fixture.h"
 #include "objects/counter_display.h"
-#include "objects/drop.h"
 #include "objects/jug_meter.h"
 #include "objects/tank_truck.h"
 
@@ -68,20 +69,38 @@ TEST_P(DropCatch, TakesEffectPlaysTheCatchSoundAndParks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, DropCatch,
-    ::testing::Values(
-        CatchCase{"white", DropKind::White, {true, true, true, true}, {false, false, false, false},
-                  0, 2.0f},
-        CatchCase{"red", DropKind::Red, {false, false, false, true}, {false, false, false, false},
-                  111, 0.0f},
-        CatchCase{"blue", DropKind::Blue, {false, true, true, true}, {false, true, true, false},
-                  0, 0.0f},
-        CatchCase{"yellow", DropKind::Yellow, {false, false, false, true},
-                  {false, false, false, true}, 0, 0.0f},
-        CatchCase{"green", DropKind::Green, {true, false, false, true}, {true, false, false, false},
-                  0, 0.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, DropCatch,
+                         ::testing::Values(CatchCase{"white",
+                                                     DropKind::White,
+                                                     {true, true, true, true},
+                                                     {false, false, false, false},
+                                                     0,
+                                                     2.0f},
+                                           CatchCase{"red",
+                                                     DropKind::Red,
+                                                     {false, false, false, true},
+                                                     {false, false, false, false},
+                                                     111,
+                                                     0.0f},
+                                           CatchCase{"blue",
+                                                     DropKind::Blue,
+                                                     {false, true, true, true},
+                                                     {false, true, true, false},
+                                                     0,
+                                                     0.0f},
+                                           CatchCase{"yellow",
+                                                     DropKind::Yellow,
+                                                     {false, false, false, true},
+                                                     {false, false, false, true},
+                                                     0,
+                                                     0.0f},
+                                           CatchCase{"green",
+                                                     DropKind::Green,
+                                                     {true, false, false, true},
+                                                     {true, false, false, false},
+                                                     0,
+                                                     0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DropTest, WhiteDropOnANearlyFullJugGivesALife) {
     jug.level = 58.0f;

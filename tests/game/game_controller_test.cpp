@@ -1,8 +1,9 @@
+#include "app/game_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "app/game_controller.h"
 #include "app/key_latch.h"
 #include "game_fixture.h"
 #include "objects/ball.h"

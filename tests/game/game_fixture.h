@@ -29,9 +29,9 @@ inline constexpr std::uint8_t ball = 3;
 inline constexpr std::uint8_t lifeIcon = 4;
 inline constexpr std::uint8_t splash = 5;
 inline constexpr std::uint8_t jug = 6;
-inline constexpr std::uint8_t dropBase = 10;  // + drop kind
-inline constexpr std::uint8_t boxBase = 20;   // + box kind
-inline constexpr std::uint8_t digitBase = 50; // + digit
+inline constexpr std::uint8_t dropBase = 10;   // + drop kind
+inline constexpr std::uint8_t boxBase = 20;    // + box kind
+inline constexpr std::uint8_t digitBase = 50;  // + digit
 }  // namespace colour
 
 inline std::vector<std::uint8_t> solidRle(int width, int height, std::uint8_t fill) {

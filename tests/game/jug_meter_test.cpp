@@ -1,12 +1,12 @@
+#include "objects/jug_meter.h"
+
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
 #include "objects/counter_display.h"
-#include "objects/jug_meter.h"
 
 namespace tankrusch {
 namespace {
-
 
 struct DrawCase {
     float level;

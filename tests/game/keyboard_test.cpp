@@ -1,10 +1,11 @@
+#include "app/keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/key_latch.h"
-#include "app/keyboard.h"
 
 namespace tankrusch {
 namespace {
@@ -52,10 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
         PollCase{"leftAndRightGiveRight", {"+left", "+right", "poll"}, 1, 0, false},
         PollCase{"upAndDownGiveDown", {"+down", "+up", "poll"}, 0, 1, false},
         PollCase{"leftReleased", {"+left", "poll", "-left", "poll"}, 0, 0, false},
-        PollCase{"leftReleasedRightHeld", {"+left", "+right", "poll", "-left", "poll"}, 1, 0,
-                 false},
-        PollCase{"spaceHeldWithRepeats", {"+space", "poll", "+space", "poll", "+space", "poll"},
-                 0, 0, true},
+        PollCase{
+            "leftReleasedRightHeld", {"+left", "+right", "poll", "-left", "poll"}, 1, 0, false},
+        PollCase{"spaceHeldWithRepeats",
+                 {"+space", "poll", "+space", "poll", "+space", "poll"},
+                 0,
+                 0,
+                 true},
         PollCase{"tapBetweenPolls", {"poll", "+space", "-space", "poll"}, 0, 0, false},
         PollCase{"otherKeyIgnored", {"+other", "poll"}, 0, 0, false},
         PollCase{"heldUntilPollAfterRelease", {"+up", "poll", "-up"}, 0, -1, false}),

@@ -1,8 +1,9 @@
+#include "objects/milk_box.h"
+
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
 #include "objects/drop.h"
-#include "objects/milk_box.h"
 
 namespace tankrusch {
 namespace {

@@ -1,9 +1,10 @@
+#include "world/object_list.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "world/object_list.h"
 #include "world/sprite.h"
 
 namespace tankrusch {
@@ -12,7 +13,8 @@ namespace {
 // A sprite that counts its destructions and carries a name to tell walks apart.
 class Tagged final : public Sprite {
 public:
-    Tagged(char tag, int* deleted = nullptr) : Sprite(nullptr, nullptr), tag(tag), deleted(deleted) {}
+    Tagged(char tag, int* deleted = nullptr)
+        : Sprite(nullptr, nullptr), tag(tag), deleted(deleted) {}
     ~Tagged() override {
         if (deleted) ++*deleted;
     }

@@ -1,3 +1,5 @@
+#include "world/playfield.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 #include "objects/drop.h"
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
-#include "world/playfield.h"
 
 namespace tankrusch {
 namespace {
@@ -143,16 +144,16 @@ TEST_P(PlayfieldSpeedUp, WhenTheCountdownIsExactlyZeroAfterTheBallsSteps) {
     EXPECT_EQ(p->hitsUntilSpeedUp, c.countdownAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Countdowns, PlayfieldSpeedUp,
-    ::testing::Values(SpeedCase{"lastTouch", 0, 1, 1, 1, 2, 30},
-                      SpeedCase{"notYet", 0, 2, 1, 1, 1, 1},
-                      SpeedCase{"overshootByTwoBoxes", 0, 1, 1, 2, 1, -1},
-                      SpeedCase{"cappedAtThree", 0, 0, 3, 0, 3, 30},
-                      SpeedCase{"levelTenRestartsAtTwenty", 10, 1, 1, 1, 2, 20},
-                      SpeedCase{"levelThirtyUntouched", 30, 0, 1, 0, 2, 0},
-                      SpeedCase{"belowZeroStays", 31, -1, 1, 0, 1, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Countdowns, PlayfieldSpeedUp,
+                         ::testing::Values(SpeedCase{"lastTouch", 0, 1, 1, 1, 2, 30},
+                                           SpeedCase{"notYet", 0, 2, 1, 1, 1, 1},
+                                           SpeedCase{"overshootByTwoBoxes", 0, 1, 1, 2, 1, -1},
+                                           SpeedCase{"cappedAtThree", 0, 0, 3, 0, 3, 30},
+                                           SpeedCase{"levelTenRestartsAtTwenty", 10, 1, 1, 1, 2,
+                                                     20},
+                                           SpeedCase{"levelThirtyUntouched", 30, 0, 1, 0, 2, 0},
+                                           SpeedCase{"belowZeroStays", 31, -1, 1, 0, 1, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayfieldTest, LevelThirtyReachesTopSpeedInTwoChecks) {
     p->levelNumber = 30;

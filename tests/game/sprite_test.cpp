@@ -1,7 +1,8 @@
+#include "world/sprite.h"
+
 #include <gtest/gtest.h>
 
 #include "gfx/image.h"
-#include "world/sprite.h"
 
 namespace tankrusch {
 namespace {
@@ -72,17 +73,16 @@ TEST_P(SpriteOverlap, UsesTwoPixelMarginOnTheRightOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, SpriteOverlap,
-    ::testing::Values(
-        OverlapCase{"same", {10, 10, 0, 20, 20, 0}, true},
-        OverlapCase{"sharesOnlyMyLastColumn", {19, 10, 0, 30, 20, 0}, false},
-        OverlapCase{"reachesTwoPastItsLeft", {18, 10, 0, 30, 20, 0}, true},
-        OverlapCase{"sharesOnlyMyFirstColumn", {0, 10, 0, 11, 20, 0}, true},
-        OverlapCase{"endsAtMyLeft", {0, 10, 0, 10, 20, 0}, false},
-        OverlapCase{"startsAtMyBottom", {10, 20, 0, 20, 30, 0}, false},
-        OverlapCase{"startsOneAboveMyBottom", {10, 19, 0, 20, 30, 0}, true},
-        OverlapCase{"endsAtMyTop", {10, 0, 0, 20, 10, 0}, false},
-        OverlapCase{"endsOneBelowMyTop", {10, 0, 0, 20, 11, 0}, true},
-        OverlapCase{"zIgnored", {10, 10, 500, 20, 20, 900}, true}),
+    ::testing::Values(OverlapCase{"same", {10, 10, 0, 20, 20, 0}, true},
+                      OverlapCase{"sharesOnlyMyLastColumn", {19, 10, 0, 30, 20, 0}, false},
+                      OverlapCase{"reachesTwoPastItsLeft", {18, 10, 0, 30, 20, 0}, true},
+                      OverlapCase{"sharesOnlyMyFirstColumn", {0, 10, 0, 11, 20, 0}, true},
+                      OverlapCase{"endsAtMyLeft", {0, 10, 0, 10, 20, 0}, false},
+                      OverlapCase{"startsAtMyBottom", {10, 20, 0, 20, 30, 0}, false},
+                      OverlapCase{"startsOneAboveMyBottom", {10, 19, 0, 20, 30, 0}, true},
+                      OverlapCase{"endsAtMyTop", {10, 0, 0, 20, 10, 0}, false},
+                      OverlapCase{"endsOneBelowMyTop", {10, 0, 0, 20, 11, 0}, true},
+                      OverlapCase{"zIgnored", {10, 10, 500, 20, 20, 900}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sprite, DrawsCentredAndSkipsTransparentPixels) {

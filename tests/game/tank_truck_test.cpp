@@ -1,10 +1,11 @@
+#include "objects/tank_truck.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/input_device.h"
 #include "game_fixture.h"
-#include "objects/tank_truck.h"
 
 namespace tankrusch {
 namespace {

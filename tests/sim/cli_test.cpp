@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "gfx/png.h"
+#include "gfx/screen.h"
 
 namespace tankrusch {
 namespace {
@@ -38,8 +42,8 @@ std::string slurp(const fs::path& path) {
 
 Result runSim(const std::string& arguments, const fs::path& dir) {
     const std::string command = std::string("'") + TANKRUSCH_SIM_PROGRAM + "' " + arguments +
-                                " >'" + (dir / "out").string() + "' 2>'" +
-                                (dir / "err").string() + "'";
+                                " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() +
+                                "'";
     Result r;
     const int raw = std::system(command.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -86,13 +90,23 @@ TEST(SimProgram, PrintsOneObjectPerTickWithEveryKey) {
     EXPECT_EQ(r.err, "");
     const std::vector<std::string> out = lines(r.out);
     ASSERT_EQ(out.size(), 3u);
-    const char* keys[] = {"tick",     "clock",   "frameCount", "drawn", "gameOver",
-                          "score",    "lives",   "level",      "ballSpeed",
-                          "hitsUntilSpeedUp",    "jug",        "tamper", "truck",
-                          "velocity", "sticky",  "glue",       "groundBounce",
-                          "extraBallRequested",  "blink",      "balls", "stepX", "stepY",
-                          "stuck",    "dead",    "boxes",      "drop",  "kind",  "idle",
-                          "splashing", "splashCountdown",      "sprites", "sounds", "frameCrc"};
+    const char* keys[] = {"tick",         "clock",
+                          "frameCount",   "drawn",
+                          "gameOver",     "score",
+                          "lives",        "level",
+                          "ballSpeed",    "hitsUntilSpeedUp",
+                          "jug",          "tamper",
+                          "truck",        "velocity",
+                          "sticky",       "glue",
+                          "groundBounce", "extraBallRequested",
+                          "blink",        "balls",
+                          "stepX",        "stepY",
+                          "stuck",        "dead",
+                          "boxes",        "drop",
+                          "kind",         "idle",
+                          "splashing",    "splashCountdown",
+                          "sprites",      "sounds",
+                          "frameCrc"};
     for (const std::string& line : out) {
         EXPECT_EQ(line.front(), '{');
         EXPECT_EQ(line.back(), '}');
@@ -132,6 +146,25 @@ TEST(SimProgram, WritesEachDrawnFrameAsPng) {
         ASSERT_GT(png.size(), 8u) << name;
         EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     }
+}
+
+// The recorded play was made on fixture pictures of the game's sizes; replayed on the real
+// art it must play out the same way, which holds only while the art keeps those sizes.
+TEST(SimProgram, RecordedPlayCompletesTheLevelOnTheRealArt) {
+    const fs::path dir = scratch();
+    const std::string script =
+        std::string(TANKRUSCH_SOURCE_DIR) + "/tests/sim/scripts/level-complete.txt";
+    const Result r = runSim("--ticks 1760 --script '" + script + "'", dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> out = lines(r.out);
+    ASSERT_EQ(out.size(), 1760u);
+    EXPECT_NE(out.back().find("\"level\":1,"), std::string::npos);
+    EXPECT_NE(out.back().find("\"lives\":4,"), std::string::npos);
+    char blank[9];
+    std::snprintf(blank, sizeof blank, "%08x",
+                  crc32(std::vector<std::uint8_t>(Screen::frameBytes, 0)));
+    EXPECT_EQ(out.back().find(std::string("\"frameCrc\":\"") + blank), std::string::npos)
+        << "the frame buffer was drawn into";
 }
 
 }  // namespace

@@ -55,11 +55,20 @@ TEST(Scenario, RecordedPlayHitsBoxesCatchesDropsAndCompletesTheLevel) {
                                 (g.jug.level == jug + 2.0f - 59.0f && g.lives.value == lives + 1))
                         << "tick " << k;
                     break;
-                case DropKind::Red: EXPECT_GE(g.score.value - score, 111) << "tick " << k; break;
-                case DropKind::Blue: EXPECT_TRUE(g.truck->glue) << "tick " << k; break;
-                case DropKind::Yellow: EXPECT_GT(g.balls.count(), balls) << "tick " << k; break;
-                case DropKind::Green: EXPECT_TRUE(g.truck->groundBounce) << "tick " << k; break;
-                default: ADD_FAILURE() << "caught a drop that was not falling, tick " << k;
+                case DropKind::Red:
+                    EXPECT_GE(g.score.value - score, 111) << "tick " << k;
+                    break;
+                case DropKind::Blue:
+                    EXPECT_TRUE(g.truck->glue) << "tick " << k;
+                    break;
+                case DropKind::Yellow:
+                    EXPECT_GT(g.balls.count(), balls) << "tick " << k;
+                    break;
+                case DropKind::Green:
+                    EXPECT_TRUE(g.truck->groundBounce) << "tick " << k;
+                    break;
+                default:
+                    ADD_FAILURE() << "caught a drop that was not falling, tick " << k;
             }
         }
         if (g.levelNumber == 1) {

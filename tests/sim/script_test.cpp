@@ -1,10 +1,11 @@
+#include "script.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/key_latch.h"
 #include "options.h"
-#include "script.h"
 
 namespace tankrusch::sim {
 namespace {
@@ -31,9 +32,9 @@ TEST(Script, ReadsEventsSortedByTickInFileOrderWithinATick) {
 }
 
 TEST(Script, MalformedLineIsNamedWithItsNumber) {
-    const char* bad[] = {"x keydown space", "-1 keyup left",     "3",
-                         "3 keydown",       "3 keydown banana",  "3 jump",
-                         "3 f1 space",      "3 keydown 0xZZ",    "3 keydown space extra",
+    const char* bad[] = {"x keydown space", "-1 keyup left",           "3",
+                         "3 keydown",       "3 keydown banana",        "3 jump",
+                         "3 f1 space",      "3 keydown 0xZZ",          "3 keydown space extra",
                          "3 keydown 0x",    "99999999999999999999 f1", "3 KEYDOWN space"};
     for (const char* line : bad) {
         const ScriptResult r = parseScript(std::string("1 keydown up\n# fine\n") + line + "\n");
@@ -50,8 +51,8 @@ TEST(Options, DefaultsAndValues) {
     EXPECT_FALSE(r.options.scriptPath);
     EXPECT_FALSE(r.options.framesDir);
 
-    r = parseOptions({"--clock-start", "4294967295", "--ticks", "0", "--script", "a.txt",
-                      "--frames", "out"});
+    r = parseOptions(
+        {"--clock-start", "4294967295", "--ticks", "0", "--script", "a.txt", "--frames", "out"});
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.options.clockStart, 4294967295u);
     EXPECT_EQ(r.options.ticks, 0u);
@@ -60,11 +61,16 @@ TEST(Options, DefaultsAndValues) {
 }
 
 TEST(Options, BadArgumentsAreNamed) {
-    const std::vector<std::vector<std::string>> bad = {
-        {"--ticks", "-1"},         {"--ticks", "12x"},        {"--ticks"},
-        {"--ticks", ""},           {"--clock-start", "4294967296"},
-        {"--clock-start", "+5"},   {"--bogus"},               {"extra"},
-        {"--ticks", "1", "--ticks", "2"},                     {"--script", ""}};
+    const std::vector<std::vector<std::string>> bad = {{"--ticks", "-1"},
+                                                       {"--ticks", "12x"},
+                                                       {"--ticks"},
+                                                       {"--ticks", ""},
+                                                       {"--clock-start", "4294967296"},
+                                                       {"--clock-start", "+5"},
+                                                       {"--bogus"},
+                                                       {"extra"},
+                                                       {"--ticks", "1", "--ticks", "2"},
+                                                       {"--script", ""}};
     for (const auto& args : bad) {
         const OptionsResult r = parseOptions(args);
         EXPECT_NE(r.error, "") << args[0];

@@ -60,7 +60,8 @@ std::string brokenInvariant(Playfield& g) {
     const bool falling = !d.idle && d.position.y <= Drop::groundY + Drop::fallStep;
     const bool splashing = !d.idle && d.splashing() && d.splashCountdown >= 1 &&
                            d.splashCountdown <= Drop::splashUpdates;
-    if (!parked && !falling && !splashing) return "the drop is neither parked, falling nor splashing";
+    if (!parked && !falling && !splashing)
+        return "the drop is neither parked, falling nor splashing";
     if (g.jug.level < 0.0f || g.jug.level > static_cast<float>(g.jug.fullHeight))
         return "jug level out of range";
     return "";

@@ -47,8 +47,8 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
         } else if (name == "--clock-start") {
             std::uint64_t start = 0;
             if (!parseUnsigned(value, std::numeric_limits<std::uint32_t>::max(), start)) {
-                result.error =
-                    "--clock-start needs a decimal number from 0 to 4294967295, not '" + value + "'";
+                result.error = "--clock-start needs a decimal number from 0 to 4294967295, not '" +
+                               value + "'";
                 return result;
             }
             result.options.clockStart = static_cast<std::uint32_t>(start);

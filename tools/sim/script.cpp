@@ -23,9 +23,8 @@ std::vector<std::string> fields(const std::string& line) {
 }
 
 bool parseDecimal(const std::string& text, std::uint64_t& value) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size();
@@ -33,13 +32,19 @@ bool parseDecimal(const std::string& text, std::uint64_t& value) {
 
 // A key name or a hex virtual key code; false when it is neither.
 bool parseKey(const std::string& name, int& key) {
-    if (name == "space") key = vk::space;
-    else if (name == "left") key = vk::left;
-    else if (name == "right") key = vk::right;
-    else if (name == "up") key = vk::up;
-    else if (name == "down") key = vk::down;
+    if (name == "space")
+        key = vk::space;
+    else if (name == "left")
+        key = vk::left;
+    else if (name == "right")
+        key = vk::right;
+    else if (name == "up")
+        key = vk::up;
+    else if (name == "down")
+        key = vk::down;
     else {
-        if (name.size() < 3 || name.size() > 10 || name[0] != '0' || (name[1] != 'x' && name[1] != 'X'))
+        if (name.size() < 3 || name.size() > 10 || name[0] != '0' ||
+            (name[1] != 'x' && name[1] != 'X'))
             return false;
         std::uint32_t value = 0;
         const char* first = name.data() + 2;

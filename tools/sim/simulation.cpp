@@ -87,8 +87,8 @@ Simulation::Simulation(const Resources& resources, std::uint32_t clockStart,
       events(std::move(script)),
       blank(Screen::frameBytes, 0) {
     screen.createScreen();
-    controller = std::make_unique<GameController>(
-        GameServices{clock, resources, sound, screen}, FrameWait::Sleep);
+    controller = std::make_unique<GameController>(GameServices{clock, resources, sound, screen},
+                                                  FrameWait::Sleep);
 }
 
 std::span<const std::uint8_t> Simulation::frame() {
@@ -102,9 +102,15 @@ void Simulation::runTick() {
         const ScriptEvent& e = events[nextEvent];
         if (e.tick < nextTick) continue;
         switch (e.kind) {
-            case ScriptEvent::Kind::KeyDown: keyLatch.keyDown(e.key); break;
-            case ScriptEvent::Kind::KeyUp: keyLatch.keyUp(e.key); break;
-            case ScriptEvent::Kind::F1: controller->restartRequested = true; break;
+            case ScriptEvent::Kind::KeyDown:
+                keyLatch.keyDown(e.key);
+                break;
+            case ScriptEvent::Kind::KeyUp:
+                keyLatch.keyUp(e.key);
+                break;
+            case ScriptEvent::Kind::F1:
+                controller->restartRequested = true;
+                break;
         }
     }
     const std::size_t soundsBefore = sound.started.size();
