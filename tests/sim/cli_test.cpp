@@ -71,6 +71,7 @@ TEST(SimProgram, BadInputGivesOneLineOnStderrNothingOnStdoutAndStatusTwo) {
         {"--clock-start 4294967296", "--clock-start"},
         {"--frobnicate", "--frobnicate"},
         {"--script '" + (dir / "missing.txt").string() + "'", "missing.txt"},
+        {"--script '" + dir.string() + "'", "cannot read script"},
         {"--script '" + (dir / "bad.txt").string() + "'", "line 3"},
     };
     for (const auto& c : cases) {

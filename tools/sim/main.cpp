@@ -44,8 +44,11 @@ int main(int argc, char** argv) {
 
     std::vector<sim::ScriptEvent> events;
     if (options.scriptPath) {
+        std::error_code ec;
+        // A directory opens like a file here but reads as nothing; it is no script.
         std::ifstream in(*options.scriptPath, std::ios::binary);
-        if (!in) return fail("cannot read script '" + *options.scriptPath + "'");
+        if (!in || std::filesystem::is_directory(*options.scriptPath, ec))
+            return fail("cannot read script '" + *options.scriptPath + "'");
         sim::ScriptResult script = sim::parseScript(in);
         if (in.bad()) return fail("cannot read script '" + *options.scriptPath + "'");
         if (!script.error.empty()) return fail(*options.scriptPath + ": " + script.error);
