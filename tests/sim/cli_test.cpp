@@ -1,6 +1,7 @@
 // The tankrusch-sim program itself: exit statuses, the one-line errors and the output.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,14 +25,25 @@ struct Result {
     std::string err;
 };
 
-fs::path scratch() {
-    fs::path dir = fs::temp_directory_path() /
-                   ("tankrusch-sim-test-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+// A fresh folder per test, removed again when the test ends.
+struct Scratch {
+    Scratch()
+        : path(fs::temp_directory_path() /
+               ("tankrusch-sim-test-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    operator const fs::path&() const { return path; }
+    fs::path operator/(const std::string& name) const { return path / name; }
+    std::string string() const { return path.string(); }
+
+    fs::path path;
+};
 
 std::string slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -60,7 +72,7 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST(SimProgram, BadInputGivesOneLineOnStderrNothingOnStdoutAndStatusTwo) {
-    const fs::path dir = scratch();
+    const Scratch dir;
     std::ofstream(dir / "bad.txt") << "1 keydown space\n\n7 keydown banana\n";
     const struct {
         std::string arguments;
@@ -84,7 +96,7 @@ TEST(SimProgram, BadInputGivesOneLineOnStderrNothingOnStdoutAndStatusTwo) {
 }
 
 TEST(SimProgram, PrintsOneObjectPerTickWithEveryKey) {
-    const fs::path dir = scratch();
+    const Scratch dir;
     std::ofstream(dir / "s.txt") << "1 keydown space\n";
     const Result r = runSim("--ticks 3 --script '" + (dir / "s.txt").string() + "'", dir);
     EXPECT_EQ(r.status, 0);
@@ -123,7 +135,7 @@ TEST(SimProgram, PrintsOneObjectPerTickWithEveryKey) {
 }
 
 TEST(SimProgram, ClockStartWrapsAndZeroTicksPrintsNothing) {
-    const fs::path dir = scratch();
+    const Scratch dir;
     Result r = runSim("--clock-start 4294967290 --ticks 2", dir);
     EXPECT_EQ(r.status, 0);
     const std::vector<std::string> out = lines(r.out);
@@ -138,7 +150,7 @@ TEST(SimProgram, ClockStartWrapsAndZeroTicksPrintsNothing) {
 }
 
 TEST(SimProgram, WritesEachDrawnFrameAsPng) {
-    const fs::path dir = scratch();
+    const Scratch dir;
     const Result r = runSim("--ticks 3 --frames '" + (dir / "frames").string() + "'", dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(fs::exists(dir / "frames" / "tick-00000.png")) << "tick 0 draws nothing";
@@ -152,7 +164,7 @@ TEST(SimProgram, WritesEachDrawnFrameAsPng) {
 // The recorded play was made on fixture pictures of the game's sizes; replayed on the real
 // art it must play out the same way, which holds only while the art keeps those sizes.
 TEST(SimProgram, RecordedPlayCompletesTheLevelOnTheRealArt) {
-    const fs::path dir = scratch();
+    const Scratch dir;
     const std::string script =
         std::string(TANKRUSCH_SOURCE_DIR) + "/tests/sim/scripts/level-complete.txt";
     const Result r = runSim("--ticks 1760 --script '" + script + "'", dir);
