@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -104,7 +105,11 @@ class EndToEndTest : public ::testing::Test {
         ASSERT_EQ(value("WIDTH"), 400);
         menuHeight = value("HEIGHT") - 300;
         ASSERT_GT(menuHeight, 0) << "the menu bar sits above the client area";
-        pause(1500ms);  // the first frames are drawn
+        // The first frames are drawn once most of the client area is the background.
+        bool drawn = false;
+        for (auto deadline = Clock::now() + 15s; !drawn && Clock::now() < deadline; pause(200ms))
+            drawn = backgroundPixels(shot()) > 400 * 300 / 2;
+        ASSERT_TRUE(drawn) << "the playfield was never shown";
     }
 
     void TearDown() override {
@@ -152,6 +157,15 @@ class EndToEndTest : public ::testing::Test {
         return -1;
     }
 
+    int backgroundPixels(const Shot& s) {
+        if (s.pixels.empty()) return 0;
+        int matching = 0;
+        for (int y = 0; y < std::min(300, expected.background.height); ++y)
+            for (int x = 0; x < std::min(400, expected.background.width); ++x)
+                matching += expected.isBackground(s, x, y) ? 1 : 0;
+        return matching;
+    }
+
     // Mean column of the pixels of rows [top, bottom) that are not the background.
     double movedColumn(const Shot& s, int top, int bottom) {
         double sum = 0;
@@ -195,16 +209,10 @@ TEST_F(EndToEndTest, ThePlayfieldShowsTheBackgroundThroughThePalette) {
     ASSERT_EQ(s.pixels.size(), 400u * 300u);
     std::set<Rgb24> palette;
     for (int i = 0; i < 256; ++i) palette.insert(expected.colour(i));
-    int outside = 0, matching = 0;
-    for (int y = 0; y < 300; ++y) {
-        for (int x = 0; x < 400; ++x) {
-            outside += palette.count(s.at(x, y)) ? 0 : 1;
-            if (x < expected.background.width && y < expected.background.height)
-                matching += expected.isBackground(s, x, y) ? 1 : 0;
-        }
-    }
+    int outside = 0;
+    for (const Rgb24& pixel : s.pixels) outside += palette.count(pixel) ? 0 : 1;
     EXPECT_EQ(outside, 0) << "every pixel is a palette colour";
-    EXPECT_GT(matching, 400 * 300 / 2) << "most of the picture is the background";
+    EXPECT_GT(backgroundPixels(s), 400 * 300 / 2) << "most of the picture is the background";
 }
 
 TEST_F(EndToEndTest, HoldingRightMovesTheTruckAndSpaceLaunchesTheBall) {
