@@ -64,6 +64,10 @@ TEST_F(GameWindowTest, HasTheTitleMenuAndAFixedClientAreaOfTheFrameBuffer) {
     EXPECT_EQ(window.view().size(), QSize(400, 300));
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "not resizable";
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    // Icon 140 at every size the program holds.
+    EXPECT_EQ(window.windowIcon().availableSizes().size(),
+              static_cast<qsizetype>(resources.iconSizes(140).size()));
+    EXPECT_FALSE(resources.iconSizes(140).empty());
 
     QList<QAction*> popups = window.menuBar()->actions();
     ASSERT_EQ(popups.size(), 3);
