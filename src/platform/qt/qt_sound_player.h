@@ -29,8 +29,8 @@ class QtSoundPlayer final : public SoundPlayer {
   private:
     const Resources& resources;
     QAudioDevice device;
-    std::unique_ptr<QAudioSink> sink;
-    QBuffer buffer;
+    QBuffer buffer;                    // the sound playing, read by the sink
+    std::unique_ptr<QAudioSink> sink;  // goes before the buffer it reads
 };
 
 }  // namespace tankrusch
