@@ -2,11 +2,12 @@
 // each tick gets going against the moment its frame was due.
 //
 // The game runs for a few seconds on the real clock with each FrameWait, as the main loop
-// drives it (tick, then present). Lateness is measured on a clock that notes, in
-// nanoseconds, the first reading of each tick at or past the frame's due millisecond: the
-// moment the wait lets the frame go. Frame 0 is left out: it is due the moment the controller
-// is built and always starts one tick sleep late, whatever the wait. Counters: cpu_percent (of one
-// core), late_median_us, late_p99_us, late_max_us, drawn (frames rendered out of ticks).
+// drives it (tick, then present), the ball launched every second as a player would. Lateness
+// is measured on a clock that notes, in nanoseconds, the first reading of each tick at or past
+// the frame's due millisecond: the moment the wait lets the frame go. Frame 0 is left out: it
+// is due the moment the controller is built and always starts one tick sleep late, whatever
+// the wait. Counters: cpu_percent (of one core), late_median_us, late_p99_us, late_max_us,
+// drawn (frames rendered out of ticks).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/game_controller.h"
+#include "app/key_latch.h"
 #include "gfx/screen.h"
 #include "platform/clock.h"
 #include "platform/embedded_resources.h"
@@ -100,6 +102,8 @@ void pacing(benchmark::State& state, FrameWait wait) {
             clock.watchFor(controller.startTime +
                            GameController::frameLength *
                                static_cast<std::uint32_t>(controller.frameCount));
+            if (controller.frameCount % 25 == 0) keyLatch.keyDown(vk::space);
+            if (controller.frameCount % 25 == 2) keyLatch.keyUp(vk::space);
             controller.tick();
             screen.present();
             drawn += controller.drewLastTick ? 1 : 0;
