@@ -21,6 +21,7 @@ play: deps build
 
 bench: deps build
 	./build/bin/tankrusch-bench
+	./build/bin/tankrusch-bench-pacing
 
 asan-test: deps
 	cmake --preset asan

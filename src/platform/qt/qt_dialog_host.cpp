@@ -149,7 +149,7 @@ class ModalDialog final : public QDialog, public DialogWindow {
         deliver({DialogMessage::Kind::Init, 0});
         if (ended) return result;
         for (auto& [id, control] : controls) {
-            if (control.spec->kind == ControlKind::Edit && control.spec->readOnly) {
+            if (control.definition->kind == ControlKind::Edit && control.definition->readOnly) {
                 applyColours(control, deliver({DialogMessage::Kind::ColourQuery, id}));
             }
         }
@@ -253,7 +253,7 @@ class ModalDialog final : public QDialog, public DialogWindow {
 
   private:
     struct Control {
-        const DialogControl* spec;
+        const DialogControl* definition;
         QWidget* widget;
         std::optional<ControlColours> colours;
     };
