@@ -1,8 +1,7 @@
-// The drawing primitives of a frame, each beside a plain copy of the frame buffer's
-// 120 000 bytes, so the figures read as ratios on any machine.
+// The drawing primitives of a frame. They read as ratios to BM_Memcpy120000 (game.cpp, the
+// same program): a plain copy of the frame buffer's 120 000 bytes.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -13,8 +12,6 @@
 namespace tankrusch {
 namespace {
 
-constexpr int frameBytes = 400 * 300;
-
 // A background-like picture: long horizontal bands with some detail, as the real one has.
 void paintScenery(Image& image) {
     std::mt19937 random(7);
@@ -22,16 +19,6 @@ void paintScenery(Image& image) {
         for (int x = 0; x < image.width; ++x)
             image.setPixel(x, y, static_cast<std::uint8_t>(y / 12 + (random() % 16 == 0 ? 3 : 0)));
 }
-
-void BM_MemcpyFrame(benchmark::State& state) {
-    std::vector<std::uint8_t> from(frameBytes, 1), to(frameBytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), frameBytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_MemcpyFrame);
 
 void BM_BlitBackground(benchmark::State& state) {
     Image frame(400, 300), background(400, 300);
