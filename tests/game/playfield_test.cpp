@@ -217,7 +217,10 @@ TEST_F(PlayfieldTest, DestroyedBoxCountsUntilTheNextBoxPassThenTheLevelCompletes
     EXPECT_EQ(p->score.get(), 10);
     EXPECT_FALSE(p->drop->idle) << "it leaked";
 
+    // The ball still stands in the dead box: the next ball pass scores on it once more,
+    // before the box pass drops it.
     p->update();
+    EXPECT_EQ(p->score.get(), 20);
     EXPECT_EQ(p->levelNumber, 1);
     EXPECT_EQ(p->milkBoxes.count(), 48);
     EXPECT_EQ(p->hitsUntilSpeedUp, 29);
@@ -249,6 +252,24 @@ TEST_F(PlayfieldTest, ExtraBallMirrorsTheFirstBall) {
     EXPECT_EQ(ball(0).position.y, ball(1).position.y);
     EXPECT_EQ(ball(1).position.x, 100);
     EXPECT_EQ(p->allSprites.at(0), &ball(0));
+}
+
+TEST_F(PlayfieldTest, ExtraBallMayBeMadeFromABallThatDiedInThisUpdate) {
+    p->update();
+    Ball& lost = launch(30, 276, 1, 1);
+    p->truck->extraBallRequested = true;
+    p->update();
+    ASSERT_TRUE(lost.dead);
+    ASSERT_EQ(p->balls.count(), 2) << "the dead ball is still the first ball";
+    EXPECT_EQ(ball(0).position.y, 276);
+    EXPECT_EQ(ball(0).stepX, -1);
+    EXPECT_EQ(ball(0).stepY, -1);
+
+    p->update();
+    EXPECT_EQ(p->balls.count(), 1) << "the dead one is dropped now";
+    EXPECT_FALSE(ball().dead);
+    EXPECT_EQ(ball().position.y, 275);
+    EXPECT_EQ(p->lives.get(), 4) << "a ball is left, so no life is taken";
 }
 
 TEST_F(PlayfieldTest, ExtraBallRequestWithoutABallIsDropped) {
