@@ -57,8 +57,8 @@ Sprite* ObjectList::removeAt(std::int32_t index) {
         before->nextNode = node->nextNode;
         if (node->nextNode) node->nextNode->prevNode = before;
     }
-    // The cursor is left alone: a walk only ever removes the node it has already passed.
-    // A cursor that still stood on the freed node would dangle, so let it move on.
+    // A walk only ever removes the node it has already passed, so the cursor normally stays.
+    // A cursor that still stood on the freed node would dangle, so it moves on.
     if (cursor == node) cursor = node->nextNode;
     Sprite* sprite = node->sprite;
     delete node;

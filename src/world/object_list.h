@@ -30,7 +30,7 @@ public:
     // The sprite at the cursor, moving on; null at the end until the next rewind().
     Sprite* next();
     // Unlinks the node at `index` and returns its sprite untouched; null for a bad index.
-    // The cursor is not adjusted.
+    // The cursor stays, unless it stood on that very node: then it moves on to the next.
     Sprite* removeAt(std::int32_t index);
     std::int32_t count() const { return nodeCount; }
 

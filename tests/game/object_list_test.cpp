@@ -93,6 +93,17 @@ TEST(ObjectList, WalkMayRemoveTheSpriteJustReturned) {
     EXPECT_EQ(walk(list), "AD");
 }
 
+TEST(ObjectList, RemovingTheNodeUnderTheCursorMovesTheCursorOn) {
+    ObjectList list;
+    Tagged a('A'), b('B'), c('C');
+    for (Tagged* t : {&c, &b, &a}) list.insert(t, 0);  // A B C
+    list.rewind();
+    EXPECT_EQ(list.next(), &a);  // the cursor stands on B
+    EXPECT_EQ(list.removeAt(1), &b);
+    EXPECT_EQ(list.next(), &c);
+    EXPECT_EQ(list.next(), nullptr);
+}
+
 TEST(ObjectList, PurgeDeadDeletesRunsOfDeadSprites) {
     int deleted = 0;
     ObjectList list;
