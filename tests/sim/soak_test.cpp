@@ -73,13 +73,13 @@ TEST(Soak, LongGameUnderRandomKeysKeepsItsInvariants) {
     int games = 1, levels = 0, lostLives = 0;
     std::int32_t lastLevel = 0, lastLives = 4;
     for (int k = 0; k < ticks; ++k) {
-        Playfield* before = run.controller().playfield.get();
         run.tick();
         Playfield& g = run.game();
         const std::string broken = brokenInvariant(g);
         ASSERT_EQ(broken, "") << "tick " << k;
         ASSERT_FALSE(tamperFlag) << "tick " << k;
-        if (&g != before) {
+        // A restart begins a new schedule; the new game may well reuse the old one's address.
+        if (k > 0 && run.controller().frameCount == 1) {
             ++games;
         } else {
             levels += g.levelNumber - lastLevel;
