@@ -26,7 +26,6 @@ void GameController::newPlayfield() {
         playfield = std::make_unique<Playfield>(services);
     } catch (const std::exception&) {
         // Out of memory while building: the controller carries on without a game.
-        playfield.reset();
     }
 }
 
