@@ -82,6 +82,7 @@ TEST(SimProgram, BadInputGivesOneLineOnStderrNothingOnStdoutAndStatusTwo) {
         {"--ticks", "--ticks"},
         {"--clock-start 4294967296", "--clock-start"},
         {"--frobnicate", "--frobnicate"},
+        {"\"$(printf 'two\\nlines')\"", "two?lines"},
         {"--script '" + (dir / "missing.txt").string() + "'", "missing.txt"},
         {"--script '" + dir.string() + "'", "cannot read script"},
         {"--script '" + (dir / "bad.txt").string() + "'", "line 3"},

@@ -20,7 +20,10 @@ namespace {
 
 constexpr int usageError = 2;
 
-int fail(const std::string& problem) {
+int fail(std::string problem) {
+    // The problem quotes what it was given; a line break in there must not split the line.
+    for (char& c : problem)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
     std::fprintf(stderr, "tankrusch-sim: %s\n", problem.c_str());
     return usageError;
 }
