@@ -263,6 +263,18 @@ TEST_F(EndToEndTest, GameRulesFromTheMenuOpenTheInformationDialogAndOkClosesIt) 
         closed = shell("xdotool search --onlyvisible --name '^Information$'").empty();
     EXPECT_TRUE(closed) << "OK closed the dialog";
     EXPECT_EQ(exitStatusWithin(300ms), -1) << "and the game goes on";
+
+    // The game window has the keyboard again and shows the play: Right drives the truck.
+    pause(300ms);
+    Shot before = shot();
+    int top = truckTop(before);
+    ASSERT_LT(top, 300);
+    double start = movedColumn(before, top, 300);
+    xdotool("keydown Right");
+    pause(700ms);
+    xdotool("keyup Right");
+    pause(200ms);
+    EXPECT_GT(movedColumn(shot(), top, 300), start + 20) << "the truck drove right";
 }
 
 TEST_F(EndToEndTest, QuitFromTheMenuEndsWithExitStatusZeroWithinTwoSeconds) {

@@ -368,8 +368,15 @@ class ModalDialog final : public QDialog, public DialogWindow {
 QtDialogHost::QtDialogHost(QWidget* owner) : owner(owner) {}
 
 int QtDialogHost::run(const DialogTemplate& dialogTemplate, DialogProcedure& procedure) {
-    ModalDialog dialog(owner, dialogTemplate, procedure);
-    return dialog.runModal();
+    int result;
+    {
+        ModalDialog dialog(owner, dialogTemplate, procedure);
+        result = dialog.runModal();
+    }
+    // As with any desktop dialog, the owner takes the keyboard back when the dialog is gone;
+    // without a window manager nobody else would give it back.
+    if (owner) owner->activateWindow();
+    return result;
 }
 
 }  // namespace tankrusch
