@@ -225,6 +225,14 @@ TEST(WaveTest, ReadsPcmAndSkipsOtherChunksWithTheirPadding) {
     }
     for (std::size_t length = 0; length < 44; ++length)
         EXPECT_FALSE(parseWave(std::span(file).first(length))) << "cut at " << length;
+
+    // A file that ends in an odd-sized chunk without its padding byte: what lies beyond the
+    // end (here a data chunk) is never taken for part of the file.
+    std::vector<std::uint8_t> unpadded(file.begin(), file.begin() + 36);  // RIFF, WAVE, fmt
+    unpadded.insert(unpadded.end(), {'L', 'I', 'S', 'T', 3, 0, 0, 0, 1, 2, 3});
+    const std::size_t end = unpadded.size();
+    unpadded.insert(unpadded.end(), {0, 'd', 'a', 't', 'a', 1, 0, 0, 0, 128});
+    EXPECT_FALSE(parseWave(std::span(unpadded).first(end)));
 }
 
 TEST(SoundTest, PlaysEveryWaveResourceWithoutComplaintOnAnyMachine) {

@@ -23,7 +23,8 @@ std::optional<WaveData> parseWave(std::span<const std::uint8_t> file) {
     WaveData wave;
     bool haveFormat = false;
     std::size_t at = 12;
-    while (file.size() - at >= 8) {
+    // The padding byte of a last chunk may be missing, leaving `at` one past the end.
+    while (at + 8 <= file.size()) {
         const std::uint8_t* chunk = file.data() + at;
         std::size_t size = le32(chunk + 4);
         std::size_t room = file.size() - at - 8;
