@@ -2,6 +2,9 @@
 // how much of the reply is read, and a library that is missing.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+
 #include "form.h"
 #include "online/portal_submitter.h"
 #include "portal_fixture.h"
@@ -59,25 +62,105 @@ TEST_F(HttpExchangeTest, ATamperedScoreArrivesNegatedAndConsistent) {
     EXPECT_EQ(got["problems"], "");
 }
 
-TEST_F(HttpExchangeTest, TheServerNoticesAnAlteredScore) {
-    // A body whose score was changed after the consistency values were made.
-    CurlTransport& transport = client.transport;
-    transport.load();
-    std::string body = client.submission.buildBody(record);
-    auto fields = testing::formFields(body);
-    std::string altered;
-    for (const auto& [name, value] : fields) {
-        altered += (altered.empty() ? "" : "&") + name + "=" +
-                   (name == "f4" ? scramble("90000", buildFieldKey()) : value);
+// The body with one field's value replaced.
+std::string withField(const std::string& body, const std::string& name, const std::string& value) {
+    std::string out;
+    for (const auto& [key, old] : testing::formFields(body)) {
+        out += (out.empty() ? "" : "&") + key + "=" + (key == name ? value : old);
     }
-    auto session = transport.openSession("ZureVazu");
-    auto connection = transport.connect(session, "http", "127.0.0.1", server.port);
-    auto request = transport.openRequest(connection, "POST", "/r0002.asp");
-    ASSERT_TRUE(transport.send(request, submissionHeader, altered));
-    EXPECT_NE(server.last()["problems"].find("fa inconsistent"), std::string::npos);
-    transport.close(request);
-    transport.close(connection);
-    transport.close(session);
+    return out;
+}
+
+TEST_F(HttpExchangeTest, TheServerFindsWhatIsWrongWithASubmission) {
+    using Change = std::function<std::string(HighScoreRecord&, Submission&)>;
+    auto scrambled = [](const std::string& plain) { return scramble(plain, buildFieldKey()); };
+    auto bodyOf = [](HighScoreRecord& r, Submission& s) { return s.buildBody(r); };
+    struct Case {
+        const char* name;
+        Change body;
+        std::string header;
+        const char* problem;
+    };
+    const std::string form = submissionHeader;
+    const Case cases[] = {
+        {"score changed on the way",
+         [&](HighScoreRecord& r, Submission& s) {
+             return withField(s.buildBody(r), "f4", scrambled("90000"));
+         },
+         form, "fa inconsistent"},
+        {"fields out of order",
+         [](HighScoreRecord& r, Submission& s) {
+             std::string body = s.buildBody(r);
+             std::size_t f2 = body.find("&f2=");
+             std::size_t f3 = body.find("&f3=");
+             return body.substr(f2 + 1, f3 - f2 - 1) + "&" + body.substr(0, f2) + body.substr(f3);
+         },
+         form, "fields f2,f1,f3"},
+        {"an & after the last field",
+         [](HighScoreRecord& r, Submission& s) { return s.buildBody(r) + "&"; }, form, "fields"},
+        {"lowercase digits",
+         [](HighScoreRecord& r, Submission& s) {
+             std::string body = s.buildBody(r);
+             std::string f1 = testing::formFields(body)[0].second;
+             for (char& c : f1) c = static_cast<char>(std::tolower(c));
+             return withField(body, "f1", f1);
+         },
+         form, "f1 not scrambled hex"},
+        {"user name of 65 bytes",
+         [&](HighScoreRecord& r, Submission& s) {
+             r.userName = std::string(65, 'u');
+             return bodyOf(r, s);
+         },
+         form, "f1 longer than 64 bytes"},
+        {"password of 17 bytes",
+         [&](HighScoreRecord& r, Submission& s) {
+             r.password = std::string(17, 'p');
+             return bodyOf(r, s);
+         },
+         form, "f3 longer than 16 bytes"},
+        {"another game number",
+         [&](HighScoreRecord& r, Submission& s) {
+             r.gameNumber = 3;
+             return bodyOf(r, s);
+         },
+         form, "f2 not the game number 2"},
+        {"minus zero",
+         [&](HighScoreRecord& r, Submission& s) {
+             return withField(s.buildBody(r), "f4", scrambled("-0"));
+         },
+         form, "f4 not signed decimal"},
+        {"unknown processor",
+         [&](HighScoreRecord& r, Submission& s) {
+             return withField(s.buildBody(r), "f7", scrambled("CPU Z80"));
+         },
+         form, "f7 not a processor text"},
+        {"another program file",
+         [&](HighScoreRecord& r, Submission& s) {
+             return withField(s.buildBody(r), "f9", scrambled("1"));
+         },
+         form, "program file facts"},
+        {"credentials in a header", bodyOf, "Authorization: Basic dTpw", "authorization header"},
+    };
+    CurlTransport& transport = client.transport;
+    ASSERT_TRUE(transport.load().ready());
+    for (const Case& c : cases) {
+        HighScoreRecord altered = record;
+        std::string body = c.body(altered, client.submission);
+        auto session = transport.openSession("ZureVazu");
+        auto connection = transport.connect(session, "http", "127.0.0.1", server.port);
+        auto request = transport.openRequest(connection, "POST", "/r0002.asp");
+        ASSERT_TRUE(transport.send(request, c.header, body)) << c.name;
+        std::string problems = server.last()["problems"];
+        EXPECT_NE(problems.find(c.problem), std::string::npos) << c.name << ": " << problems;
+        transport.close(request);
+        transport.close(connection);
+        transport.close(session);
+    }
+
+    // A program file the portal cannot read is a problem it reports, not a dropped request.
+    server.program("/nowhere/tankrusch");
+    EXPECT_EQ(client.submission.submit(record), 0);
+    EXPECT_EQ(server.last()["program"], "unreadable");
 }
 
 TEST_F(HttpExchangeTest, OnlyTheFirst16383BytesOfTheReplyAreRead) {

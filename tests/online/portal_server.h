@@ -92,8 +92,8 @@ class PortalServer {
     void program(const std::string& path) { command("program " + path); }
 
     // What the last submission carried, decoded: f1 to fb in plain text, the request line
-    // and headers, "program" (match, zero, mismatch, unchecked) and "problems" (empty when
-    // every check passed). Empty when nothing was submitted.
+    // and headers, "program" (match, zero, mismatch, unchecked, unreadable) and "problems"
+    // (empty when every check passed). Empty when nothing was submitted.
     std::map<std::string, std::string> last() {
         std::map<std::string, std::string> fields;
         for (const std::string& entry : list("last")) {

@@ -37,8 +37,11 @@ PAGES = {
     "/getpass.htm": "Vi skickar ditt l&ouml;senord till din e-mailadress.",
     "/version.htm": "Det finns en nyare version av spelet.",
 }
-SIGNED_DECIMAL = re.compile(rb"-?(0|[1-9][0-9]*)")
+SIGNED_DECIMAL = re.compile(rb"0|-?[1-9][0-9]*")
 UNSIGNED_DECIMAL = re.compile(rb"0|[1-9][0-9]*")
+PROCESSORS = [b"CPU INTEL 386", b"CPU INTEL 486", b"CPU INTEL PENTIUM", b"CPU MIPS R4000",
+              b"CPU ALPHA 21064", b"CPU UNKNOWN"]
+LONGEST = {"f1": 64, "f3": 16}
 
 
 class Portal:
@@ -60,11 +63,15 @@ class Portal:
         return bytes(b ^ self.key[i % 8] for i, b in enumerate(raw))
 
     def program_facts(self):
-        with open(self.program_file, "rb") as f:
-            data = f.read()
+        """CRC-32 and size of the program file as decimal texts; nothing when unreadable."""
+        try:
+            with open(self.program_file, "rb") as f:
+                data = f.read()
+        except OSError:
+            return None
         return str(zlib.crc32(data)).encode(), str(len(data) % 2**32).encode()
 
-    def check(self, method, path, headers, body):
+    def check(self, method, path, version, headers, body):
         """The submission's report: name -> bytes, with "problems" listing what is wrong."""
         problems = []
         report = {"method": method.encode(), "path": path.encode(), "body": body}
@@ -75,12 +82,16 @@ class Portal:
         report["expect"] = (headers.get("Expect") or "").encode("latin-1")
         if method != "POST" or path != "/r0002.asp":
             problems.append("not POST /r0002.asp")
+        if version != "HTTP/1.1":
+            problems.append("not HTTP/1.1")
         if report["user_agent"] != b"ZureVazu":
             problems.append("user agent")
         if content_types != ["application/x-www-form-urlencoded"]:
             problems.append("content type")
         if "Expect" in headers:
             problems.append("expect header")
+        if "Authorization" in headers:
+            problems.append("authorization header")
         if re.search(rb"[^\x21-\x7e]", body):
             problems.append("body not plain ASCII")
 
@@ -95,14 +106,19 @@ class Portal:
         for k in FIELDS:
             if k == "f2":
                 plain[k] = raw[k]
-                if not UNSIGNED_DECIMAL.fullmatch(raw[k]):
-                    problems.append("f2 not decimal")
                 continue
             value = self.unscramble(raw[k])
             if value is None:
                 problems.append(k + " not scrambled hex")
                 value = b""
             plain[k] = value
+        if plain["f2"] != b"2":
+            problems.append("f2 not the game number 2")
+        for k, longest in LONGEST.items():
+            if len(plain[k]) > longest:
+                problems.append(f"{k} longer than {longest} bytes")
+        if plain["f7"] not in PROCESSORS:
+            problems.append("f7 not a processor text")
         for k in ("f4", "f5", "f6"):
             if not SIGNED_DECIMAL.fullmatch(plain[k]):
                 problems.append(k + " not signed decimal")
@@ -119,11 +135,15 @@ class Portal:
         if plain["fb"] != fb:
             problems.append("fb inconsistent")
 
+        facts = self.program_facts() if self.program_file is not None else None
         if plain["f8"] == b"0" and plain["f9"] == b"0":
             report["program"] = b"zero"
         elif self.program_file is None:
             report["program"] = b"unchecked"
-        elif (plain["f8"], plain["f9"]) == self.program_facts():
+        elif facts is None:
+            report["program"] = b"unreadable"
+            problems.append("program file unreadable")
+        elif (plain["f8"], plain["f9"]) == facts:
             report["program"] = b"match"
         else:
             report["program"] = b"mismatch"
@@ -153,7 +173,7 @@ def make_handler(portal):
         def do_POST(self):
             length = int(self.headers.get("Content-Length") or 0)
             body = self.rfile.read(length) if length > 0 else b""
-            report = portal.check("POST", self.path, self.headers, body)
+            report = portal.check("POST", self.path, self.request_version, self.headers, body)
             with portal.lock:
                 portal.last = report
                 silent, reply, code = portal.silent, portal.reply, portal.reply_code
