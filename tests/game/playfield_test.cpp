@@ -324,5 +324,32 @@ TEST_F(PlayfieldTest, GroundLineBlinksWhileTheBounceIsArmed) {
     EXPECT_EQ(world.pixel(14, 277), testing::colour::background);
 }
 
+// No picture can be loaded, and then no frame buffer either: the game is built around the
+// 16 by 16 stand-ins and keeps playing, serving and drawing (or drawing nowhere).
+TEST(PlayfieldWithoutResources, PlaysOnWithStandInImages) {
+    for (bool frameBuffer : {true, false}) {
+        testing::GameWorld world;
+        MemoryResources none;
+        Screen screen{world.resources, world.display};
+        if (frameBuffer) screen.createScreen();
+        Playfield p(GameServices{world.clock, none, world.sound, screen});
+        EXPECT_EQ(p.truckImage.width, 16);
+        EXPECT_EQ(p.jug.fullHeight, 16);
+        EXPECT_EQ(p.milkBoxes.count(), 48);
+        for (int u = 0; u < 3000; ++u) {
+            if (u % 200 == 10) keyLatch.keyDown(vk::space);
+            if (u % 200 == 12) keyLatch.keyUp(vk::space);
+            if (u % 2)
+                p.render();
+            else
+                p.update();
+        }
+        EXPECT_LT(p.lives.get(), 4) << "balls were lost and served again";
+        if (frameBuffer) {
+            EXPECT_EQ(screen.frameBuffer()[Screen::width + 1], 255) << "the default background";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tankrusch
