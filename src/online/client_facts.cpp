@@ -1,6 +1,8 @@
 #include "online/client_facts.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace tankrusch {
 
@@ -60,13 +62,15 @@ std::int32_t ClientFacts::measureSpeed() {
     while (system.calendarSeconds() <= t + 1) {
     }
     std::int64_t t0 = system.calendarSeconds();
-    std::int32_t count = 0;
+    // A fast machine can read a cheap clock more than 2^31 times in two seconds: counted
+    // wide and capped, so the count never wraps to a negative number.
+    std::int64_t count = 0;
     std::int64_t r = system.calendarSeconds();
     while (r <= t0 + 1) {
         ++count;
         r = system.calendarSeconds();
     }
-    return count;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
 }
 
 std::string ClientFacts::describeProcessor() {
