@@ -1,5 +1,6 @@
 #include "online/submission.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -165,18 +166,17 @@ std::string Submission::buildBody(const HighScoreRecord& record) {
     static constexpr const char* keys[] = {"f1", "f2", "f3", "f4", "f5", "f6",
                                            "f7", "f8", "f9", "fa", "fb"};
     std::string body;
-    for (std::size_t i = 0; i < 11; ++i) {
-        if (i > 0) body += '&';
-        body += keys[i];
+    auto addField = [&](std::size_t index, const std::string& value) {
+        if (index > 0) body += '&';
+        body += keys[index];
         body += '=';
-        if (i == 1) {
-            body += plain[1];  // the game number travels plain
-        } else if (i < 9) {
-            body += scramble(plain[i], key);
-        } else {
-            body += scramble(std::to_string(i == 9 ? consistency.first : consistency.second), key);
-        }
+        body += value;
+    };
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        addField(i, i == 1 ? plain[i] : scramble(plain[i], key));  // the game number is plain
     }
+    addField(9, scramble(std::to_string(consistency.first), key));
+    addField(10, scramble(std::to_string(consistency.second), key));
     return body;
 }
 
