@@ -1,23 +1,11 @@
 #include "options.h"
 
-#include <algorithm>
-#include <charconv>
 #include <limits>
 #include <set>
 
+#include "script.h"
+
 namespace tankrusch::sim {
-
-namespace {
-
-bool parseUnsigned(const std::string& text, std::uint64_t max, std::uint64_t& value) {
-    if (text.empty() ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && value <= max;
-}
-
-}  // namespace
 
 OptionsResult parseOptions(const std::vector<std::string>& arguments) {
     OptionsResult result;
@@ -39,14 +27,13 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
         }
         const std::string& value = arguments[++i];
         if (name == "--ticks") {
-            if (!parseUnsigned(value, std::numeric_limits<std::uint64_t>::max(),
-                               result.options.ticks)) {
+            if (!parseDecimal(value, result.options.ticks)) {
                 result.error = "--ticks needs a decimal number >= 0, not '" + value + "'";
                 return result;
             }
         } else if (name == "--clock-start") {
             std::uint64_t start = 0;
-            if (!parseUnsigned(value, std::numeric_limits<std::uint32_t>::max(), start)) {
+            if (!parseDecimal(value, start) || start > std::numeric_limits<std::uint32_t>::max()) {
                 result.error = "--clock-start needs a decimal number from 0 to 4294967295, not '" +
                                value + "'";
                 return result;

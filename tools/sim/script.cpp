@@ -22,14 +22,6 @@ std::vector<std::string> fields(const std::string& line) {
     return result;
 }
 
-bool parseDecimal(const std::string& text, std::uint64_t& value) {
-    if (text.empty() ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
 // A key name or a hex virtual key code; false when it is neither.
 bool parseKey(const std::string& name, int& key) {
     if (name == "space")
@@ -57,6 +49,14 @@ bool parseKey(const std::string& name, int& key) {
 }
 
 }  // namespace
+
+bool parseDecimal(const std::string& text, std::uint64_t& value) {
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
 
 ScriptResult parseScript(std::istream& in) {
     ScriptResult result;

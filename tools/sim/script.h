@@ -26,6 +26,10 @@ struct ScriptResult {
     std::string error;                // empty when the whole script was read
 };
 
+// A number written in decimal digits only: no sign, no blanks. False when it is not one or does
+// not fit.
+bool parseDecimal(const std::string& text, std::uint64_t& value);
+
 // Reads a whole script. On the first malformed line the result carries an error naming the
 // line number and the problem, and no events.
 ScriptResult parseScript(std::istream& in);
