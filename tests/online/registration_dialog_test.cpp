@@ -105,21 +105,29 @@ TEST_F(RegistrationDialogTest, TheScoreAndItsFactsGoIntoTheRecordBeforeTheSubmis
         const char* name;
         bool tamperedWhenCaptured;
         bool tamperedNow;
+        bool editedWhileOpen;  // the best score changed behind its guard's back
+        std::int32_t score;
         bool mark;
     };
     const Case cases[] = {
-        {"clean", false, false, false},
-        {"tampered when captured", true, false, true},
-        {"tampered since", false, true, true},
+        {"clean", false, false, false, 1234, false},
+        {"tampered when captured", true, false, false, 1234, true},
+        {"tampered since", false, true, false, 1234, true},
+        // Only the guard check of the score read for the submission can notice this one.
+        {"edited while the dialog is open", false, false, true, 4321, true},
     };
     for (const Case& c : cases) {
         submitter.sent.clear();
+        BestScore.set(1234);
         bestScoreTampered = c.tamperedWhenCaptured;
         tamperFlag = c.tamperedNow;
         submitter.status = 1;
-        run([](ScriptedDialog& d) { sendAs(d, "kalle@ek.se", "hemligt"); });
+        run([&c](ScriptedDialog& d) {
+            if (c.editedWhileOpen) BestScore.value = 4321;
+            sendAs(d, "kalle@ek.se", "hemligt");
+        });
         ASSERT_EQ(submitter.sent.size(), 1u) << c.name;
-        EXPECT_EQ(submitter.sent[0].highScore, 1234) << c.name;
+        EXPECT_EQ(submitter.sent[0].highScore, c.score) << c.name;
         EXPECT_EQ(submitter.sent[0].playTime, 65'000) << c.name;
         EXPECT_EQ(submitter.sent[0].tamperMark, c.mark) << c.name;
     }
