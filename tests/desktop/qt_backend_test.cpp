@@ -100,11 +100,39 @@ TEST_F(GameWindowTest, KeysBecomeMessagesAndAutoRepeatOnlyRepeatsThePress) {
                   {K::KeyDown, 0x27}, {K::KeyDown, 0x27}, {K::KeyUp, 0x27}, {K::KeyDown, 0x58}}));
 }
 
-TEST_F(GameWindowTest, AltKeysAreSystemKeysAndAltF4ClosesTheWindow) {
+TEST_F(GameWindowTest, SystemKeysOpenTheMenuAndSendNoKeyMessages) {
     window.show();
     drain();
+    QMenuBar* bar = window.menuBar();
+    auto menuOpened = [bar] {
+        QAction* active = bar->activeAction();
+        if (!active) return false;
+        active->menu()->hide();
+        bar->setActiveAction(nullptr);
+        return active == bar->actions().first();
+    };
+
+    sendKey(QEvent::KeyPress, Qt::Key_F10);
+    sendKey(QEvent::KeyRelease, Qt::Key_F10);
+    EXPECT_TRUE(menuOpened()) << "F10";
+
+    sendKey(QEvent::KeyPress, Qt::Key_Alt, false, Qt::AltModifier);
+    sendKey(QEvent::KeyPress, Qt::Key_Alt, true, Qt::AltModifier);  // held, repeating
+    sendKey(QEvent::KeyRelease, Qt::Key_Alt);
+    EXPECT_TRUE(menuOpened()) << "Alt alone";
+
+    // Alt used with another key is a combination, not a tap.
+    sendKey(QEvent::KeyPress, Qt::Key_Alt, false, Qt::AltModifier);
     sendKey(QEvent::KeyPress, Qt::Key_Space, false, Qt::AltModifier);
     sendKey(QEvent::KeyRelease, Qt::Key_Space, false, Qt::AltModifier);
+    sendKey(QEvent::KeyRelease, Qt::Key_Alt);
+    EXPECT_FALSE(menuOpened()) << "Alt-Space";
+    EXPECT_EQ(drain(), std::vector<WindowMessage>{});
+}
+
+TEST_F(GameWindowTest, AltF4ClosesTheWindow) {
+    window.show();
+    drain();
     sendKey(QEvent::KeyPress, Qt::Key_F4, false, Qt::AltModifier);
     EXPECT_EQ(drain(), (std::vector<WindowMessage>{{WindowMessage::Kind::Close, 0}}));
     EXPECT_FALSE(window.isVisible());

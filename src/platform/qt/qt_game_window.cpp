@@ -98,10 +98,21 @@ void QtGameWindow::endPaint() {
     if (gameView->framesShown() != framesAtPaintBegin) gameView->repaint();
 }
 
+void QtGameWindow::openMenu() {
+    const QList<QAction*> popups = menuBar()->actions();
+    if (!popups.isEmpty()) menuBar()->setActiveAction(popups.first());
+}
+
 void QtGameWindow::keyPressEvent(QKeyEvent* event) {
+    // System keys reach no key message: Alt combinations (Alt-F4 closes the window) and F10,
+    // which opens the menu as Alt alone does through the menu bar.
     if (event->modifiers() & Qt::AltModifier) {
-        // System keys: the window system's business, as Alt-F4 is.
         if (event->key() == Qt::Key_F4) close();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_F10) {
+        openMenu();
         event->accept();
         return;
     }
@@ -121,7 +132,7 @@ void QtGameWindow::keyReleaseEvent(QKeyEvent* event) {
     auto key = virtualKeyFor(event->key());
     if (!key) return;
     if (*key == f1Key) f1Down = false;
-    if (event->modifiers() & Qt::AltModifier) return;
+    if ((event->modifiers() & Qt::AltModifier) || event->key() == Qt::Key_F10) return;
     post({WindowMessage::Kind::KeyUp, *key});
     event->accept();
 }

@@ -4,8 +4,9 @@
 // It turns Qt's events into the game window's message queue: key presses and releases with
 // virtual key codes (auto-repeat gives further presses, its releases are dropped), menu
 // commands, the closing of the window and its activation. peekMessage() lets Qt deliver its
-// pending events without blocking. Alt combinations are system keys: they reach no key
-// message, and Alt-F4 closes the window.
+// pending events without blocking. Alt combinations and F10 are system keys: they reach no
+// key message; Alt-F4 closes the window, F10 opens the menu (a lone Alt does so through the
+// menu bar).
 #pragma once
 
 #include <QMainWindow>
@@ -39,6 +40,7 @@ class QtGameWindow final : public QMainWindow, public GameWindow {
 
   private:
     void buildMenu();
+    void openMenu();
     void post(WindowMessage message) { queue.push_back(message); }
 
     GameView* gameView;
