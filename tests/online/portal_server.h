@@ -40,6 +40,8 @@ class PortalServer {
         for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY"}) {
             unsetenv(proxy);
         }
+        // A server that died must fail the test with a message, not end it by SIGPIPE.
+        signal(SIGPIPE, SIG_IGN);
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe");
         child = fork();
