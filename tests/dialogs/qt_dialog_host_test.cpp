@@ -256,6 +256,16 @@ TEST(QtDialogHost, EndClosesTheDialogAfterTheCurrentMessage) {
     EXPECT_EQ(host.run(accountTemplate(), early), 5);
     EXPECT_EQ(early.received, (std::vector<std::string>{"init"}));
 
+    // Ended on a colour query, also before the dialog is shown.
+    RecordingProcedure onColours([](DialogWindow& dialog, const DialogMessage& message) {
+        if (message.kind == DialogMessage::Kind::ColourQuery) dialog.end(6);
+        return std::nullopt;
+    });
+    bool shown = false;
+    EXPECT_EQ(runDialog(informationTemplate(), onColours, [&](QDialog&) { shown = true; }), 6);
+    EXPECT_FALSE(shown) << "an ended dialog is never shown";
+    EXPECT_EQ(onColours.received, (std::vector<std::string>{"init", "colours 1000"}));
+
     // Ended on OK: the rest of that command still acts, then the modal loop ends.
     RecordingProcedure onOk([](DialogWindow& dialog, const DialogMessage& message) {
         if (isCommand(message, 1)) {

@@ -147,12 +147,13 @@ class ModalDialog final : public QDialog, public DialogWindow {
     // Runs the dialog: Init, the colour queries of the read-only fields, then the modal loop.
     int runModal() {
         deliver({DialogMessage::Kind::Init, 0});
-        if (ended) return result;
         for (auto& [id, control] : controls) {
             if (control.definition->kind == ControlKind::Edit && control.definition->readOnly) {
                 applyColours(control, deliver({DialogMessage::Kind::ColourQuery, id}));
             }
         }
+        // Ended before it was shown: once ended, nothing could close it any more.
+        if (ended) return result;
         if (firstTabStop) firstTabStop->setFocus(Qt::OtherFocusReason);
         QDialog::exec();
         return ended ? result : -1;
