@@ -10,10 +10,12 @@ GameView::GameView(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     image.fill(Qt::black);
+    colours.fill(qRgb(0, 0, 0));
 }
 
 void GameView::setPalette(const Palette& palette) {
-    colours = palette;
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        colours[i] = qRgb(palette[i].red, palette[i].green, palette[i].blue);
 }
 
 bool GameView::isActive() const {
@@ -22,13 +24,10 @@ bool GameView::isActive() const {
 
 void GameView::show(std::span<const std::uint8_t> indices) {
     if (indices.size() < static_cast<std::size_t>(displayWidth * displayHeight)) return;
-    QRgb lookup[256];
-    for (int i = 0; i < 256; ++i)
-        lookup[i] = qRgb(colours[i].red, colours[i].green, colours[i].blue);
     const std::uint8_t* source = indices.data();
     for (int y = 0; y < displayHeight; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < displayWidth; ++x) row[x] = lookup[*source++];
+        for (int x = 0; x < displayWidth; ++x) row[x] = colours[*source++];
     }
     ++shown;
     update();

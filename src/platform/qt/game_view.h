@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <array>
 
 #include "platform/display.h"
 
@@ -30,7 +31,7 @@ class GameView final : public QWidget, public Display {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    Palette colours{};
+    std::array<QRgb, 256> colours;  // the palette in the picture's pixel format
     QImage image;
     int shown = 0;
 };
