@@ -62,15 +62,16 @@ class Submission final : public Submitter {
 
     std::int32_t submit(HighScoreRecord& record) override;
 
-    // The steps of submit(), public for tests.
-    bool openSession(HighScoreRecord& record);
-    bool postRecord(HighScoreRecord& record);
-    void takeLastResponse(HighScoreRecord& record);
-    void closeSession();
     // The form body; measures the client facts on the way.
     std::string buildBody(const HighScoreRecord& record);
 
   private:
+    // The steps of submit().
+    bool openSession(HighScoreRecord& record);
+    bool postRecord(HighScoreRecord& record);
+    void takeLastResponse(HighScoreRecord& record);
+    void closeSession();
+
     HttpTransport& transport;
     ClientFacts& facts;
     PortalEndpoint endpoint;
