@@ -24,6 +24,20 @@ std::vector<std::string> linesOf(std::string_view text) {
     return lines;
 }
 
+// A Swedish text written in UTF-8, as Latin-1 bytes (every letter used lies below U+0100).
+std::string latin1(std::u8string_view utf8) {
+    std::string bytes;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned lead = utf8[i];
+        if (lead < 0x80 || i + 1 == utf8.size()) {
+            bytes += static_cast<char>(lead);
+        } else {
+            bytes += static_cast<char>(((lead & 0x03) << 6) | (utf8[++i] & 0x3F));
+        }
+    }
+    return bytes;
+}
+
 struct TextShape {
     std::int32_t index;
     std::size_t lineCount;
@@ -51,10 +65,14 @@ TEST(InformationTexts, KeepTheirLineStructureInLatin1) {
     }
 }
 
-TEST(InformationTexts, GameRulesShowTheDropLinesApart) {
+TEST(InformationTexts, GameRulesAreExactLineByLine) {
     const std::vector<std::string> lines = linesOf(informationText(gameRulesText));
     ASSERT_EQ(lines.size(), 15u);
     EXPECT_EQ(lines[0], "Telvo Tankrusch!");
+    EXPECT_EQ(lines[2], latin1(u8"Spelet går ut på att tanka tankbilen full med mjölk genom att "
+                               u8"passa den röda tank-bollen och träffa mjölkpaketen. Ibland "
+                               u8"läcker mjölkpaketen och då gäller det att fånga droppen som "
+                               u8"faller ned mot marken."));
     EXPECT_EQ(lines[4], "Vit droppe ger mj\xF6lk i kannan till h\xF6ger.");
     EXPECT_EQ(lines[5],
               "R\xF6"
@@ -62,6 +80,12 @@ TEST(InformationTexts, GameRulesShowTheDropLinesApart) {
     EXPECT_EQ(lines[6], "Bl\xE5 droppe ger klister p\xE5 tankbilen.");
     EXPECT_EQ(lines[7], "Gul droppe ger en tank-boll till p\xE5 spelplanen.");
     EXPECT_EQ(lines[8], "Gr\xF6n droppe ger marken studsf\xF6rm\xE5ga en g\xE5ng.");
+    EXPECT_EQ(lines[10],
+              latin1(u8"Om du lyckas fylla hela kannan med vita droppar får du en extra "
+                     u8"tank-boll, så det gäller att ingen mjölk går till spillo! Du får 10 poäng "
+                     u8"för varje mjölkpaket du träffat och standardmjölken (den röda "
+                     u8"förpackningen) måste träffas två gånger. Grå brickor går inte att mjölka "
+                     u8"och ger inga poäng."));
     EXPECT_EQ(lines[12],
               "Du styr tankbilen med piltangenterna och lossar tank-bollen med mellanslag.");
     EXPECT_EQ(lines[14], "Lycka till!");
