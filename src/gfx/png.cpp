@@ -55,11 +55,6 @@ std::vector<std::uint8_t> png(int width, int height, std::uint8_t colourType,
 
 }  // namespace
 
-std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
-    return static_cast<std::uint32_t>(
-        ::crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
-}
-
 std::vector<std::uint8_t> encodePngIndexed(int width, int height,
                                            std::span<const std::uint8_t> indices,
                                            const Palette& palette) {

@@ -1,17 +1,14 @@
-// Writing PNG files, for the asset tools, the simulation's frames and test screenshots,
-// and the CRC-32 that PNG and zlib share.
+// Writing PNG files, for the asset tools, the simulation's frames and test screenshots.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "gfx/crc32.h"
 #include "platform/display.h"
 
 namespace tankrusch {
-
-// CRC-32 with the zlib / PNG polynomial.
-std::uint32_t crc32(std::span<const std::uint8_t> bytes);
 
 // An 8-bit indexed PNG of width * height indices (top row first) with the given palette.
 std::vector<std::uint8_t> encodePngIndexed(int width, int height,

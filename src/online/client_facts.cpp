@@ -6,30 +6,6 @@
 
 namespace tankrusch {
 
-namespace {
-
-constexpr std::array<std::uint32_t, 256> makeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
-constexpr auto crcTable = makeCrcTable();
-
-}  // namespace
-
-void Crc32::add(std::span<const std::uint8_t> bytes) {
-    for (std::uint8_t b : bytes) state = crcTable[(state ^ b) & 0xFF] ^ (state >> 8);
-}
-
-void Crc32::add(std::string_view text) {
-    add({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-}
-
 std::int32_t processorTypeNumber(std::string_view machine) {
     // 32-bit x86 is told by its class; Pentium and every later 32-bit x86 report 586.
     if (machine == "i386") return 386;

@@ -10,20 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "gfx/crc32.h"
 #include "platform/system_facts.h"
 
 namespace tankrusch {
-
-// CRC-32 as zlib and PNG compute it (reflected polynomial 0xEDB88320), fed piece by piece.
-class Crc32 {
-  public:
-    void add(std::span<const std::uint8_t> bytes);
-    void add(std::string_view text);
-    std::uint32_t value() const { return ~state; }
-
-  private:
-    std::uint32_t state = 0xFFFFFFFFu;
-};
 
 // The integrity facts of the program file, both 0 when it cannot be opened.
 struct ProgramFileFacts {
