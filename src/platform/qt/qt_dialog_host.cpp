@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTimer>
 #include <deque>
 #include <map>
 
@@ -375,8 +376,13 @@ int QtDialogHost::run(const DialogTemplate& dialogTemplate, DialogProcedure& pro
         result = dialog.runModal();
     }
     // As with any desktop dialog, the owner takes the keyboard back when the dialog is gone;
-    // without a window manager nobody else would give it back.
-    if (owner) owner->activateWindow();
+    // without a window manager nobody else would give it back. Not at once: the main loop may
+    // chain another dialog straight away, which must keep the keyboard then.
+    if (QWidget* window = owner) {
+        QTimer::singleShot(0, window, [window] {
+            if (!QApplication::activeModalWidget()) window->activateWindow();
+        });
+    }
     return result;
 }
 
