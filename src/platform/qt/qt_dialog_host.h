@@ -21,7 +21,7 @@
 //   procedure gets no message after it.
 // - While the procedure is busy (setBusy) the wait cursor shows; a message that arrives
 //   meanwhile is delivered after the current one, never nested inside it.
-// - When the dialog has gone the owner is activated again and takes the keyboard back.
+// - Once no dialog is left open, the owner is activated again and takes the keyboard back.
 // - emptyPaintCycleOnOwner() does nothing: the owner keeps showing its last frame by itself.
 #pragma once
 
