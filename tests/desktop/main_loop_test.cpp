@@ -63,6 +63,7 @@ TEST_F(MainLoopTest, WithoutInputEveryPassTicksAndPresentsOnceInsideThePaintBrac
     EXPECT_EQ(display.frameCount, 6);
     EXPECT_EQ(window.paintBegins, 6);
     EXPECT_EQ(window.paintEnds, 6);
+    EXPECT_EQ(bracketed.shownOutsidePaint, 0);
     EXPECT_EQ(window.peekCount, 6);
     EXPECT_TRUE(dialogs.shown.empty());
     // Frame 0 is never drawn; from frame 1 on the paced ticks draw.

@@ -29,6 +29,25 @@ class CountingSubmitter final : public Submitter {
     int calls = 0;
 };
 
+// The display as the main loop sees it: the frames go to a MemoryDisplay, and those shown
+// outside the window's paint bracket are counted.
+class BracketedDisplay final : public Display {
+  public:
+    BracketedDisplay(MemoryDisplay& display, const ScriptedWindow& window)
+        : display(display), window(window) {}
+    void setPalette(const Palette& palette) override { display.setPalette(palette); }
+    bool isActive() const override { return display.isActive(); }
+    void show(std::span<const std::uint8_t> indices) override {
+        if (!window.painting) ++shownOutsidePaint;
+        display.show(indices);
+    }
+    int shownOutsidePaint = 0;
+
+  private:
+    MemoryDisplay& display;
+    const ScriptedWindow& window;
+};
+
 class ShellFixture : public ::testing::Test {
   protected:
     ShellFixture() : clock(1'000'000) {
@@ -53,11 +72,12 @@ class ShellFixture : public ::testing::Test {
     RecordingSound sound;
     MemoryDisplay display;
     ScriptedWindow window;
+    BracketedDisplay bracketed{display, window};
     ScriptedDialogHost dialogs;
     RecordingBrowser browser;
     CountingSubmitter submitter;
-    MainLoop loop{
-        {clock, resources, sound, display, window, dialogs, browser, submitter, FrameWait::Sleep}};
+    MainLoop loop{{clock, resources, sound, bracketed, window, dialogs, browser, submitter,
+                   FrameWait::Sleep}};
 };
 
 }  // namespace tankrusch
