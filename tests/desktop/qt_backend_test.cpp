@@ -162,6 +162,19 @@ TEST_F(GameWindowTest, F1IsDownNowOrPressedSinceTheLastPoll) {
     sendKey(QEvent::KeyRelease, Qt::Key_F1);
     EXPECT_TRUE(window.pollF1());
     EXPECT_FALSE(window.pollF1());
+
+    // Held while another window takes the keyboard: its release goes there, so F1 counts as
+    // released, or every tick would start a new game.
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    sendKey(QEvent::KeyPress, Qt::Key_F1);
+    EXPECT_TRUE(window.pollF1());
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(window.pollF1());
 }
 
 TEST_F(GameWindowTest, ActivationAsksForThePaletteAgain) {
