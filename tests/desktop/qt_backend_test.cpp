@@ -276,6 +276,20 @@ TEST(WaveTest, ReadsPcmAndSkipsOtherChunksWithTheirPadding) {
     EXPECT_FALSE(parseWave(std::span(unpadded).first(end)));
 }
 
+TEST(WaveTest, ConvertsToAnOutputsOwnRateAndChannels) {
+    // 8-bit mono at 8000 Hz: silence, full up, full down.
+    const std::vector<std::uint8_t> samples = {128, 255, 0};
+    WaveData wave{1, 8000, 8, samples};
+    std::vector<std::int16_t> stereo = convertWave(wave, 16000, 2);
+    ASSERT_EQ(stereo.size(), 12u);  // twice the frames, two channels each
+    EXPECT_EQ(stereo[0], 0);
+    EXPECT_EQ(stereo[1], 0);
+    EXPECT_EQ(stereo[4], 127 << 8);  // frame 2 is sample 1
+    EXPECT_EQ(stereo[2], (127 << 8) / 2);  // halfway between samples 0 and 1
+    EXPECT_EQ(stereo[8], -128 << 8);
+    EXPECT_TRUE(convertWave(WaveData{1, 8000, 8, {}}, 48000, 2).empty());
+}
+
 TEST(SoundTest, PlaysEveryWaveResourceWithoutComplaintOnAnyMachine) {
     EmbeddedResources resources;
     QtSoundPlayer sound(resources);

@@ -1,5 +1,7 @@
 #include "platform/qt/wave_data.h"
 
+#include <algorithm>
+
 namespace tankrusch {
 
 namespace {
@@ -49,6 +51,42 @@ std::optional<WaveData> parseWave(std::span<const std::uint8_t> file) {
         at += 8 + size + (size & 1);  // chunks are padded to even sizes
     }
     return std::nullopt;
+}
+
+namespace {
+
+// Sample i of channel c of the file, as a signed 16-bit value.
+int sampleAt(const WaveData& wave, std::size_t frame, int channel) {
+    if (wave.bitsPerSample == 8) return (wave.samples[frame * wave.channels + channel] - 128) << 8;
+    std::size_t at = 2 * (frame * wave.channels + channel);
+    return static_cast<std::int16_t>(wave.samples[at] | wave.samples[at + 1] << 8);
+}
+
+}  // namespace
+
+std::vector<std::int16_t> convertWave(const WaveData& wave, int sampleRate, int channels) {
+    std::vector<std::int16_t> out;
+    if (wave.channels <= 0 || wave.sampleRate <= 0 || sampleRate <= 0 || channels <= 0) return out;
+    std::size_t frameBytes = static_cast<std::size_t>(wave.channels) * (wave.bitsPerSample / 8);
+    std::size_t frames = wave.samples.size() / frameBytes;
+    if (frames == 0) return out;
+    auto outFrames = static_cast<std::size_t>(
+        static_cast<double>(frames) * sampleRate / wave.sampleRate);
+    out.reserve(outFrames * channels);
+    for (std::size_t f = 0; f < outFrames; ++f) {
+        double position = static_cast<double>(f) * wave.sampleRate / sampleRate;
+        auto before = static_cast<std::size_t>(position);
+        std::size_t after = std::min(before + 1, frames - 1);
+        double weight = position - static_cast<double>(before);
+        int mixed = 0;
+        for (int c = 0; c < wave.channels; ++c) {
+            mixed += static_cast<int>(sampleAt(wave, before, c) * (1 - weight) +
+                                      sampleAt(wave, after, c) * weight);
+        }
+        auto value = static_cast<std::int16_t>(mixed / wave.channels);
+        for (int c = 0; c < channels; ++c) out.push_back(value);
+    }
+    return out;
 }
 
 }  // namespace tankrusch

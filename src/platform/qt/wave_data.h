@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace tankrusch {
 
@@ -17,5 +18,10 @@ struct WaveData {
 };
 
 std::optional<WaveData> parseWave(std::span<const std::uint8_t> file);
+
+// The sound as signed 16-bit samples at another rate and channel count (linear interpolation;
+// channels are mixed down and copied up), for an audio output that does not take the file's
+// own format.
+std::vector<std::int16_t> convertWave(const WaveData& wave, int sampleRate, int channels);
 
 }  // namespace tankrusch
