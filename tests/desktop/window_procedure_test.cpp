@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "app/menu.h"
+#include "build_config.h"
+#include "online/web_address.h"
 #include "shell_fixture.h"
 
 namespace tankrusch {
@@ -64,9 +66,24 @@ TEST_F(WindowProcedureTest, WebCommandsOpenTheirPagesInTheBrowser) {
     menuCommand(loop, command::challengeFriends);
     menuCommand(loop, command::sponsorHome);
     menuCommand(loop, command::portalHome);
-    EXPECT_EQ(browser.opened, (std::vector<std::string>{"http://www.brisko.example/index2.htm",
-                                                        "http://www.telvo.example/",
-                                                        "http://www.brisko.example/"}));
+    EXPECT_EQ(browser.opened,
+              (std::vector<std::string>{portalAddress("/index2.htm"), sponsorAddress("/"),
+                                        portalAddress("/")}));
+}
+
+// The addresses follow the build settings; the port is written only when it is not the
+// scheme's own. (With the default settings: http://www.brisko.example/index2.htm.)
+TEST(WebAddressTest, HostAndPortComeFromTheBuildSettings) {
+    std::string scheme = build::portalScheme;
+    bool ownPort = build::portalPort == (scheme == "https" ? 443 : 80);
+    std::string portal = scheme + "://" + build::portalHost +
+                         (ownPort ? "" : ":" + std::to_string(build::portalPort));
+    EXPECT_EQ(portalAddress("/reg3.htm"), portal + "/reg3.htm");
+    EXPECT_EQ(sponsorAddress("/"), std::string("http://") + build::sponsorHost + "/");
+    if (std::string(build::portalHost) == "www.brisko.example" && build::portalPort == 80 &&
+        scheme == "http") {
+        EXPECT_EQ(portalAddress("/index2.htm"), "http://www.brisko.example/index2.htm");
+    }
 }
 
 TEST_F(WindowProcedureTest, AfterTeardownRequestCommandsDoNothing) {
