@@ -23,7 +23,7 @@ enum class FrameWait {
 };
 
 class GameController {
-public:
+  public:
     static constexpr std::uint32_t frameLength = 40;
     static constexpr std::uint32_t tickSleep = 5;
 
@@ -53,7 +53,7 @@ public:
     // True when the last tick() rendered (drew) its frame.
     bool drewLastTick = false;
 
-private:
+  private:
     void newPlayfield();
     void waitForFrame();
 

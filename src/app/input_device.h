@@ -9,7 +9,7 @@
 namespace tankrusch {
 
 class InputDevice {
-public:
+  public:
     virtual void poll() = 0;
     virtual ~InputDevice() = default;
 

@@ -9,7 +9,7 @@
 namespace tankrusch {
 
 class Keyboard final : public InputDevice {
-public:
+  public:
     // Clears released keys (and their presses), then reads direction and fire from the latch.
     void poll() override;
     ~Keyboard() override = default;

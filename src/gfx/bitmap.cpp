@@ -11,13 +11,19 @@ constexpr std::size_t infoHeaderSize = 40;
 constexpr std::uint32_t uncompressed = 0;
 constexpr std::uint32_t bitFields = 3;
 
-std::uint32_t u16(Bytes b, std::size_t at) { return b[at] | b[at + 1] << 8; }
+std::uint32_t u16(Bytes b, std::size_t at) {
+    return b[at] | b[at + 1] << 8;
+}
 std::uint32_t u32(Bytes b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
-std::int32_t s32(Bytes b, std::size_t at) { return static_cast<std::int32_t>(u32(b, at)); }
+std::int32_t s32(Bytes b, std::size_t at) {
+    return static_cast<std::int32_t>(u32(b, at));
+}
 
-bool isFile(Bytes b) { return b.size() >= fileHeaderSize && b[0] == 'B' && b[1] == 'M'; }
+bool isFile(Bytes b) {
+    return b.size() >= fileHeaderSize && b[0] == 'B' && b[1] == 'M';
+}
 
 void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(v & 0xFF);
@@ -66,10 +72,9 @@ std::optional<BitmapView> parseBitmap(Bytes bytes) {
     view.bitsPerPixel = static_cast<int>(u16(bytes, dib + 14));
     std::uint32_t compression = u32(bytes, dib + 16);
     bool knownDepth = view.bitsPerPixel == 1 || view.bitsPerPixel == 4 || view.bitsPerPixel == 8 ||
-                      view.bitsPerPixel == 16 || view.bitsPerPixel == 24 ||
-                      view.bitsPerPixel == 32;
-    bool knownCoding = compression == uncompressed ||
-                       (compression == bitFields && view.bitsPerPixel >= 16);
+                      view.bitsPerPixel == 16 || view.bitsPerPixel == 24 || view.bitsPerPixel == 32;
+    bool knownCoding =
+        compression == uncompressed || (compression == bitFields && view.bitsPerPixel >= 16);
     if (!knownDepth || !knownCoding) return std::nullopt;
     if (width <= 0 || height == 0 || height == INT32_MIN) return std::nullopt;
     view.width = width;
@@ -77,8 +82,7 @@ std::optional<BitmapView> parseBitmap(Bytes bytes) {
     view.topDown = height < 0;
     view.stride = (static_cast<std::size_t>(width) * view.bitsPerPixel + 31) / 32 * 4;
 
-    std::size_t colourBytes =
-        4 * colourCount(headerSize, view.bitsPerPixel, u32(bytes, dib + 32));
+    std::size_t colourBytes = 4 * colourCount(headerSize, view.bitsPerPixel, u32(bytes, dib + 32));
     if (compression == bitFields && headerSize == infoHeaderSize) colourBytes = 12;  // masks
     std::size_t bitsOffset = isFile(bytes) ? u32(bytes, 10) : dib + headerSize + colourBytes;
     if (bitsOffset > bytes.size()) return std::nullopt;

@@ -13,12 +13,12 @@ namespace tankrusch {
 
 struct BitmapView {
     int width = 0;
-    int height = 0;           // always positive
-    bool topDown = false;     // rows stored top row first (negative height in the header)
+    int height = 0;        // always positive
+    bool topDown = false;  // rows stored top row first (negative height in the header)
     int bitsPerPixel = 0;
-    std::size_t stride = 0;   // bytes per stored row, a multiple of 4
-    Bytes bits;               // height * stride bytes, all inside the input
-    std::vector<Rgb> colours; // the colour table, at most 256 entries
+    std::size_t stride = 0;    // bytes per stored row, a multiple of 4
+    Bytes bits;                // height * stride bytes, all inside the input
+    std::vector<Rgb> colours;  // the colour table, at most 256 entries
 };
 
 // Parses the bitmap; nothing when its header, colour table, dimensions or pixel bits do not

@@ -12,12 +12,12 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes);
 
 // The same checksum fed piece by piece.
 class Crc32 {
-public:
+  public:
     void add(std::span<const std::uint8_t> bytes);
     void add(std::string_view text);
     std::uint32_t value() const { return running; }
 
-private:
+  private:
     std::uint32_t running = 0;
 };
 

@@ -19,9 +19,13 @@ constexpr std::uint8_t interiorColour = 255;
 
 Image::Image() : Image(defaultSize, defaultSize) {}
 
-Image::Image(int w, int h) : Image(Unframed{}, w, h) { frame(); }
+Image::Image(int w, int h) : Image(Unframed{}, w, h) {
+    frame();
+}
 
-Image::Image(Unframed, int w, int h) { resize(w, h); }
+Image::Image(Unframed, int w, int h) {
+    resize(w, h);
+}
 
 Image::Image(const Resources& resources, const ResourceName& name)
     : Image(Unframed{}, defaultSize, defaultSize) {
@@ -82,8 +86,8 @@ void Image::blit(const Image& source, int x, int y) {
         }
         for (int c = firstColumn; c < endColumn;) {
             const void* hole = std::memchr(from + c, transparentIndex, endColumn - c);
-            int stop = hole ? static_cast<int>(static_cast<const std::uint8_t*>(hole) - from)
-                            : endColumn;
+            int stop =
+                hole ? static_cast<int>(static_cast<const std::uint8_t*>(hole) - from) : endColumn;
             std::memcpy(to + c, from + c, stop - c);
             c = stop + 1;
         }

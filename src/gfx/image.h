@@ -18,7 +18,7 @@ inline constexpr std::uint8_t transparentIndex = 236;
 using ResourceName = std::variant<int, std::string>;
 
 class Image {
-public:
+  public:
     // 16 by 16 with a one-pixel frame of colour 0 around an interior of 255.
     Image();
     // The same frame at the given size.
@@ -56,11 +56,11 @@ public:
     std::uint8_t* pixels = nullptr;  // row-major, top row first, no padding; may be none
     bool borrowed = false;           // the buffer belongs to someone else and is never freed
 
-protected:
+  protected:
     struct Unframed {};
     Image(Unframed, int width, int height);
 
-private:
+  private:
     void frame();
     bool loadRle(Bytes resource);
     bool loadBitmap(Bytes bitmap);

@@ -24,13 +24,17 @@ bool Screen::createScreen() {
     return true;
 }
 
-void Screen::realizePalette() { display.setPalette(colours); }
+void Screen::realizePalette() {
+    display.setPalette(colours);
+}
 
 void Screen::present() {
     if (!buffer || !display.isActive()) return;
     display.show(std::span<const std::uint8_t>(buffer.get(), frameBytes));
 }
 
-void Screen::release() { buffer.reset(); }
+void Screen::release() {
+    buffer.reset();
+}
 
 }  // namespace tankrusch

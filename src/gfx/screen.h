@@ -16,7 +16,7 @@ namespace tankrusch {
 inline constexpr int paletteBitmapId = 139;
 
 class Screen {
-public:
+  public:
     static constexpr int width = displayWidth;
     static constexpr int height = displayHeight;
     static constexpr int frameBytes = width * height;
@@ -41,7 +41,7 @@ public:
     std::uint8_t* frameBuffer() { return buffer.get(); }
     const Palette& palette() const { return colours; }
 
-private:
+  private:
     const Resources& resources;
     Display& display;
     Palette colours{};

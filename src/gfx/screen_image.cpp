@@ -11,7 +11,9 @@ ScreenImage::ScreenImage(int w, int h) : Image(Unframed{}, 0, 0) {
     borrowed = true;
 }
 
-ScreenImage::~ScreenImage() { pixels = nullptr; }
+ScreenImage::~ScreenImage() {
+    pixels = nullptr;
+}
 
 void ScreenImage::attach(Screen& screen) {
     if (attached || !screen.frameBuffer()) return;

@@ -9,7 +9,7 @@ namespace tankrusch {
 class Screen;
 
 class ScreenImage final : public Image {
-public:
+  public:
     ScreenImage(int width, int height);
     ~ScreenImage() override;
 

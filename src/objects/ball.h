@@ -13,7 +13,7 @@ class ObjectList;
 class TankTruck;
 
 class Ball final : public Sprite {
-public:
+  public:
     Ball(const Image* image, Image* target, std::int32_t stepX, std::int32_t stepY);
 
     // A ball is driven by step(); calling act() on it is a programming error and fatal.

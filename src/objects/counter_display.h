@@ -15,7 +15,7 @@ namespace tankrusch {
 class Image;
 
 class CounterDisplay {
-public:
+  public:
     // No target, value 0: the best score, which is never drawn.
     CounterDisplay();
     // Digit mode: the ten glyphs for 0 to 9, in that order.
@@ -46,7 +46,7 @@ public:
     const Image* iconImage = nullptr;
     Image* target = nullptr;
 
-private:
+  private:
     void checkGuard();
 };
 

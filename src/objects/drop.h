@@ -21,7 +21,7 @@ struct DropKind {
 };
 
 class Drop final : public Sprite {
-public:
+  public:
     static constexpr std::int32_t groundY = 275;
     static constexpr std::int32_t fallStep = 3;
     static constexpr std::int32_t splashUpdates = 10;
@@ -45,7 +45,7 @@ public:
     const Image* splashImage = nullptr;
     std::array<const Image*, 5> kindImages{};
 
-private:
+  private:
     void takeEffect(TankTruck& truck, JugMeter& jug, CounterDisplay& scoreCounter,
                     CounterDisplay& livesCounter);
 

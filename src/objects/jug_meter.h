@@ -12,7 +12,7 @@ namespace tankrusch {
 class CounterDisplay;
 
 class JugMeter final : public Image {
-public:
+  public:
     JugMeter(const Resources& resources, int resourceId, Image* target, std::int32_t x,
              std::int32_t y);
 

@@ -17,7 +17,7 @@ struct BoxKind {
 };
 
 class MilkBox final : public Sprite {
-public:
+  public:
     static constexpr std::int32_t greyContacts = 30;
 
     // kind must be 0 to 4: the level layouts hold nothing else.

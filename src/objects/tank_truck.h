@@ -9,7 +9,7 @@
 namespace tankrusch {
 
 class TankTruck final : public Sprite {
-public:
+  public:
     static constexpr std::int32_t maxSpeed = 5;
     static constexpr std::int32_t leftmostX = 51;
     static constexpr std::int32_t rightmostX = 272;

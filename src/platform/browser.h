@@ -10,7 +10,7 @@
 namespace tankrusch {
 
 class Browser {
-public:
+  public:
     virtual ~Browser() = default;
     virtual void open(const std::string& address) = 0;
 };

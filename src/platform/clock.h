@@ -9,7 +9,7 @@
 namespace tankrusch {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
 
     // Milliseconds since an arbitrary origin, unsigned 32-bit; wraps after about 49.7 days.

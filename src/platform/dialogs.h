@@ -29,7 +29,7 @@ enum class ControlKind {
 struct DialogControl {
     int id = -1;  // -1: a control that sends nothing and is never addressed
     ControlKind kind = ControlKind::PushButton;
-    std::string text;  // Latin-1
+    std::string text;                         // Latin-1
     int x = 0, y = 0, width = 0, height = 0;  // dialog units
     bool tabStop = false;
     // Edit fields only:
@@ -44,7 +44,7 @@ struct DialogControl {
 
 struct DialogTemplate {
     int resourceId = 0;
-    std::string caption;  // Latin-1
+    std::string caption;        // Latin-1
     int width = 0, height = 0;  // dialog units
     std::string fontName = "MS Sans Serif";
     int pointSize = 8;
@@ -54,7 +54,7 @@ struct DialogTemplate {
 
 // What a dialog procedure may do to its dialog.
 class DialogWindow {
-public:
+  public:
     virtual ~DialogWindow() = default;
     virtual void setCaption(const std::string& latin1) = 0;
     virtual void setItemText(int controlId, const std::string& latin1) = 0;
@@ -86,7 +86,7 @@ struct ControlColours {
 };
 
 class DialogProcedure {
-public:
+  public:
     virtual ~DialogProcedure() = default;
     // Colour queries may answer colours; every other message answers nothing.
     virtual std::optional<ControlColours> onMessage(DialogWindow& dialog,
@@ -94,7 +94,7 @@ public:
 };
 
 class DialogHost {
-public:
+  public:
     virtual ~DialogHost() = default;
     // Shows the dialog modally and returns the result given to end(). No game tick runs
     // meanwhile.

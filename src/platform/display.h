@@ -24,7 +24,7 @@ inline constexpr int displayWidth = 400;
 inline constexpr int displayHeight = 300;
 
 class Display {
-public:
+  public:
     virtual ~Display() = default;
 
     // The palette through which later frames are shown.

@@ -9,7 +9,7 @@
 namespace tankrusch {
 
 class EmbeddedResources final : public Resources {
-public:
+  public:
     std::optional<Bytes> find(ResourceType type, int id) const override;
 
     // An icon of that id at that size in pixels, or nothing.
@@ -26,7 +26,7 @@ public:
         std::size_t size;
     };
 
-private:
+  private:
     static const Entry table[];  // generated at configure time
 };
 

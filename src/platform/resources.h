@@ -21,7 +21,7 @@ enum class ResourceType {
 using Bytes = std::span<const std::uint8_t>;
 
 class Resources {
-public:
+  public:
     virtual ~Resources() = default;
 
     // The resource of that type and id, or nothing when there is none.

@@ -8,7 +8,7 @@
 namespace tankrusch {
 
 class SoundPlayer {
-public:
+  public:
     virtual ~SoundPlayer() = default;
     virtual void play(int waveId) = 0;
 };

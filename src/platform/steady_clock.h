@@ -6,7 +6,7 @@
 namespace tankrusch {
 
 class SteadyClock final : public Clock {
-public:
+  public:
     std::uint32_t now() override;
     void sleep(std::uint32_t milliseconds) override;
     void relax() override;

@@ -16,7 +16,7 @@ namespace tankrusch {
 class Sprite;
 
 class ObjectList {
-public:
+  public:
     ObjectList() = default;
     virtual ~ObjectList();
 
@@ -46,7 +46,7 @@ public:
     // Empties the list, marking every sprite it held dead (their owner deletes them later).
     void killAll();
 
-private:
+  private:
     struct Node {
         Node* prevNode = nullptr;
         Node* nextNode = nullptr;

@@ -25,7 +25,7 @@ class TankTruck;
 enum SpriteRole : std::int32_t { TruckRole = 1, BallRole = 2, MilkBoxRole = 3, DropRole = 4 };
 
 class Playfield {
-public:
+  public:
     static constexpr std::int32_t startingLives = 4;
     static constexpr std::int32_t hitsPerSpeedUp = 30;
     static constexpr std::int32_t topSpeed = 3;
@@ -73,7 +73,7 @@ public:
     ObjectList balls;
     ObjectList milkBoxes;
 
-private:
+  private:
     // Deletes the dead sprites of allSprites that neither balls nor milkBoxes still holds.
     void purge();
     void addExtraBall();

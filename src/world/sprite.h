@@ -29,7 +29,7 @@ struct Box {
 };
 
 class Sprite {
-public:
+  public:
     // Both images are borrowed. The sprite starts at (100, 100, 0).
     Sprite(const Image* image, Image* target);
     virtual ~Sprite() = default;
@@ -59,7 +59,7 @@ public:
     InputDevice* input = nullptr;
     Box box;
 
-private:
+  private:
     void updateBox();
 };
 

@@ -284,7 +284,7 @@ TEST(WaveTest, ConvertsToAnOutputsOwnRateAndChannels) {
     ASSERT_EQ(stereo.size(), 12u);  // twice the frames, two channels each
     EXPECT_EQ(stereo[0], 0);
     EXPECT_EQ(stereo[1], 0);
-    EXPECT_EQ(stereo[4], 127 << 8);  // frame 2 is sample 1
+    EXPECT_EQ(stereo[4], 127 << 8);        // frame 2 is sample 1
     EXPECT_EQ(stereo[2], (127 << 8) / 2);  // halfway between samples 0 and 1
     EXPECT_EQ(stereo[8], -128 << 8);
     EXPECT_TRUE(convertWave(WaveData{1, 8000, 8, {}}, 48000, 2).empty());

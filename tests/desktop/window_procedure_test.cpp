@@ -66,9 +66,8 @@ TEST_F(WindowProcedureTest, WebCommandsOpenTheirPagesInTheBrowser) {
     menuCommand(loop, command::challengeFriends);
     menuCommand(loop, command::sponsorHome);
     menuCommand(loop, command::portalHome);
-    EXPECT_EQ(browser.opened,
-              (std::vector<std::string>{portalAddress("/index2.htm"), sponsorAddress("/"),
-                                        portalAddress("/")}));
+    EXPECT_EQ(browser.opened, (std::vector<std::string>{portalAddress("/index2.htm"),
+                                                        sponsorAddress("/"), portalAddress("/")}));
 }
 
 // The addresses follow the build settings; the port is written only when it is not the

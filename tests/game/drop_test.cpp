@@ -173,7 +173,7 @@ TEST_F(DropTest, KindOutsideTheTableIsWhite) {
 }
 
 class HeldFire final : public InputDevice {
-public:
+  public:
     void poll() override { fire = true; }
 };
 

@@ -12,7 +12,7 @@ namespace {
 
 // A sprite that counts its destructions and carries a name to tell walks apart.
 class Tagged final : public Sprite {
-public:
+  public:
     Tagged(char tag, int* deleted = nullptr)
         : Sprite(nullptr, nullptr), tag(tag), deleted(deleted) {}
     ~Tagged() override {

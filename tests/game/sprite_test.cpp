@@ -8,7 +8,7 @@ namespace tankrusch {
 namespace {
 
 class TestSprite final : public Sprite {
-public:
+  public:
     using Sprite::Sprite;
     void act() override {}
 };

@@ -12,7 +12,7 @@ namespace {
 
 // Input whose next poll delivers what the test queued; it records the fire it was asked for.
 class ScriptedInput final : public InputDevice {
-public:
+  public:
     void poll() override {
         fire = nextFire;
         horizontal = nextHorizontal;

@@ -71,8 +71,9 @@ struct DamageCase {
     const char* name;
     void (*damage)(std::vector<std::uint8_t>&);
 };
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DamagedBitmapTest : public ::testing::TestWithParam<DamageCase> {};
 
@@ -89,21 +90,20 @@ TEST_P(DamagedBitmapTest, IsRefusedAndLeavesTheImageUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedBitmapTest,
-    ::testing::Values(
-        DamageCase{"truncatedBits", [](auto& b) { b.resize(b.size() - 1); }},
-        DamageCase{"tallerThanItsBits", [](auto& b) { write32(b, 22, 5); }},
-        DamageCase{"hugeWidth", [](auto& b) { write32(b, 18, 0x7FFFFFFF); }},
-        DamageCase{"zeroWidth", [](auto& b) { write32(b, 18, 0); }},
-        DamageCase{"bitsOffsetOutside", [](auto& b) { write32(b, 10, 100000); }},
-        DamageCase{"headerSizeOutside", [](auto& b) { write32(b, 14, 100000); }},
-        DamageCase{"compressed", [](auto& b) { write32(b, 30, 1); }},
-        DamageCase{"onlyFileHeader", [](auto& b) { b.resize(20); }}),
+    ::testing::Values(DamageCase{"truncatedBits", [](auto& b) { b.resize(b.size() - 1); }},
+                      DamageCase{"tallerThanItsBits", [](auto& b) { write32(b, 22, 5); }},
+                      DamageCase{"hugeWidth", [](auto& b) { write32(b, 18, 0x7FFFFFFF); }},
+                      DamageCase{"zeroWidth", [](auto& b) { write32(b, 18, 0); }},
+                      DamageCase{"bitsOffsetOutside", [](auto& b) { write32(b, 10, 100000); }},
+                      DamageCase{"headerSizeOutside", [](auto& b) { write32(b, 14, 100000); }},
+                      DamageCase{"compressed", [](auto& b) { write32(b, 30, 1); }},
+                      DamageCase{"onlyFileHeader", [](auto& b) { b.resize(20); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BitmapTest, OtherDepthsAreSizedOnly) {
     std::vector<std::uint8_t> file = encodeBitmap8(4, 2, std::vector<std::uint8_t>(8, 1), {});
-    file[28] = 24;                                // bits per pixel
-    file.resize(read32(file, 10) + 12 * 2, 0);    // 4 pixels of 3 bytes per row
+    file[28] = 24;                              // bits per pixel
+    file.resize(read32(file, 10) + 12 * 2, 0);  // 4 pixels of 3 bytes per row
     MemoryResources resources;
     resources.add(ResourceType::Bitmap, 1, file);
     Image image;

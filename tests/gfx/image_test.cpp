@@ -47,8 +47,9 @@ struct FillCase {
     int x, y, w, h;
     int firstColumn, endColumn, firstRow, endRow;  // the expected filled range; empty if none
 };
-void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const FillCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FillRectTest : public ::testing::TestWithParam<FillCase> {};
 
@@ -86,7 +87,8 @@ TEST(ImageTest, FillWithoutColourUsesTheCurrentFillColour) {
 // A 6 by 6 source whose pixel (c, r) is 10 r + c + 1, so every copied pixel tells its origin.
 void numbered(Image& source) {
     for (int r = 0; r < 6; ++r)
-        for (int c = 0; c < 6; ++c) source.setPixel(c, r, static_cast<std::uint8_t>(10 * r + c + 1));
+        for (int c = 0; c < 6; ++c)
+            source.setPixel(c, r, static_cast<std::uint8_t>(10 * r + c + 1));
 }
 
 struct BlitCase {
@@ -94,8 +96,9 @@ struct BlitCase {
     int x, y;
     int firstColumn, endColumn, firstRow, endRow;  // source range that lands on the target
 };
-void PrintTo(const BlitCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const BlitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BlitTest : public ::testing::TestWithParam<BlitCase> {};
 
@@ -110,8 +113,8 @@ TEST_P(BlitTest, CopiesOnlyTheVisiblePartOfTheSource) {
     for (int y = 0; y < 300; ++y) {
         for (int x = 0; x < 400; ++x) {
             int sc = x - c.x, sr = y - c.y;
-            bool fromSource = sc >= c.firstColumn && sc < c.endColumn && sr >= c.firstRow &&
-                              sr < c.endRow;
+            bool fromSource =
+                sc >= c.firstColumn && sc < c.endColumn && sr >= c.firstRow && sr < c.endRow;
             int expected = fromSource ? 10 * sr + sc + 1 : 200;
             ASSERT_EQ(target.pixel(x, y), expected) << c.name << " at " << x << "," << y;
             copied += fromSource;
@@ -120,16 +123,15 @@ TEST_P(BlitTest, CopiesOnlyTheVisiblePartOfTheSource) {
     EXPECT_EQ(copied, (c.endColumn - c.firstColumn) * (c.endRow - c.firstRow));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BlitTest,
-    ::testing::Values(BlitCase{"inside", 100, 50, 0, 6, 0, 6},
-                      BlitCase{"topLeftCorner", -3, -3, 3, 6, 3, 6},
-                      BlitCase{"bottomRightCorner", 398, 298, 0, 2, 0, 2},
-                      BlitCase{"justLeftOf", -6, 10, 0, 0, 0, 0},
-                      BlitCase{"justAbove", 10, -6, 0, 0, 0, 0},
-                      BlitCase{"atRightEdge", 400, 10, 0, 0, 0, 0},
-                      BlitCase{"atBottomEdge", 10, 300, 0, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BlitTest,
+                         ::testing::Values(BlitCase{"inside", 100, 50, 0, 6, 0, 6},
+                                           BlitCase{"topLeftCorner", -3, -3, 3, 6, 3, 6},
+                                           BlitCase{"bottomRightCorner", 398, 298, 0, 2, 0, 2},
+                                           BlitCase{"justLeftOf", -6, 10, 0, 0, 0, 0},
+                                           BlitCase{"justAbove", 10, -6, 0, 0, 0, 0},
+                                           BlitCase{"atRightEdge", 400, 10, 0, 0, 0, 0},
+                                           BlitCase{"atBottomEdge", 10, 300, 0, 0, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImageTest, BlitSkipsTheTransparentIndexButCopiesBlackAndWhite) {
     Image target(3, 1);

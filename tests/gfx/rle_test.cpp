@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,8 +16,9 @@ namespace {
 std::vector<std::uint8_t> rleResource(int width, int height, std::vector<std::uint8_t> body,
                                       const char* magic = "qmv/rle") {
     std::vector<std::uint8_t> bytes(magic, magic + 7);
-    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
-                               static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height)});
+    bytes.insert(bytes.end(),
+                 {static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
+                  static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height)});
     bytes.insert(bytes.end(), body.begin(), body.end());
     return bytes;
 }
@@ -32,8 +33,9 @@ struct DecodeCase {
     std::vector<std::uint8_t> expected;  // 4 pixels of a 2 by 2 image; 99 marks "not written"
     std::size_t written;
 };
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -46,14 +48,14 @@ TEST_P(DecodeTest, ProducesThePixelsOfTheBody) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodeTest,
-    ::testing::Values(
-        DecodeCase{"runAcrossRows", {255, 5, 3, 7}, {5, 5, 5, 7}, 4},
-        DecodeCase{"emptyRunProducesNothing", {255, 9, 0, 4, 4, 4, 4}, {4, 4, 4, 4}, 4},
-        DecodeCase{"runCutAtLastPixel", {1, 2, 3, 255, 1, 10}, {1, 2, 3, 1}, 4},
-        DecodeCase{"bodyEndsEarly", {8, 9}, {8, 9, 99, 99}, 2},
-        DecodeCase{"runCutOffByEndOfBody", {6, 255, 3}, {6, 99, 99, 99}, 1},
-        DecodeCase{"extraBytesIgnored", {1, 1, 1, 1, 255, 7, 200}, {1, 1, 1, 1}, 4},
-        DecodeCase{"whiteOnlyAsRun", {255, 255, 4}, {255, 255, 255, 255}, 4}),
+    ::testing::Values(DecodeCase{"runAcrossRows", {255, 5, 3, 7}, {5, 5, 5, 7}, 4},
+                      DecodeCase{
+                          "emptyRunProducesNothing", {255, 9, 0, 4, 4, 4, 4}, {4, 4, 4, 4}, 4},
+                      DecodeCase{"runCutAtLastPixel", {1, 2, 3, 255, 1, 10}, {1, 2, 3, 1}, 4},
+                      DecodeCase{"bodyEndsEarly", {8, 9}, {8, 9, 99, 99}, 2},
+                      DecodeCase{"runCutOffByEndOfBody", {6, 255, 3}, {6, 99, 99, 99}, 1},
+                      DecodeCase{"extraBytesIgnored", {1, 1, 1, 1, 255, 7, 200}, {1, 1, 1, 1}, 4},
+                      DecodeCase{"whiteOnlyAsRun", {255, 255, 4}, {255, 255, 255, 255}, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RleLoadTest, ReadsSizeBigEndianAndIgnoresTheMagic) {
@@ -106,7 +108,8 @@ void expectResourceRules(const std::vector<std::uint8_t>& encoded) {
 TEST(RleEncodeTest, RoundTripsRandomImagesWithinTheResourceRules) {
     std::mt19937 random(20261222);
     for (int round = 0; round < 200; ++round) {
-        int width = 1 + static_cast<int>(random() % 70), height = 1 + static_cast<int>(random() % 40);
+        int width = 1 + static_cast<int>(random() % 70),
+            height = 1 + static_cast<int>(random() % 40);
         Image image(width, height);
         // Runs of random lengths from a small set of values, white (255) included.
         for (int i = 0; i < width * height;) {

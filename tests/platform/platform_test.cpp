@@ -25,7 +25,8 @@ TEST(EmbeddedResourcesTest, HoldsEveryFileOfTheResourceFolder) {
         if (extension == ".png") {
             auto dash = stem.find('-');
             ASSERT_NE(dash, std::string::npos) << stem;
-            found = resources.findIcon(std::stoi(stem.substr(0, dash)), std::stoi(stem.substr(dash + 1)));
+            found = resources.findIcon(std::stoi(stem.substr(0, dash)),
+                                       std::stoi(stem.substr(dash + 1)));
         } else {
             ResourceType type = extension == ".rle"   ? ResourceType::RcData
                                 : extension == ".bmp" ? ResourceType::Bitmap

@@ -19,7 +19,7 @@ namespace {
 // A small writer for the flat JSON of the report: keys are fixed, values are numbers,
 // booleans, arrays and objects; no strings need escaping.
 class Json {
-public:
+  public:
     Json& key(const char* name) {
         comma();
         out += '"';
@@ -64,7 +64,7 @@ public:
 
     std::string out;
 
-private:
+  private:
     void comma() {
         if (!fresh && !out.empty()) out += ',';
         fresh = false;

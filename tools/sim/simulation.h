@@ -17,7 +17,7 @@
 namespace tankrusch::sim {
 
 class Simulation {
-public:
+  public:
     // Builds the controller (and its first game) at clock value clockStart; building takes no
     // virtual time. The screen's frame buffer exists from the start, all zero.
     Simulation(const Resources& resources, std::uint32_t clockStart,
@@ -41,7 +41,7 @@ public:
     Screen screen;
     std::unique_ptr<GameController> controller;
 
-private:
+  private:
     std::vector<ScriptEvent> events;
     std::size_t nextEvent = 0;
     std::uint64_t nextTick = 0;

@@ -9,7 +9,7 @@
 namespace tankrusch {
 
 class MemoryDisplay final : public Display {
-public:
+  public:
     void setPalette(const Palette& p) override {
         palette = p;
         ++paletteCount;

@@ -11,7 +11,7 @@
 namespace tankrusch {
 
 class MemoryResources final : public Resources {
-public:
+  public:
     void add(ResourceType type, int id, std::vector<std::uint8_t> bytes) {
         stored[{type, id}] = std::move(bytes);
     }
@@ -23,7 +23,7 @@ public:
         return Bytes(it->second.data(), it->second.size());
     }
 
-private:
+  private:
     std::map<std::pair<ResourceType, int>, std::vector<std::uint8_t>> stored;
 };
 

@@ -9,7 +9,7 @@
 namespace tankrusch {
 
 class RecordingBrowser final : public Browser {
-public:
+  public:
     void open(const std::string& address) override { opened.push_back(address); }
 
     std::vector<std::string> opened;

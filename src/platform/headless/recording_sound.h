@@ -8,7 +8,7 @@
 namespace tankrusch {
 
 class RecordingSound final : public SoundPlayer {
-public:
+  public:
     void play(int waveId) override { started.push_back(waveId); }
 
     std::vector<int> started;

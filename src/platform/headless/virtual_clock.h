@@ -6,7 +6,7 @@
 namespace tankrusch {
 
 class VirtualClock final : public Clock {
-public:
+  public:
     explicit VirtualClock(std::uint32_t start = 0) : current(start) {}
 
     std::uint32_t now() override { return current; }
@@ -16,7 +16,7 @@ public:
     void advance(std::uint32_t milliseconds) { current += milliseconds; }
     void set(std::uint32_t value) { current = value; }
 
-private:
+  private:
     std::uint32_t current;  // unsigned: wraps like the real clock
 };
 

@@ -70,8 +70,8 @@ std::vector<std::int16_t> convertWave(const WaveData& wave, int sampleRate, int 
     std::size_t frameBytes = static_cast<std::size_t>(wave.channels) * (wave.bitsPerSample / 8);
     std::size_t frames = wave.samples.size() / frameBytes;
     if (frames == 0) return out;
-    auto outFrames = static_cast<std::size_t>(
-        static_cast<double>(frames) * sampleRate / wave.sampleRate);
+    auto outFrames =
+        static_cast<std::size_t>(static_cast<double>(frames) * sampleRate / wave.sampleRate);
     out.reserve(outFrames * channels);
     for (std::size_t f = 0; f < outFrames; ++f) {
         double position = static_cast<double>(f) * wave.sampleRate / sampleRate;
