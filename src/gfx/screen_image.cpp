@@ -11,9 +11,8 @@ ScreenImage::ScreenImage(int w, int h) : Image(Unframed{}, 0, 0) {
     borrowed = true;
 }
 
-ScreenImage::~ScreenImage() {
-    pixels = nullptr;
-}
+// The frame buffer is borrowed, so the base destructor leaves it alone.
+ScreenImage::~ScreenImage() = default;
 
 void ScreenImage::attach(Screen& screen) {
     if (attached || !screen.frameBuffer()) return;
