@@ -1,6 +1,6 @@
-#include "app/keyboard.h"
+#include "engine/keyboard.h"
 
-#include "app/key_latch.h"
+#include "engine/key_latch.h"
 
 namespace tankrusch {
 

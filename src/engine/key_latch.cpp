@@ -1,4 +1,4 @@
-#include "app/key_latch.h"
+#include "engine/key_latch.h"
 
 namespace tankrusch {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "online/client_facts.h"
-#include "online/scramble.h"
-#include "online/submitter.h"
 #include "platform/http_transport.h"
+#include "protocol/client_facts.h"
+#include "protocol/scramble.h"
+#include "protocol/submitter.h"
 
 namespace tankrusch {
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "online/client_facts.h"
-#include "online/submission.h"
-#include "online/submitter.h"
 #include "platform/curl/curl_transport.h"
 #include "platform/system_facts.h"
+#include "protocol/client_facts.h"
+#include "protocol/submission.h"
+#include "protocol/submitter.h"
 
 namespace tankrusch {
 

@@ -1,4 +1,4 @@
-#include "online/submission.h"
+#include "protocol/submission.h"
 
 #include <algorithm>
 #include <limits>

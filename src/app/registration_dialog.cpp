@@ -1,8 +1,8 @@
-#include "online/registration_dialog.h"
+#include "app/registration_dialog.h"
 
 #include "app/shell_state.h"
 #include "objects/counter_display.h"
-#include "online/web_address.h"
+#include "protocol/web_address.h"
 
 namespace tankrusch {
 

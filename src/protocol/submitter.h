@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "online/high_score_record.h"
+#include "protocol/high_score_record.h"
 
 namespace tankrusch {
 

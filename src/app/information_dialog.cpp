@@ -1,9 +1,9 @@
-#include "online/information_dialog.h"
+#include "app/information_dialog.h"
 
 #include <string>
 
 #include "app/game_controller.h"
-#include "online/information_texts.h"
+#include "app/information_texts.h"
 
 namespace tankrusch {
 

@@ -1,4 +1,4 @@
-#include "online/portal_submitter.h"
+#include "platform/curl/portal_submitter.h"
 
 #include "build_config.h"
 

@@ -1,4 +1,4 @@
-#include "online/scramble.h"
+#include "protocol/scramble.h"
 
 #include "build_config.h"
 

@@ -1,11 +1,11 @@
 // The rule book of a running game: one update, and the drawing of a frame.
+#include "engine/resource_ids.h"
 #include "objects/ball.h"
 #include "objects/drop.h"
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
 #include "platform/sound.h"
-#include "world/playfield.h"
-#include "world/resource_ids.h"
+#include "playfield/playfield.h"
 
 namespace tankrusch {
 

@@ -1,4 +1,4 @@
-#include "world/level_table.h"
+#include "playfield/level_table.h"
 
 namespace tankrusch {
 

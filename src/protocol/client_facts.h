@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "gfx/crc32.h"
+#include "base/crc32.h"
 #include "platform/system_facts.h"
 
 namespace tankrusch {

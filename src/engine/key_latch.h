@@ -5,16 +5,9 @@
 // Keyboard clears them. Process-wide: it outlives every game.
 #pragma once
 
-namespace tankrusch {
+#include "platform/key_codes.h"
 
-namespace vk {
-inline constexpr int space = 0x20;
-inline constexpr int left = 0x25;
-inline constexpr int up = 0x26;
-inline constexpr int right = 0x27;
-inline constexpr int down = 0x28;
-inline constexpr int f1 = 0x70;
-}  // namespace vk
+namespace tankrusch {
 
 struct KeyLatch {
     bool spacePressed = false, spaceReleased = false;

@@ -1,4 +1,4 @@
-#include "gfx/crc32.h"
+#include "base/crc32.h"
 
 #include <zlib.h>
 

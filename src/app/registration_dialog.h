@@ -7,11 +7,11 @@
 #pragma once
 
 #include "app/game_controller.h"
-#include "online/high_score_record.h"
-#include "online/submitter.h"
 #include "platform/browser.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "protocol/high_score_record.h"
+#include "protocol/submitter.h"
 
 namespace tankrusch {
 

@@ -1,6 +1,6 @@
-#include "world/object_list.h"
+#include "engine/object_list.h"
 
-#include "world/sprite.h"
+#include "engine/sprite.h"
 
 namespace tankrusch {
 

@@ -1,4 +1,4 @@
-#include "online/web_address.h"
+#include "protocol/web_address.h"
 
 #include "build_config.h"
 

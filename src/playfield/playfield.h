@@ -8,13 +8,13 @@
 #include <array>
 #include <cstdint>
 
-#include "app/keyboard.h"
+#include "engine/game_services.h"
+#include "engine/keyboard.h"
+#include "engine/object_list.h"
 #include "gfx/image.h"
 #include "gfx/screen_image.h"
 #include "objects/counter_display.h"
 #include "objects/jug_meter.h"
-#include "world/game_services.h"
-#include "world/object_list.h"
 
 namespace tankrusch {
 

@@ -4,7 +4,7 @@
 // a release latched between two polls cancel out at the next poll.
 #pragma once
 
-#include "app/input_device.h"
+#include "engine/input_device.h"
 
 namespace tankrusch {
 

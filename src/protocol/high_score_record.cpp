@@ -1,4 +1,4 @@
-#include "online/high_score_record.h"
+#include "protocol/high_score_record.h"
 
 namespace tankrusch {
 

@@ -1,4 +1,4 @@
-#include "online/client_facts.h"
+#include "protocol/client_facts.h"
 
 #include <algorithm>
 #include <array>

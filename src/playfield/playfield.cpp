@@ -1,13 +1,13 @@
-#include "world/playfield.h"
+#include "playfield/playfield.h"
 
+#include "engine/resource_ids.h"
 #include "gfx/screen.h"
 #include "objects/ball.h"
 #include "objects/drop.h"
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
 #include "platform/resources.h"
-#include "world/level_table.h"
-#include "world/resource_ids.h"
+#include "playfield/level_table.h"
 
 namespace tankrusch {
 
