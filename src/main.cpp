@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "app/main_loop.h"
+#include "build_config.h"
 #include "online/portal_submitter.h"
 #include "platform/embedded_resources.h"
 #include "platform/qt/qt_browser.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     // The main loop ends the program through its quit message, never Qt.
     application.setQuitOnLastWindowClosed(false);
     // The id of the installed desktop entry, so that desktops match the window to it.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.telvo.tankrusch"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(build::appId));
     installQtFatalReporter();
 
     EmbeddedResources resources;
