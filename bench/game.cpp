@@ -16,9 +16,9 @@
 #include "platform/headless/memory_display.h"
 #include "platform/headless/recording_sound.h"
 #include "platform/headless/virtual_clock.h"
+#include "playfield/playfield.h"
 #include "script.h"
 #include "simulation.h"
-#include "world/playfield.h"
 
 namespace tankrusch {
 namespace {

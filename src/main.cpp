@@ -2,8 +2,9 @@
 #include <QApplication>
 
 #include "app/main_loop.h"
+#include "app/menu.h"
 #include "build_config.h"
-#include "online/portal_submitter.h"
+#include "platform/curl/portal_submitter.h"
 #include "platform/embedded_resources.h"
 #include "platform/qt/qt_browser.h"
 #include "platform/qt/qt_dialog_host.h"
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
 
     EmbeddedResources resources;
     SteadyClock clock;
-    QtGameWindow window(resources);
+    QtGameWindow window(resources, mainMenu());
     QtSoundPlayer sound(resources);
     QtBrowser browser;
     QtDialogHost dialogs(&window);

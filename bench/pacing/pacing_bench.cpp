@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/game_controller.h"
-#include "app/key_latch.h"
+#include "engine/key_latch.h"
 #include "gfx/screen.h"
 #include "platform/clock.h"
 #include "platform/embedded_resources.h"

@@ -4,7 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/fatal.h"
-#include "world/playfield.h"
+#include "playfield/playfield.h"
 
 namespace tankrusch {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "world/game_services.h"
+#include "engine/game_services.h"
 
 namespace tankrusch {
 

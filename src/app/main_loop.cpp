@@ -2,19 +2,19 @@
 
 #include <new>
 
+#include "app/information_dialog.h"
+#include "app/question_dialog.h"
+#include "app/registration_dialog.h"
 #include "app/shell_state.h"
 #include "app/window_procedure.h"
+#include "engine/game_services.h"
 #include "objects/counter_display.h"
-#include "online/high_score_record.h"
-#include "online/information_dialog.h"
-#include "online/question_dialog.h"
-#include "online/registration_dialog.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fatal.h"
 #include "platform/game_window.h"
-#include "world/game_services.h"
-#include "world/playfield.h"
+#include "playfield/playfield.h"
+#include "protocol/high_score_record.h"
 
 namespace tankrusch {
 

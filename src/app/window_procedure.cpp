@@ -1,12 +1,12 @@
 #include "app/window_procedure.h"
 
 #include "app/game_controller.h"
-#include "app/key_latch.h"
 #include "app/main_loop.h"
 #include "app/menu.h"
 #include "app/shell_state.h"
-#include "online/web_address.h"
+#include "engine/key_latch.h"
 #include "platform/browser.h"
+#include "protocol/web_address.h"
 
 namespace tankrusch {
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "app/information_texts.h"
 #include "app/menu.h"
 #include "app/shell_state.h"
 #include "objects/counter_display.h"
 #include "objects/tank_truck.h"
-#include "online/high_score_record.h"
-#include "online/information_texts.h"
+#include "playfield/playfield.h"
+#include "protocol/high_score_record.h"
 #include "shell_fixture.h"
-#include "world/playfield.h"
 
 namespace tankrusch {
 namespace {

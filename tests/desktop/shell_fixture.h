@@ -6,10 +6,9 @@
 
 #include <vector>
 
-#include "app/key_latch.h"
 #include "app/main_loop.h"
+#include "engine/key_latch.h"
 #include "gfx/bitmap.h"
-#include "online/submitter.h"
 #include "platform/headless/memory_display.h"
 #include "platform/headless/memory_resources.h"
 #include "platform/headless/recording_browser.h"
@@ -17,6 +16,7 @@
 #include "platform/headless/scripted_dialog_host.h"
 #include "platform/headless/scripted_window.h"
 #include "platform/headless/virtual_clock.h"
+#include "protocol/submitter.h"
 
 namespace tankrusch {
 

@@ -6,7 +6,7 @@
 
 #include "app/menu.h"
 #include "build_config.h"
-#include "online/web_address.h"
+#include "protocol/web_address.h"
 #include "shell_fixture.h"
 
 namespace tankrusch {

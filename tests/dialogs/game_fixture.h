@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "app/game_controller.h"
+#include "engine/game_services.h"
 #include "gfx/screen.h"
 #include "platform/headless/memory_display.h"
 #include "platform/headless/memory_resources.h"
 #include "platform/headless/recording_sound.h"
 #include "platform/headless/virtual_clock.h"
-#include "world/game_services.h"
 
 namespace tankrusch {
 

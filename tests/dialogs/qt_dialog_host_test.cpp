@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "app/information_dialog.h"
+#include "app/information_texts.h"
+#include "app/question_dialog.h"
+#include "app/registration_dialog.h"
 #include "game_fixture.h"
-#include "online/information_dialog.h"
-#include "online/information_texts.h"
-#include "online/question_dialog.h"
-#include "online/registration_dialog.h"
 #include "platform/headless/recording_browser.h"
 
 namespace tankrusch {

@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/object_list.h"
 #include "game_fixture.h"
 #include "objects/counter_display.h"
 #include "objects/drop.h"
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
-#include "world/object_list.h"
 
 namespace tankrusch {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "app/key_latch.h"
+#include "engine/key_latch.h"
 #include "game_fixture.h"
 #include "objects/ball.h"
 #include "objects/tank_truck.h"
-#include "world/playfield.h"
+#include "playfield/playfield.h"
 
 namespace tankrusch {
 namespace {

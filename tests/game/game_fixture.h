@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/key_latch.h"
+#include "engine/game_services.h"
+#include "engine/key_latch.h"
+#include "engine/resource_ids.h"
 #include "gfx/bitmap.h"
 #include "gfx/image.h"
 #include "gfx/rle.h"
@@ -16,8 +18,6 @@
 #include "platform/headless/memory_resources.h"
 #include "platform/headless/recording_sound.h"
 #include "platform/headless/virtual_clock.h"
-#include "world/game_services.h"
-#include "world/resource_ids.h"
 
 namespace tankrusch::testing {
 

@@ -1,11 +1,11 @@
-#include "app/keyboard.h"
+#include "engine/keyboard.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/key_latch.h"
+#include "engine/key_latch.h"
 
 namespace tankrusch {
 namespace {

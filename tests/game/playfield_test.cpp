@@ -1,11 +1,11 @@
-#include "world/playfield.h"
+#include "playfield/playfield.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "app/key_latch.h"
+#include "engine/key_latch.h"
 #include "game_fixture.h"
 #include "objects/ball.h"
 #include "objects/drop.h"

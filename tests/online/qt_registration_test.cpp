@@ -10,9 +10,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/registration_dialog.h"
 #include "game_fixture.h"
 #include "objects/counter_display.h"
-#include "online/registration_dialog.h"
 #include "platform/qt/qt_dialog_host.h"
 #include "portal_fixture.h"
 

@@ -1,6 +1,6 @@
 // The registration dialog's procedure, played through the scripted dialog host with a
 // submitter that answers as told.
-#include "online/registration_dialog.h"
+#include "app/registration_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include "app/shell_state.h"
 #include "game_fixture.h"
 #include "objects/counter_display.h"
-#include "online/web_address.h"
 #include "platform/headless/recording_browser.h"
 #include "platform/headless/scripted_dialog_host.h"
+#include "protocol/web_address.h"
 
 namespace tankrusch {
 namespace {

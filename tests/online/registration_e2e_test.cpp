@@ -2,10 +2,10 @@
 // test server, the pages it opens requested from that server.
 #include <gtest/gtest.h>
 
+#include "app/registration_dialog.h"
 #include "app/shell_state.h"
 #include "game_fixture.h"
 #include "objects/counter_display.h"
-#include "online/registration_dialog.h"
 #include "platform/headless/scripted_dialog_host.h"
 #include "portal_fixture.h"
 

@@ -13,8 +13,8 @@
 #include "objects/drop.h"
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
+#include "playfield/playfield.h"
 #include "simulation.h"
-#include "world/playfield.h"
 
 namespace tankrusch::testing {
 

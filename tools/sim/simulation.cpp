@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/key_latch.h"
+#include "engine/key_latch.h"
 #include "gfx/png.h"
 #include "objects/ball.h"
 #include "objects/drop.h"
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
-#include "world/playfield.h"
+#include "playfield/playfield.h"
 
 namespace tankrusch::sim {
 

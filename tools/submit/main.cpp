@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "online/client_facts.h"
-#include "online/high_score_record.h"
-#include "online/scramble.h"
-#include "online/submission.h"
+#include "protocol/client_facts.h"
+#include "protocol/high_score_record.h"
+#include "protocol/scramble.h"
+#include "protocol/submission.h"
 #include "platform/curl/curl_transport.h"
 #include "platform/system_facts.h"
 
