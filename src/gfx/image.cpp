@@ -32,22 +32,18 @@ Image::Image(const Resources& resources, const ResourceName& name)
     load(resources, name);
 }
 
-Image::~Image() {
-    if (!borrowed) delete[] pixels;
-}
-
 void Image::frame() {
     fillRect(0, 0, width, height, frameColour);
     fillRect(1, 1, width - 2, height - 2, interiorColour);
 }
 
 void Image::resize(int w, int h) {
-    if (!borrowed) delete[] pixels;
     borrowed = false;
     width = std::max(w, 0);
     height = std::max(h, 0);
     std::size_t size = static_cast<std::size_t>(width) * height;
-    pixels = size ? new std::uint8_t[size]() : nullptr;
+    ownBuffer = size ? std::make_unique<std::uint8_t[]>(size) : nullptr;
+    pixels = ownBuffer.get();
 }
 
 void Image::fillRect(int x, int y, int w, int h) {

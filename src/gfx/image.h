@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -26,7 +27,7 @@ class Image {
     // 16 by 16, then load(name); stays 16 by 16 when nothing of that name is found.
     // Neither framed nor given a fill colour.
     Image(const Resources& resources, const ResourceName& name);
-    virtual ~Image();
+    virtual ~Image() = default;
 
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
@@ -62,6 +63,8 @@ class Image {
 
   private:
     void frame();
+
+    std::unique_ptr<std::uint8_t[]> ownBuffer;  // what pixels points to unless borrowed
     bool loadRle(Bytes resource);
     bool loadBitmap(Bytes bitmap);
 };
