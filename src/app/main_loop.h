@@ -33,7 +33,7 @@ struct ShellServices {
     DialogHost& dialogs;
     Browser& browser;
     Submitter& submitter;
-    FrameWait frameWait = FrameWait::Sleep;
+    FrameWait frameWait = FrameWait::Deadline;
 };
 
 class MainLoop {

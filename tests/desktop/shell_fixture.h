@@ -75,7 +75,7 @@ class ShellFixture : public ::testing::Test {
     RecordingBrowser browser;
     CountingSubmitter submitter;
     MainLoop loop{{clock, resources, sound, bracketed, window, dialogs, browser, submitter,
-                   FrameWait::Sleep}};
+                   FrameWait::Deadline}};
     RunState& state = loop.runState();
 };
 

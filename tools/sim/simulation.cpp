@@ -89,7 +89,7 @@ Simulation::Simulation(const Resources& resources, std::uint32_t clockStart,
     screen.createScreen();
     controller = std::make_unique<GameController>(
         GameServices{clock, resources, sound, screen, run.keyLatch, run.tamperFlag},
-        FrameWait::Sleep);
+        FrameWait::Deadline);
 }
 
 std::span<const std::uint8_t> Simulation::frame() {
