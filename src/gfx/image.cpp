@@ -80,16 +80,16 @@ void Image::fillRect(int x, int y, int w, int h, std::uint8_t colour) {
     fillRect(x, y, w, h);
 }
 
-void Image::blit(const Image& source, int x, int y) {
+void Image::blitTop(const Image& source, int x, int y, int rows) {
     if (!pixels || !source.pixels) return;
-    if (y >= height || x >= width || y + source.height < 0 || x + source.width < 0) return;
+    rows = std::clamp(rows, 0, source.height);
+    if (y >= height || x >= width || y + rows < 0 || x + source.width < 0) return;
     int firstColumn = std::max(0, -x), endColumn = std::min(source.width, width - x);
-    int firstRow = std::max(0, -y), endRow = std::min(source.height, height - y);
+    int firstRow = std::max(0, -y), endRow = std::min(rows, height - y);
     runs.reset();
     // The jug draws fewer rows than it has, never more: its runs still hold for those rows.
-    if (const OpaqueRuns* sourceRuns = source.runs.get(); sourceRuns &&
-                                                          sourceRuns->width() == source.width &&
-                                                          sourceRuns->height() >= source.height) {
+    if (const OpaqueRuns* sourceRuns = source.runs.get();
+        sourceRuns && sourceRuns->width() == source.width && sourceRuns->height() >= rows) {
         blitRuns(source, *sourceRuns, x, y, firstColumn, endColumn, firstRow, endRow);
         return;
     }

@@ -21,27 +21,11 @@ void JugMeter::add(float amount, CounterDisplay& livesCounter) {
     }
 }
 
-namespace {
-
-// The top rows of an image, sharing its pixels: they run top row first, so a smaller height
-// leaves out the bottom rows.
-class TopRows final : public Image {
-  public:
-    TopRows(const Image& whole, std::int32_t rows) : Image(Unframed{}, 0, 0) {
-        width = whole.width;
-        height = rows;
-        pixels = whole.pixels;
-        borrowed = true;
-    }
-};
-
-}  // namespace
-
 void JugMeter::draw() const {
     // As many rows are left out as the whole part of the level.
     const std::int32_t rows =
         std::clamp(fullHeight - static_cast<std::int32_t>(level), 0, fullHeight);
-    if (target) target->blit(TopRows(*this, rows), x, y);
+    if (target) target->blitTop(*this, x, y, rows);
 }
 
 }  // namespace tankrusch
