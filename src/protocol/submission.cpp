@@ -132,7 +132,7 @@ bool Submission::postRecord(HighScoreRecord& record) {
     }
     if (request != 0) transport.close(request);
     // Without a proper reply the status is a failure code, so only the portal's "0" counts.
-    return sent && record.status == 0;
+    return sent && record.status == portalStatus::accepted;
 }
 
 void Submission::takeLastResponse(HighScoreRecord& record) {

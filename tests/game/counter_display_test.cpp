@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "app/run_state.h"
 #include "gfx/image.h"
@@ -42,7 +43,8 @@ TEST(CounterDisplay, ZeroDrawsTheSingleGlyphZero) {
 }
 
 struct AlignCase {
-    std::int32_t alignment;
+    const char* name;
+    Alignment alignment;
     int startX;
 };
 
@@ -67,8 +69,11 @@ TEST_P(CounterAlignment, PlacesDigitsAtOneSpacing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Alignments, CounterAlignment,
-                         ::testing::Values(AlignCase{0, 300}, AlignCase{1, 320}, AlignCase{2, 280},
-                                           AlignCase{7, 320}));
+                         ::testing::Values(AlignCase{"centred", Alignment::Centred, 300},
+                                           AlignCase{"startAtX", Alignment::StartAtX, 320},
+                                           AlignCase{"endAtX", Alignment::EndAtX, 280},
+                                           AlignCase{"unknownStartsAtX", Alignment{7}, 320}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CounterDisplay, IconsAreCappedAndNeverNegative) {
     Image icon(9, 8);
