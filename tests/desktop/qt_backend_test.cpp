@@ -257,11 +257,14 @@ TEST(WaveTest, ReadsPcmAndSkipsOtherChunksWithTheirPadding) {
         std::size_t at;
         std::uint8_t value;
     };
-    for (Damage d : {Damage{"not RIFF", 0, 'X'}, Damage{"not WAVE", 8, 'X'},
-                     Damage{"compressed", 20, 2}, Damage{"fmt too long", 16, 0xFF},
-                     Damage{"24 bits", 34, 24}, Damage{"no channels", 22, 0}}) {
+    for (Damage d :
+         {Damage{"not RIFF", 0, 'X'}, Damage{"not WAVE", 8, 'X'}, Damage{"compressed", 20, 2},
+          Damage{"fmt too long", 16, 0xFF}, Damage{"24 bits", 34, 24}, Damage{"no channels", 22, 0},
+          // 1 Hz would make 4 KB of samples 768 MB at the output's rate.
+          Damage{"1 Hz", 24, 1}, Damage{"over 48 kHz", 26, 1}}) {
         std::vector<std::uint8_t> broken = file;
         broken[d.at] = d.value;
+        if (d.at == 24) broken[25] = 0;  // the rate's low half becomes 1
         EXPECT_FALSE(parseWave(broken)) << d.name;
     }
     for (std::size_t length = 0; length < 44; ++length)
@@ -288,6 +291,15 @@ TEST(WaveTest, ConvertsToAnOutputsOwnRateAndChannels) {
     EXPECT_EQ(stereo[2], (127 << 8) / 2);  // halfway between samples 0 and 1
     EXPECT_EQ(stereo[8], -128 << 8);
     EXPECT_TRUE(convertWave(WaveData{1, 8000, 8, {}}, 48000, 2).empty());
+
+    // Longer than the conversion takes, or at a rate no file may have: silence, not memory.
+    const std::vector<std::uint8_t> sixSeconds(6 * 4000, 128);
+    EXPECT_TRUE(convertWave(WaveData{1, 4000, 8, sixSeconds}, 48000, 2).empty());
+    EXPECT_EQ(
+        convertWave(WaveData{1, 4000, 8, std::span(sixSeconds).first(5 * 4000)}, 8000, 1).size(),
+        10 * 4000u);
+    const std::vector<std::uint8_t> fourKilobytes(4096, 128);
+    EXPECT_TRUE(convertWave(WaveData{1, 1, 8, fourKilobytes}, 48000, 2).empty());
 }
 
 TEST(SoundTest, PlaysEveryWaveResourceWithoutComplaintOnAnyMachine) {
