@@ -177,6 +177,34 @@ TEST_F(GameWindowTest, F1IsDownNowOrPressedSinceTheLastPoll) {
     EXPECT_FALSE(window.pollF1());
 }
 
+TEST_F(GameWindowTest, KeysHeldWhenAnotherWindowTakesTheKeyboardAreReleased) {
+    using K = WindowMessage::Kind;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    sendKey(QEvent::KeyPress, Qt::Key_Right);
+    sendKey(QEvent::KeyPress, Qt::Key_Space);
+    sendKey(QEvent::KeyRelease, Qt::Key_Space);
+    drain();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    std::vector<WindowMessage> messages = drain();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), WindowMessage{K::KeyUp, 0x27}), 1)
+        << "Right, released elsewhere, counts as released";
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), WindowMessage{K::KeyUp, 0x20}), 0)
+        << "a key already released is not released again";
+
+    // Coming back releases nothing more.
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    messages = drain();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const WindowMessage& m) { return m.kind == K::KeyUp; }),
+              0);
+}
+
 TEST_F(GameWindowTest, ActivationAsksForThePaletteAgain) {
     window.show();
     QApplication::setActiveWindow(&window);
@@ -312,6 +340,34 @@ TEST(SoundTest, PlaysEveryWaveResourceWithoutComplaintOnAnyMachine) {
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
     for (int id : {123, 125, 127})
         EXPECT_TRUE(parseWave(*resources.find(ResourceType::Wave, id))) << "sound " << id;
+}
+
+std::vector<QString> messagesReached;
+
+TEST(SoundTest, WithoutAnOutputTheBackendIsQuietAndOneLineOfOursSaysSo) {
+    QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            messagesReached.push_back(text);
+        });
+    ::testing::internal::CaptureStderr();
+    EmbeddedResources resources;
+    bool hasOutput = false;
+    {
+        QtSoundPlayer first(resources);
+        QtSoundPlayer second(resources);
+        hasOutput = first.hasOutput();
+        first.play(123);
+    }
+    std::string said = ::testing::internal::GetCapturedStderr();
+    qInstallMessageHandler(before);
+    const std::string ours =
+        "tankrusch: ingen ljudutg\xC3\xA5ng hittades, spelet spelas utan ljud\n";
+    if (hasOutput) {
+        EXPECT_EQ(said.find(ours), std::string::npos) << "a machine with sound hears no excuse";
+    } else {
+        EXPECT_EQ(said, ours) << "said once, in our words, and nothing else";
+        EXPECT_TRUE(messagesReached.empty()) << messagesReached.front().toStdString();
+    }
 }
 
 class UrlCatcher : public QObject {

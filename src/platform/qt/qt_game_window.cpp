@@ -123,6 +123,7 @@ void QtGameWindow::keyPressEvent(QKeyEvent* event) {
         f1Pressed = true;
     }
     post({WindowMessage::Kind::KeyDown, *key});
+    heldKeys.insert(*key);
     event->accept();
 }
 
@@ -134,6 +135,7 @@ void QtGameWindow::keyReleaseEvent(QKeyEvent* event) {
     if (*key == f1Key) f1Down = false;
     if ((event->modifiers() & Qt::AltModifier) || event->key() == Qt::Key_F10) return;
     post({WindowMessage::Kind::KeyUp, *key});
+    heldKeys.erase(*key);
     event->accept();
 }
 
@@ -148,8 +150,11 @@ void QtGameWindow::changeEvent(QEvent* event) {
         if (isActiveWindow()) {
             post({WindowMessage::Kind::FocusIn, 0});
         } else {
-            // Releases while another window has the keyboard never reach us.
+            // Releases while another window has the keyboard never reach us: every key held
+            // counts as released now, or the truck would drive on by itself.
             f1Down = false;
+            for (int key : heldKeys) post({WindowMessage::Kind::KeyUp, key});
+            heldKeys.clear();
         }
     }
     QMainWindow::changeEvent(event);
