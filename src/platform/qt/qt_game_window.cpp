@@ -10,6 +10,7 @@
 
 #include "app/menu.h"
 #include "platform/qt/virtual_keys.h"
+#include "platform/qt/window_decorations.h"
 
 namespace tankrusch {
 
@@ -63,6 +64,8 @@ void QtGameWindow::buildMenu() {
 
 void QtGameWindow::show() {
     QMainWindow::show();
+    // A caption, a system menu, minimise and close; no maximise box, no sizing frame.
+    requestDecorations(*this, {true, true, true});
     activateWindow();
     raise();
 }
