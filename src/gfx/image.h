@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 
+#include "gfx/opaque_runs.h"
 #include "platform/resources.h"
 
 namespace tankrusch {
@@ -48,13 +50,22 @@ class Image {
     // index and whatever falls outside this image.
     void blit(const Image& source, int x, int y);
 
+    // Notes where the pixels are opaque, so that blitting this image copies whole runs. load()
+    // does it for every picture it fills; any later change through this class forgets them
+    // (a caller that writes through `pixels` itself must call this again).
+    void findOpaqueRuns();
+    const OpaqueRuns* opaqueRuns() const { return runs.get(); }
+
     // Fills the image from an RLE resource, else from a bitmap resource, else from a bitmap
     // file of that name. False, and the image unchanged, when none can be used or its size
     // is not from 1 to maxImageSide each way.
     bool load(const Resources& resources, const ResourceName& name);
 
     std::uint8_t pixel(int x, int y) const { return pixels[offset(x, y)]; }
-    void setPixel(int x, int y, std::uint8_t value) { pixels[offset(x, y)] = value; }
+    void setPixel(int x, int y, std::uint8_t value) {
+        runs.reset();
+        pixels[offset(x, y)] = value;
+    }
 
     std::int32_t height = 0;
     std::int32_t width = 0;
@@ -70,8 +81,12 @@ class Image {
     // In a type that holds width * height of any image that fits in memory.
     std::ptrdiff_t offset(int x, int y) const { return std::ptrdiff_t{y} * width + x; }
     void frame();
+    void blitRuns(const Image& source, const OpaqueRuns& sourceRuns, int x, int y, int firstColumn,
+                  int endColumn, int firstRow, int endRow);
     bool loadRle(Bytes resource);
     bool loadBitmap(Bytes bitmap);
+
+    std::unique_ptr<const OpaqueRuns> runs;  // none until found, and after any change
 };
 
 }  // namespace tankrusch

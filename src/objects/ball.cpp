@@ -1,10 +1,10 @@
 #include "objects/ball.h"
 
+#include "engine/object_list.h"
 #include "objects/counter_display.h"
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
 #include "platform/fatal.h"
-#include "world/object_list.h"
 
 namespace tankrusch {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "world/sprite.h"
+#include "engine/sprite.h"
 
 namespace tankrusch {
 

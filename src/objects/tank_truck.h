@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "world/sprite.h"
+#include "engine/sprite.h"
 
 namespace tankrusch {
 

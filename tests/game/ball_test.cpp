@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/object_list.h"
 #include "game_fixture.h"
 #include "objects/counter_display.h"
 #include "objects/drop.h"
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
-#include "world/object_list.h"
 
 namespace tankrusch {
 namespace {
@@ -38,7 +38,8 @@ struct BallTest : ::testing::Test {
     Ball ball{&pictures.ball, &pictures.screen, 1, 1};
     std::vector<std::unique_ptr<MilkBox>> owned;
     ObjectList boxes;
-    CounterDisplay score;
+    bool tamperFlag = false;
+    CounterDisplay score{tamperFlag};
     std::int32_t hits = 30;
     RecordingSound sound;
     Drop drop{pictures.dropPointers, &pictures.splash, &pictures.screen, 150, 1000, 0, sound};

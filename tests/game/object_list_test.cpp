@@ -1,11 +1,11 @@
-#include "world/object_list.h"
+#include "engine/object_list.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "world/sprite.h"
+#include "engine/sprite.h"
 
 namespace tankrusch {
 namespace {

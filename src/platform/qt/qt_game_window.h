@@ -14,16 +14,18 @@
 #include <QMainWindow>
 #include <deque>
 #include <set>
+#include <span>
 
 #include "platform/embedded_resources.h"
 #include "platform/game_window.h"
+#include "platform/menu_template.h"
 #include "platform/qt/game_view.h"
 
 namespace tankrusch {
 
 class QtGameWindow final : public QMainWindow, public GameWindow {
   public:
-    explicit QtGameWindow(const EmbeddedResources& resources);
+    QtGameWindow(const EmbeddedResources& resources, std::span<const MenuPopup> menu);
 
     GameView& view() { return *gameView; }
 
@@ -42,7 +44,7 @@ class QtGameWindow final : public QMainWindow, public GameWindow {
     void changeEvent(QEvent* event) override;
 
   private:
-    void buildMenu();
+    void buildMenu(std::span<const MenuPopup> menu);
     void openMenu();
     void post(WindowMessage message) { queue.push_back(message); }
 
