@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 
+#include "gfx/opaque_runs.h"
 #include "platform/resources.h"
 
 namespace tankrusch {
@@ -43,12 +45,21 @@ class Image {
     // index and whatever falls outside this image.
     void blit(const Image& source, int x, int y);
 
+    // Notes where the pixels are opaque, so that blitting this image copies whole runs. load()
+    // does it for every picture it fills; any later change through this class forgets them
+    // (a caller that writes through `pixels` itself must call this again).
+    void findOpaqueRuns();
+    const OpaqueRuns* opaqueRuns() const { return runs.get(); }
+
     // Fills the image from an RLE resource, else from a bitmap resource, else from a bitmap
     // file of that name. False, and the image unchanged, when none can be used.
     bool load(const Resources& resources, const ResourceName& name);
 
     std::uint8_t pixel(int x, int y) const { return pixels[y * width + x]; }
-    void setPixel(int x, int y, std::uint8_t value) { pixels[y * width + x] = value; }
+    void setPixel(int x, int y, std::uint8_t value) {
+        runs.reset();
+        pixels[y * width + x] = value;
+    }
 
     std::int32_t height = 0;
     std::int32_t width = 0;
@@ -62,8 +73,12 @@ class Image {
 
   private:
     void frame();
+    void blitRuns(const Image& source, const OpaqueRuns& sourceRuns, int x, int y, int firstColumn,
+                  int endColumn, int firstRow, int endRow);
     bool loadRle(Bytes resource);
     bool loadBitmap(Bytes bitmap);
+
+    std::unique_ptr<const OpaqueRuns> runs;  // none until found, and after any change
 };
 
 }  // namespace tankrusch

@@ -29,7 +29,8 @@ std::array<const Image*, N> pointers(const std::array<Image, N>& images) {
 }  // namespace
 
 Playfield::Playfield(const GameServices& s)
-    : truckImage(s.resources, res::truck),
+    : keyboard(s.keyLatch),
+      truckImage(s.resources, res::truck),
       ballImage(s.resources, res::ball),
       lifeIcon(s.resources, res::lifeIcon),
       dropImages{{Image(s.resources, res::whiteDrop), Image(s.resources, res::redDrop),
@@ -45,12 +46,12 @@ Playfield::Playfield(const GameServices& s)
                    Image(s.resources, res::digit0 + 6), Image(s.resources, res::digit0 + 7),
                    Image(s.resources, res::digit0 + 8), Image(s.resources, res::digit0 + 9)}},
       screenImage(Screen::width, Screen::height),
-      score(&screenImage, pointers(digitImages)),
-      lives(&screenImage, &lifeIcon, 6),
+      score(s.tamperFlag, &screenImage, pointers(digitImages)),
+      lives(s.tamperFlag, &screenImage, &lifeIcon, 6),
       jug(s.resources, res::jug, &screenImage, 322, 163),
       services(s) {
     // Every new game starts untampered.
-    tamperFlag = false;
+    services.tamperFlag = false;
     // A missing background leaves the framed default image, like any missing picture.
     background.load(s.resources, res::background);
     score.setPosition(320, 87);

@@ -38,7 +38,8 @@ struct BallTest : ::testing::Test {
     Ball ball{&pictures.ball, &pictures.screen, 1, 1};
     std::vector<std::unique_ptr<MilkBox>> owned;
     ObjectList boxes;
-    CounterDisplay score;
+    bool tamperFlag = false;
+    CounterDisplay score{tamperFlag};
     std::int32_t hits = 30;
     RecordingSound sound;
     Drop drop{pictures.dropPointers, &pictures.splash, &pictures.screen, 150, 1000, 0, sound};
