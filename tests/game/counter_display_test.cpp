@@ -47,6 +47,10 @@ struct AlignCase {
     Alignment alignment;
     int startX;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const AlignCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CounterAlignment : public ::testing::TestWithParam<AlignCase> {};
 
