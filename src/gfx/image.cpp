@@ -54,10 +54,6 @@ Image::Image(const Resources& resources, const ResourceName& name)
     load(resources, name);
 }
 
-Image::~Image() {
-    if (!borrowed) delete[] pixels;
-}
-
 void Image::frame() {
     fillRect(0, 0, width, height, frameColour);
     fillRect(1, 1, width - 2, height - 2, interiorColour);
@@ -65,12 +61,12 @@ void Image::frame() {
 
 void Image::resize(int w, int h) {
     runs.reset();
-    if (!borrowed) delete[] pixels;
     borrowed = false;
     width = std::max(w, 0);
     height = std::max(h, 0);
     std::size_t size = static_cast<std::size_t>(width) * height;
-    pixels = size ? new std::uint8_t[size]() : nullptr;
+    ownBuffer = size ? std::make_unique<std::uint8_t[]>(size) : nullptr;
+    pixels = ownBuffer.get();
 }
 
 void Image::fillRect(int x, int y, int w, int h) {
@@ -90,20 +86,20 @@ void Image::fillRect(int x, int y, int w, int h, std::uint8_t colour) {
     fillRect(x, y, w, h);
 }
 
-void Image::blit(const Image& source, int x, int y) {
+void Image::blitTop(const Image& source, int x, int y, int rows) {
     if (!pixels || !source.pixels) return;
+    rows = std::clamp(rows, 0, source.height);
     // The clipping in 64 bits, so that no position wraps.
     const std::int64_t x64 = x, y64 = y;
-    if (y64 >= height || x64 >= width || y64 + source.height < 0 || x64 + source.width < 0) return;
+    if (y64 >= height || x64 >= width || y64 + rows < 0 || x64 + source.width < 0) return;
     int firstColumn = static_cast<int>(std::max<std::int64_t>(0, -x64));
     int endColumn = static_cast<int>(std::min<std::int64_t>(source.width, width - x64));
     int firstRow = static_cast<int>(std::max<std::int64_t>(0, -y64));
-    int endRow = static_cast<int>(std::min<std::int64_t>(source.height, height - y64));
+    int endRow = static_cast<int>(std::min<std::int64_t>(rows, height - y64));
     runs.reset();
     // The jug draws fewer rows than it has, never more: its runs still hold for those rows.
-    if (const OpaqueRuns* sourceRuns = source.runs.get(); sourceRuns &&
-                                                          sourceRuns->width() == source.width &&
-                                                          sourceRuns->height() >= source.height) {
+    if (const OpaqueRuns* sourceRuns = source.runs.get();
+        sourceRuns && sourceRuns->width() == source.width && sourceRuns->height() >= rows) {
         blitRuns(source, *sourceRuns, x, y, firstColumn, endColumn, firstRow, endRow);
         return;
     }

@@ -33,7 +33,7 @@ class Image {
     // 16 by 16, then load(name); stays 16 by 16 when nothing of that name is found.
     // Neither framed nor given a fill colour.
     Image(const Resources& resources, const ResourceName& name);
-    virtual ~Image();
+    virtual ~Image() = default;
 
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
@@ -48,7 +48,9 @@ class Image {
 
     // Copies source with its top-left pixel at (x, y), leaving out pixels of the transparent
     // index and whatever falls outside this image.
-    void blit(const Image& source, int x, int y);
+    void blit(const Image& source, int x, int y) { blitTop(source, x, y, source.height); }
+    // The same for the top `rows` rows of source only (all of them when it has fewer).
+    void blitTop(const Image& source, int x, int y, int rows);
 
     // Notes where the pixels are opaque, so that blitting this image copies whole runs. load()
     // does it for every picture it fills; any later change through this class forgets them
@@ -86,7 +88,8 @@ class Image {
     bool loadRle(Bytes resource);
     bool loadBitmap(Bytes bitmap);
 
-    std::unique_ptr<const OpaqueRuns> runs;  // none until found, and after any change
+    std::unique_ptr<std::uint8_t[]> ownBuffer;  // what pixels points to unless borrowed
+    std::unique_ptr<const OpaqueRuns> runs;     // none until found, and after any change
 };
 
 }  // namespace tankrusch

@@ -74,7 +74,7 @@ void CounterDisplay::setPosition(std::int32_t newX, std::int32_t newY) {
     y = newY;
 }
 
-void CounterDisplay::draw() {
+void CounterDisplay::draw() const {
     if (!target) return;
     if (showIcons) {
         std::int32_t n = value < maxIcons ? value : maxIcons;

@@ -33,7 +33,7 @@ class CounterDisplay {
     void add(std::int32_t d);
     void setPosition(std::int32_t x, std::int32_t y);
     // Reads the value without a check: drawing never raises the tamper flag.
-    void draw();
+    void draw() const;
 
     std::int32_t maxIcons = 0;
     std::int32_t gap = 0;        // free pixels between two glyphs or icons

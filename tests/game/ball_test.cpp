@@ -210,9 +210,14 @@ TEST_F(BallTest, DeadBallKeepsFalling) {
     EXPECT_TRUE(ball.dead);
 }
 
-TEST_F(BallTest, ActIsFatal) {
-    EXPECT_EXIT(ball.act(), ::testing::ExitedWithCode(1), "Forbidden act\\(\\) on ball");
-}
+// Only the truck acts on its own; a ball is moved by its steps, and calling act() on one
+// does not compile.
+template <typename T>
+concept Acts = requires(T& sprite) {
+    sprite.act();
+};
+static_assert(Acts<TankTruck>);
+static_assert(!Acts<Ball>);
 
 }  // namespace
 }  // namespace tankrusch
