@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "gfx/crc32.h"
+#include "base/crc32.h"
 #include "platform/embedded_resources.h"
 #include "sim_run.h"
 
