@@ -22,6 +22,7 @@ play: deps build
 bench: deps build
 	./build/bin/tankrusch-bench
 	./build/bin/tankrusch-bench-pacing
+	./build/bin/tankrusch-bench-present
 
 asan-test: deps
 	cmake --preset asan

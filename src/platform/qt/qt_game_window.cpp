@@ -60,7 +60,7 @@ void QtGameWindow::buildMenu(std::span<const MenuPopup> menu) {
     }
 }
 
-void QtGameWindow::show() {
+void QtGameWindow::open() {
     QMainWindow::show();
     activateWindow();
     raise();
@@ -89,12 +89,10 @@ bool QtGameWindow::pollF1() {
     return result;
 }
 
-void QtGameWindow::beginPaint() {
-    framesAtPaintBegin = gameView->framesShown();
-}
+void QtGameWindow::beginPaint() {}
 
 void QtGameWindow::endPaint() {
-    if (gameView->framesShown() != framesAtPaintBegin) gameView->repaint();
+    gameView->repaintChanged();
 }
 
 void QtGameWindow::openMenu() {

@@ -26,7 +26,8 @@ class QtGameWindow final : public QMainWindow, public GameWindow {
 
     GameView& view() { return *gameView; }
 
-    void show() override;
+    // Shows and activates the window.
+    void open() override;
     bool peekMessage() override;
     WindowMessage takeMessage() override;
     void postQuit(int exitCode) override;
@@ -49,7 +50,6 @@ class QtGameWindow final : public QMainWindow, public GameWindow {
     std::deque<WindowMessage> queue;
     bool f1Down = false;
     bool f1Pressed = false;
-    int framesAtPaintBegin = 0;
 };
 
 }  // namespace tankrusch
