@@ -51,7 +51,9 @@ struct GameInPlay {
     RecordingSound sound;
     MemoryDisplay display;
     Screen screen{resources(), display};
-    GameServices services{clock, resources(), sound, screen};
+    KeyLatch keys;
+    bool tamperFlag = false;
+    GameServices services{clock, resources(), sound, screen, keys, tamperFlag};
     std::unique_ptr<Playfield> playfield;
 };
 

@@ -3,6 +3,7 @@
 
 #include "app/main_loop.h"
 #include "app/menu.h"
+#include "build_config.h"
 #include "platform/curl/portal_submitter.h"
 #include "platform/embedded_resources.h"
 #include "platform/qt/qt_browser.h"
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
     // The main loop ends the program through its quit message, never Qt.
     application.setQuitOnLastWindowClosed(false);
     // The id of the installed desktop entry, so that desktops match the window to it.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.telvo.tankrusch"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(build::appId));
     installQtFatalReporter();
 
     EmbeddedResources resources;

@@ -89,9 +89,11 @@ void pacing(benchmark::State& state, FrameWait wait) {
     Screen screen(resources, display);
     screen.createScreen();
     WatchingClock clock;
+    KeyLatch keys;
+    bool tamperFlag = false;
 
     for (auto _ : state) {
-        GameController controller({clock, resources, sound, screen}, wait);
+        GameController controller({clock, resources, sound, screen, keys, tamperFlag}, wait);
         clock.lateness.clear();
         int drawn = 0;
         Nanoseconds wallStart = steadyNow();
@@ -103,8 +105,8 @@ void pacing(benchmark::State& state, FrameWait wait) {
             clock.watchFor(controller.startTime +
                            GameController::frameLength *
                                static_cast<std::uint32_t>(controller.frameCount));
-            if (controller.frameCount % 25 == 0) keyLatch.keyDown(vk::space);
-            if (controller.frameCount % 25 == 2) keyLatch.keyUp(vk::space);
+            if (controller.frameCount % 25 == 0) keys.keyDown(vk::space);
+            if (controller.frameCount % 25 == 2) keys.keyUp(vk::space);
             controller.tick();
             screen.present();
             drawn += controller.drewLastTick ? 1 : 0;

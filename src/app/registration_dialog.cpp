@@ -1,7 +1,5 @@
 #include "app/registration_dialog.h"
 
-#include "app/shell_state.h"
-#include "objects/counter_display.h"
 #include "protocol/web_address.h"
 
 namespace tankrusch {
@@ -34,10 +32,11 @@ std::string percentEncoded(const std::string& latin1) {
 
 }  // namespace
 
-RegistrationDialog::RegistrationDialog(GameController& controller, HighScoreRecord& record,
+RegistrationDialog::RegistrationDialog(GameController& controller, RunState& run,
                                        Submitter& submitter, Browser& browser, Clock& clock)
     : controller(controller),
-      record(record),
+      run(run),
+      record(run.highScoreRecord),
       submitter(submitter),
       browser(browser),
       clock(clock) {}
@@ -79,7 +78,7 @@ std::optional<ControlColours> RegistrationDialog::onMessage(DialogWindow& dialog
                                                             const DialogMessage& message) {
     dialog.emptyPaintCycleOnOwner();
     if (message.kind == DialogMessage::Kind::Init) {
-        dialog.setCaption("Registrera din po\xE4ng (" + std::to_string(BestScore.get()) + ")");
+        dialog.setCaption("Registrera din po\xE4ng (" + std::to_string(run.BestScore.get()) + ")");
         dialog.setItemText(userNameField, record.userName);
         dialog.setItemText(passwordField, record.password);
     } else if (message.kind == DialogMessage::Kind::Command) {
@@ -110,11 +109,11 @@ void RegistrationDialog::submitScore(DialogWindow& dialog) {
     clock.sleep(10);
     if (record.userName.empty() || record.password.empty()) return;
 
-    record.highScore = BestScore.get();
-    record.tamperMark = bestScoreTampered;
-    record.playTime = bestScoreTime;
+    record.highScore = run.BestScore.get();
+    record.tamperMark = run.bestScoreTampered;
+    record.playTime = run.bestScoreTime;
     // The guard check of that very get() may have raised the flag.
-    if (tamperFlag) record.tamperMark = true;
+    if (run.tamperFlag) record.tamperMark = true;
 
     dialog.setItemText(okButton, sendingText);
     dialog.setBusy(true);
@@ -132,7 +131,7 @@ void RegistrationDialog::submitScore(DialogWindow& dialog) {
         dialog.setItemText(okButton, retryText);
         openPage("/getpass.htm?mail=" + percentEncoded(record.userName));
     } else if (record.status == 0) {
-        BestScore.set(0);
+        run.BestScore.set(0);
         if (controller.gameOver) controller.askPlayAgain = true;
         dialog.end(0);
     }

@@ -7,10 +7,10 @@
 #pragma once
 
 #include "app/game_controller.h"
+#include "app/run_state.h"
 #include "platform/browser.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "protocol/high_score_record.h"
 #include "protocol/submitter.h"
 
 namespace tankrusch {
@@ -23,7 +23,7 @@ class RegistrationDialog final : public DialogProcedure {
     static constexpr int userNameField = 1003;
     static constexpr int passwordField = 1004;
 
-    RegistrationDialog(GameController& controller, HighScoreRecord& record, Submitter& submitter,
+    RegistrationDialog(GameController& controller, RunState& run, Submitter& submitter,
                        Browser& browser, Clock& clock);
 
     static const DialogTemplate& dialogTemplate();
@@ -36,7 +36,8 @@ class RegistrationDialog final : public DialogProcedure {
     void openPage(const std::string& path);
 
     GameController& controller;
-    HighScoreRecord& record;
+    RunState& run;
+    HighScoreRecord& record;  // the run's
     Submitter& submitter;
     Browser& browser;
     Clock& clock;

@@ -2,8 +2,6 @@
 
 namespace tankrusch {
 
-KeyLatch keyLatch;
-
 void KeyLatch::keyDown(int virtualKey) {
     switch (virtualKey) {
         case vk::space:

@@ -2,7 +2,7 @@
 // the window procedure and read at the game's own pace by the Keyboard.
 //
 // The window procedure only ever sets flags (keyDown/keyUp with a virtual key code); only the
-// Keyboard clears them. Process-wide: it outlives every game.
+// Keyboard clears them. It outlives every game: the run state holds it.
 #pragma once
 
 #include "platform/key_codes.h"
@@ -20,7 +20,5 @@ struct KeyLatch {
     void keyDown(int virtualKey);
     void keyUp(int virtualKey);
 };
-
-extern KeyLatch keyLatch;
 
 }  // namespace tankrusch

@@ -1,7 +1,5 @@
 #include "engine/keyboard.h"
 
-#include "engine/key_latch.h"
-
 namespace tankrusch {
 
 namespace {
@@ -17,7 +15,7 @@ void settle(bool& pressed, bool& released) {
 }  // namespace
 
 void Keyboard::poll() {
-    KeyLatch& k = keyLatch;
+    KeyLatch& k = latch;
     settle(k.leftPressed, k.leftReleased);
     settle(k.rightPressed, k.rightReleased);
     settle(k.upPressed, k.upReleased);
@@ -35,7 +33,7 @@ void Keyboard::poll() {
 }
 
 void Keyboard::reset() {
-    keyLatch = KeyLatch{};
+    latch = KeyLatch{};
 }
 
 }  // namespace tankrusch

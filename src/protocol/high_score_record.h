@@ -1,6 +1,6 @@
 // HighScoreRecord: everything one high-score submission sends and what it brought back.
 //
-// One process-wide instance, alive for the whole run. The registration dialog fills the
+// The run state holds the one record of a run. The registration dialog fills the
 // account, the score and its facts before every submission; the submission writes status,
 // replyText and (only when a reply was read) replyVersion. Texts are Latin-1 bytes.
 #pragma once
@@ -25,7 +25,5 @@ struct HighScoreRecord {
     std::string replyText;          // the trimmed reply or the description of a failure
     std::int32_t replyVersion = 3;  // the reply's second line; unchanged when no reply came
 };
-
-extern HighScoreRecord highScoreRecord;
 
 }  // namespace tankrusch

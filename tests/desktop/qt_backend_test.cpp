@@ -178,6 +178,34 @@ TEST_F(GameWindowTest, F1IsDownNowOrPressedSinceTheLastPoll) {
     EXPECT_FALSE(window.pollF1());
 }
 
+TEST_F(GameWindowTest, KeysHeldWhenAnotherWindowTakesTheKeyboardAreReleased) {
+    using K = WindowMessage::Kind;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    sendKey(QEvent::KeyPress, Qt::Key_Right);
+    sendKey(QEvent::KeyPress, Qt::Key_Space);
+    sendKey(QEvent::KeyRelease, Qt::Key_Space);
+    drain();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    std::vector<WindowMessage> messages = drain();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), WindowMessage{K::KeyUp, 0x27}), 1)
+        << "Right, released elsewhere, counts as released";
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), WindowMessage{K::KeyUp, 0x20}), 0)
+        << "a key already released is not released again";
+
+    // Coming back releases nothing more.
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    messages = drain();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const WindowMessage& m) { return m.kind == K::KeyUp; }),
+              0);
+}
+
 TEST_F(GameWindowTest, ActivationAsksForThePaletteAgain) {
     window.open();
     QApplication::setActiveWindow(&window);
@@ -340,11 +368,14 @@ TEST(WaveTest, ReadsPcmAndSkipsOtherChunksWithTheirPadding) {
         std::size_t at;
         std::uint8_t value;
     };
-    for (Damage d : {Damage{"not RIFF", 0, 'X'}, Damage{"not WAVE", 8, 'X'},
-                     Damage{"compressed", 20, 2}, Damage{"fmt too long", 16, 0xFF},
-                     Damage{"24 bits", 34, 24}, Damage{"no channels", 22, 0}}) {
+    for (Damage d :
+         {Damage{"not RIFF", 0, 'X'}, Damage{"not WAVE", 8, 'X'}, Damage{"compressed", 20, 2},
+          Damage{"fmt too long", 16, 0xFF}, Damage{"24 bits", 34, 24}, Damage{"no channels", 22, 0},
+          // 1 Hz would make 4 KB of samples 768 MB at the output's rate.
+          Damage{"1 Hz", 24, 1}, Damage{"over 48 kHz", 26, 1}}) {
         std::vector<std::uint8_t> broken = file;
         broken[d.at] = d.value;
+        if (d.at == 24) broken[25] = 0;  // the rate's low half becomes 1
         EXPECT_FALSE(parseWave(broken)) << d.name;
     }
     for (std::size_t length = 0; length < 44; ++length)
@@ -371,6 +402,15 @@ TEST(WaveTest, ConvertsToAnOutputsOwnRateAndChannels) {
     EXPECT_EQ(stereo[2], (127 << 8) / 2);  // halfway between samples 0 and 1
     EXPECT_EQ(stereo[8], -128 << 8);
     EXPECT_TRUE(convertWave(WaveData{1, 8000, 8, {}}, 48000, 2).empty());
+
+    // Longer than the conversion takes, or at a rate no file may have: silence, not memory.
+    const std::vector<std::uint8_t> sixSeconds(6 * 4000, 128);
+    EXPECT_TRUE(convertWave(WaveData{1, 4000, 8, sixSeconds}, 48000, 2).empty());
+    EXPECT_EQ(
+        convertWave(WaveData{1, 4000, 8, std::span(sixSeconds).first(5 * 4000)}, 8000, 1).size(),
+        10 * 4000u);
+    const std::vector<std::uint8_t> fourKilobytes(4096, 128);
+    EXPECT_TRUE(convertWave(WaveData{1, 1, 8, fourKilobytes}, 48000, 2).empty());
 }
 
 TEST(SoundTest, PlaysEveryWaveResourceWithoutComplaintOnAnyMachine) {
@@ -383,6 +423,34 @@ TEST(SoundTest, PlaysEveryWaveResourceWithoutComplaintOnAnyMachine) {
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
     for (int id : {123, 125, 127})
         EXPECT_TRUE(parseWave(*resources.find(ResourceType::Wave, id))) << "sound " << id;
+}
+
+std::vector<QString> messagesReached;
+
+TEST(SoundTest, WithoutAnOutputTheBackendIsQuietAndOneLineOfOursSaysSo) {
+    QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            messagesReached.push_back(text);
+        });
+    ::testing::internal::CaptureStderr();
+    EmbeddedResources resources;
+    bool hasOutput = false;
+    {
+        QtSoundPlayer first(resources);
+        QtSoundPlayer second(resources);
+        hasOutput = first.hasOutput();
+        first.play(123);
+    }
+    std::string said = ::testing::internal::GetCapturedStderr();
+    qInstallMessageHandler(before);
+    const std::string ours =
+        "tankrusch: ingen ljudutg\xC3\xA5ng hittades, spelet spelas utan ljud\n";
+    if (hasOutput) {
+        EXPECT_EQ(said.find(ours), std::string::npos) << "a machine with sound hears no excuse";
+    } else {
+        EXPECT_EQ(said, ours) << "said once, in our words, and nothing else";
+        EXPECT_TRUE(messagesReached.empty()) << messagesReached.front().toStdString();
+    }
 }
 
 class UrlCatcher : public QObject {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "engine/key_latch.h"
 #include "gfx/bitmap.h"
 #include "platform/headless/memory_display.h"
 #include "platform/headless/memory_resources.h"
@@ -54,7 +53,6 @@ class ShellFixture : public ::testing::Test {
         std::vector<Rgb> colours(256);
         for (int i = 0; i < 256; ++i) colours[i] = Rgb{std::uint8_t(i), 0, std::uint8_t(255 - i)};
         resources.add(ResourceType::Bitmap, paletteBitmapId, encodeBitmap8(1, 1, {0}, colours));
-        keyLatch = KeyLatch{};
     }
 
     void passes(int count) {
@@ -78,6 +76,7 @@ class ShellFixture : public ::testing::Test {
     CountingSubmitter submitter;
     MainLoop loop{{clock, resources, sound, bracketed, window, dialogs, browser, submitter,
                    FrameWait::Deadline}};
+    RunState& state = loop.runState();
 };
 
 }  // namespace tankrusch

@@ -29,8 +29,9 @@ struct DropTest : ::testing::Test {
     RecordingSound sound;
     TankTruck truck{&pictures.truck, &pictures.screen};
     JugMeter jug{resources, res::jug, &pictures.screen, 322, 163};
-    CounterDisplay score;
-    CounterDisplay lives;
+    bool tamperFlag = false;
+    CounterDisplay score{tamperFlag};
+    CounterDisplay lives{tamperFlag};
     Drop drop{pictures.dropPointers, &pictures.splash, &pictures.screen, 150, 1000, 0, sound};
 };
 

@@ -14,7 +14,7 @@ namespace tankrusch {
 namespace {
 
 struct ControllerTest : ::testing::Test {
-    testing::GameWorld world;
+    testing::HeadlessGame world;
 };
 
 TEST_F(ControllerTest, FirstTickUpdatesOnceThenEveryTickIsOnTimeAndUpdatesTwice) {
@@ -28,7 +28,7 @@ TEST_F(ControllerTest, FirstTickUpdatesOnceThenEveryTickIsOnTimeAndUpdatesTwice)
     EXPECT_FALSE(c.drewLastTick);
     EXPECT_EQ(c.frameCount, 1);
 
-    keyLatch.keyDown(vk::right);  // after the serve's reset
+    world.run.keyLatch.keyDown(vk::right);  // after the serve's reset
     c.tick();
     EXPECT_EQ(world.clock.now(), 40u);
     EXPECT_TRUE(c.drewLastTick);

@@ -46,7 +46,7 @@ struct LevelTest : ::testing::Test {
         p->levelNumber = level;
         p->buildLevel();
     }
-    testing::GameWorld world;
+    testing::HeadlessGame world;
     std::unique_ptr<Playfield> p = std::make_unique<Playfield>(world.services);
 };
 

@@ -10,7 +10,6 @@ namespace {
 class TestSprite final : public Sprite {
   public:
     using Sprite::Sprite;
-    void act() override {}
 };
 
 TEST(Sprite, StartsAtOneHundredWithBoxOfItsImage) {

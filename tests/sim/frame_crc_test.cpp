@@ -27,7 +27,6 @@ std::uint32_t drawnFramesCrc(const Resources& resources, const std::string& scri
                              int& drawn) {
     sim::ScriptResult parsed = sim::parseScript(script);
     EXPECT_EQ(parsed.error, "");
-    keyLatch = KeyLatch{};
     sim::Simulation simulation(resources, 0, parsed.events);
     Crc32 frames;
     drawn = 0;

@@ -16,6 +16,8 @@
 #include <deque>
 #include <map>
 
+#include "platform/qt/window_decorations.h"
+
 namespace tankrusch {
 namespace {
 
@@ -229,6 +231,13 @@ class ModalDialog final : public QDialog, public DialogWindow {
     void emptyPaintCycleOnOwner() override {}
 
   protected:
+    // A caption always, and a close box only with a system menu: never minimise or
+    // maximise boxes, nor a sizing frame.
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        requestDecorations(*this, {dialogTemplate.systemMenu, false, dialogTemplate.systemMenu});
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         switch (event->key()) {
             case Qt::Key_Return:
