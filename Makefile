@@ -25,6 +25,7 @@ play: deps configure
 bench: deps build
 	./build/bin/tankrusch-bench
 	./build/bin/tankrusch-bench-pacing
+	./build/bin/tankrusch-bench-present
 
 asan-test: deps
 	cmake --preset asan
