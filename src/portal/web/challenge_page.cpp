@@ -66,9 +66,9 @@ void ChallengePage::send(const httplib::Request& request, httplib::Response& res
         return answer(400);
     }
     std::optional<Competition> competition = services.competitions.current();
-    std::optional<Standing> standing;
-    if (competition) standing = services.competitions.standingOf(competition->id, login.account.id);
-    if (!standing) {
+    std::optional<long long> best;
+    if (competition) best = services.competitions.bestScore(competition->id, login.account.id);
+    if (!best) {
         showError(page, "FORM_ERROR",
                   "Du har ingen poäng i topplistan än. Spela och registrera din high-score "
                   "först, så har du något att utmana med.");
@@ -77,11 +77,11 @@ void ChallengePage::send(const httplib::Request& request, httplib::Response& res
     if (!services.limits.allow(challengesPerAccount, std::to_string(login.account.id)) ||
         !services.limits.allow(limits.mailsPerAddress, request.remote_addr))
         return tooMany();
-    services.mailer.send(challengeMail(friendAddress, login.account.displayName, standing->score,
+    services.mailer.send(challengeMail(friendAddress, login.account.displayName, *best,
                                        writer.downloadUrl()));
     writer.notice(response, "Utmaningen är skickad",
                   {"Vi har skickat din utmaning till " + friendAddress + ", med dina " +
-                   std::to_string(standing->score) + " poäng. Lycka till!"},
+                   std::to_string(*best) + " poäng. Lycka till!"},
                   "Utmana en vän till", "/index2.htm");
 }
 
