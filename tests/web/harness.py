@@ -110,16 +110,22 @@ class Portal:
                                          headers={"Content-Type": content_type})
         try:
             with urllib.request.urlopen(request, timeout=30) as answer:
-                return answer.status, answer.read().decode("latin-1")
+                return answer.status, decoded(answer)
         except urllib.error.HTTPError as error:
-            return error.code, error.read().decode("latin-1")
+            return error.code, decoded(error)
 
     def get(self, path):
         try:
             with urllib.request.urlopen(self.url(path), timeout=30) as answer:
-                return answer.status, answer.read().decode("utf-8")
+                return answer.status, decoded(answer)
         except urllib.error.HTTPError as error:
-            return error.code, error.read().decode("utf-8", errors="replace")
+            return error.code, decoded(error)
+
+
+def decoded(answer):
+    """The body in the charset its Content-Type names: the pages' UTF-8, the game's Latin-1."""
+    charset = answer.headers.get_content_charset() or "latin-1"
+    return answer.read().decode(charset, errors="replace")
 
 
 CHROMIUM = "/usr/bin/chromium"

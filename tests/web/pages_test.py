@@ -9,18 +9,40 @@ import argparse
 import html.parser
 import json
 import re
+import shutil
 import sys
 import time
 import unittest
 import urllib.parse
 
 from selenium.webdriver.common.by import By
+from selenium.webdriver.support import expected_conditions
+from selenium.webdriver.support.ui import WebDriverWait
 
 import harness
 import submission
 
 ARGS = None
 PASSWORD = "hemligt123"
+
+
+def day(offset):
+    """The date `offset` days from today, as the operator commands take it."""
+    return time.strftime("%Y-%m-%d", time.gmtime(time.time() + offset * 86400))
+
+
+MAIL_HEAD = re.compile(r"^Mail \d+, .*\nTo: (.*)\nSubject: (.*)\n(?:Not sent: .*\n)?\n",
+                       re.MULTILINE)
+
+
+def outbox(listing):
+    """The mails of `outbox list`, newest first, as dicts of recipient, subject and body."""
+    heads = list(MAIL_HEAD.finditer(listing))
+    mails = []
+    for head, following in zip(heads, heads[1:] + [None]):
+        body = listing[head.end():following.start() if following else len(listing)]
+        mails.append({"recipient": head.group(1), "subject": head.group(2), "body": body})
+    return mails
 
 
 class Structure(html.parser.HTMLParser):
@@ -100,6 +122,7 @@ class PortalPages(unittest.TestCase):
 
     def setUp(self):
         folder = f"{ARGS.output}/{self._testMethodName}"
+        shutil.rmtree(folder, ignore_errors=True)  # the database of an earlier run
         self.portal = harness.Portal(ARGS.portal, folder, ARGS.field_key, game_version=4)
         self.portal.env["TANKRUSCH_PORTAL_VERSION_NOTE"] = (
             "Version 4 har en ny bana.\n\nDen gamla versionen kan inte längre registrera poäng.")
@@ -107,9 +130,8 @@ class PortalPages(unittest.TestCase):
         self.portal.start()
         self.addCleanup(self.portal.stop)
         self.addCleanup(self.dump_log_on_failure)
-        now = int(time.time())
-        self.portal.run("competition", "new", "Vintertävlingen", "--start",
-                        str(now - 86400), "--end", str(now + 30 * 86400))
+        self.portal.run("competition", "new", "Vintertävlingen", "--start", day(-1),
+                        "--end", day(30))
         # A registered build: the facts every test submission reports.
         self.program = f"{folder}/tankrusch-build"
         with open(self.program, "wb") as f:
@@ -127,9 +149,10 @@ class PortalPages(unittest.TestCase):
     # --- helpers ---
 
     def open(self, path, screenshot=None):
+        """Opens the page in the browser, after checking its markup as the server sends it."""
+        status, markup = self.portal.get(path)
+        self.assertEqual(Structure().check(markup), [], f"markup of {path}")
         self.browser.open(self.portal.url(path), screenshot)
-        problems = Structure().check(self.driver.page_source)
-        self.assertEqual(problems, [], f"markup of {path}")
 
     def fill(self, **fields):
         for name, value in fields.items():
@@ -138,7 +161,10 @@ class PortalPages(unittest.TestCase):
             element.send_keys(value)
 
     def submit(self, screenshot=None):
+        """Sends the page's form and waits for the answer page."""
+        page = self.driver.find_element(By.TAG_NAME, "html")
         self.driver.find_element(By.CSS_SELECTOR, "main form button[type=submit]").click()
+        WebDriverWait(self.driver, 30).until(expected_conditions.staleness_of(page))
         if screenshot:
             self.browser.screenshot(screenshot)
 
@@ -158,9 +184,9 @@ class PortalPages(unittest.TestCase):
         self.submit()
 
     def mails_to(self, address):
-        """The outbox's mails to the address, oldest first, as (subject, body) texts."""
-        listing = self.portal.run("outbox", "list", "--format", "json")
-        mails = [m for m in json.loads(listing) if m["recipient"] == address]
+        """The outbox's mails to the address, oldest first."""
+        mails = [m for m in outbox(self.portal.run("outbox", "list"))
+                 if m["recipient"] == address]
         return list(reversed(mails))
 
     def link_in_last_mail(self, address, path):
@@ -224,11 +250,12 @@ class PortalPages(unittest.TestCase):
                          [(1, "Kalle Anka", 2220), (2, "Lisa", 1500)])
 
     def test_past_competitions_stay_selectable(self):
-        now = int(time.time())
-        self.portal.run("competition", "new", "Hösttävlingen", "--start",
-                        str(now - 90 * 86400), "--end", str(now - 30 * 86400))
+        self.portal.run("competition", "new", "Hösttävlingen", "--start", day(-90),
+                        "--end", day(-30))
         self.open("/")
+        page = self.driver.find_element(By.TAG_NAME, "html")
         self.driver.find_element(By.LINK_TEXT, "Hösttävlingen").click()
+        WebDriverWait(self.driver, 30).until(expected_conditions.staleness_of(page))
         self.assertEqual(self.heading(), "Hösttävlingen")
         self.assertIn("Avslutad", self.driver.find_element(By.CSS_SELECTOR, "p.period").text)
         self.browser.screenshot("index-past")
@@ -368,7 +395,7 @@ class PortalPages(unittest.TestCase):
     def test_html_in_every_field_is_shown_as_text(self):
         attacks = {
             "email": '"><script>document.title="x"</script>@example.se',
-            "name": '<script>document.title="x"</script><b>fet</b>',
+            "name": '<script>document.title="x"</script><b>',
             "referrer": '"><img src=x onerror="document.title=1">',
         }
         self.open("/reg3.htm")
