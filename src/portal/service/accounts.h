@@ -51,10 +51,10 @@ AccountProblem checkReferrer(std::string_view referrer);
 
 // All texts UTF-8.
 struct NewAccount {
-    std::string email;
-    std::string password;
-    std::string displayName;
-    std::string referrer;  // may be empty
+    std::string email{};
+    std::string password{};
+    std::string displayName{};
+    std::string referrer{};  // may be empty
     bool confirmed = false;
 };
 
