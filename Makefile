@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test play bench asan-test assets-sheet format clean
+.PHONY: deps configure build test play bench asan-test assets-sheet format clean package package-test
 
 deps:
 	./scripts/install-deps
@@ -31,8 +31,17 @@ asan-test: deps
 assets-sheet: build
 	./build/bin/tankrusch-assetgen --sheet build/assets-sheet.png
 
+# The Debian packages of the game and the portal, into build-package/, checked by lintian.
+package: deps
+	JOBS=$(JOBS) ./scripts/build-package
+
+# Installs the packages on this machine, tries them as a player and an operator would, and
+# purges them again (as root; CI runs it).
+package-test: package build
+	./scripts/package-test build-package build
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-debug build-asan
+	rm -rf build build-debug build-asan build-package

@@ -16,9 +16,9 @@
 #include "platform/headless/memory_display.h"
 #include "platform/headless/recording_sound.h"
 #include "platform/headless/virtual_clock.h"
+#include "playfield/playfield.h"
 #include "script.h"
 #include "simulation.h"
-#include "world/playfield.h"
 
 namespace tankrusch {
 namespace {
@@ -51,7 +51,9 @@ struct GameInPlay {
     RecordingSound sound;
     MemoryDisplay display;
     Screen screen{resources(), display};
-    GameServices services{clock, resources(), sound, screen};
+    KeyLatch keys;
+    bool tamperFlag = false;
+    GameServices services{clock, resources(), sound, screen, keys, tamperFlag};
     std::unique_ptr<Playfield> playfield;
 };
 

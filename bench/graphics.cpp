@@ -7,6 +7,7 @@
 
 #include "gfx/image.h"
 #include "gfx/rle.h"
+#include "platform/embedded_resources.h"
 #include "platform/headless/memory_resources.h"
 
 namespace tankrusch {
@@ -23,27 +24,28 @@ void paintScenery(Image& image) {
 void BM_BlitBackground(benchmark::State& state) {
     Image frame(400, 300), background(400, 300);
     paintScenery(background);
+    if (state.range(0)) background.findOpaqueRuns();
     for (auto _ : state) {
         frame.blit(background, 0, 0);
         benchmark::DoNotOptimize(frame.pixels);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_BlitBackground);
+BENCHMARK(BM_BlitBackground)->ArgName("runs")->Arg(0)->Arg(1);
 
+// Sixty milk boxes of the game's art (transparent corners): by their opaque runs, as loaded
+// pictures are drawn, and pixel by pixel, as a picture without runs is.
 void BM_BlitSixtySprites(benchmark::State& state) {
-    Image frame(400, 300), box(32, 18);
-    // Sprites have transparent corners, so the per-pixel test really branches.
-    for (int y = 0; y < 18; ++y)
-        for (int x = 0; x < 32; ++x)
-            box.setPixel(x, y, (x + y) % 7 == 0 ? transparentIndex : static_cast<std::uint8_t>(x));
+    static const EmbeddedResources resources;
+    Image frame(400, 300), box(resources, 103);
+    if (!state.range(0)) box.setPixel(0, 0, box.pixel(0, 0));  // any change forgets the runs
     for (auto _ : state) {
         for (int i = 0; i < 60; ++i) frame.blit(box, 26 + 34 * (i % 8), 21 + 21 * (i / 8));
         benchmark::DoNotOptimize(frame.pixels);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_BlitSixtySprites);
+BENCHMARK(BM_BlitSixtySprites)->ArgName("runs")->Arg(0)->Arg(1);
 
 void BM_DecodeBackground(benchmark::State& state) {
     Image background(400, 300);

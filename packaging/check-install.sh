@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix and checks what a desktop expects to find there.
 # Usage: check-install.sh BUILD_DIR SCRATCH_DIR APP_ID "ICON_SIZES"
 set -eu

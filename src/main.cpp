@@ -2,7 +2,9 @@
 #include <QApplication>
 
 #include "app/main_loop.h"
-#include "online/portal_submitter.h"
+#include "app/menu.h"
+#include "build_config.h"
+#include "platform/curl/portal_submitter.h"
 #include "platform/embedded_resources.h"
 #include "platform/qt/qt_browser.h"
 #include "platform/qt/qt_dialog_host.h"
@@ -18,12 +20,12 @@ int main(int argc, char** argv) {
     // The main loop ends the program through its quit message, never Qt.
     application.setQuitOnLastWindowClosed(false);
     // The id of the installed desktop entry, so that desktops match the window to it.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.telvo.tankrusch"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(build::appId));
     installQtFatalReporter();
 
     EmbeddedResources resources;
     SteadyClock clock;
-    QtGameWindow window(resources);
+    QtGameWindow window(resources, mainMenu());
     QtSoundPlayer sound(resources);
     QtBrowser browser;
     QtDialogHost dialogs(&window);

@@ -1,7 +1,8 @@
 // How the controller waits for its 40 ms frames: CPU time per second of play and how late
 // each tick gets going against the moment its frame was due.
 //
-// The game runs for a few seconds on the real clock with each FrameWait, as the main loop
+// The game runs for a few seconds on the real clock with each FrameWait (the deadline sleep the
+// program uses, and the old sleep-then-poll beside it), as the main loop
 // drives it (tick, then present), the ball launched every second as a player would. Lateness
 // is measured on a clock that notes, in nanoseconds, the first reading of each tick at or past
 // the frame's due millisecond: the moment the wait lets the frame go. Frame 0 is left out: it
@@ -12,27 +13,27 @@
 #include <time.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "app/game_controller.h"
-#include "app/key_latch.h"
+#include "engine/key_latch.h"
 #include "gfx/screen.h"
 #include "platform/clock.h"
 #include "platform/embedded_resources.h"
 #include "platform/headless/memory_display.h"
 #include "platform/headless/recording_sound.h"
+#include "platform/steady_clock.h"
 
 namespace tankrusch {
 namespace {
 
 using Nanoseconds = std::int64_t;
 
+// The monotonic clock that SteadyClock reads and sleeps on, in nanoseconds.
 Nanoseconds steadyNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return Nanoseconds(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 Nanoseconds cpuNow() {
@@ -41,7 +42,7 @@ Nanoseconds cpuNow() {
     return Nanoseconds(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-// The program's clock (steady, in milliseconds), watching for the due time of one frame.
+// The program's clock, watching for the due time of one frame; it sleeps as SteadyClock does.
 class WatchingClock final : public Clock {
   public:
     std::uint32_t now() override {
@@ -55,9 +56,8 @@ class WatchingClock final : public Clock {
         }
         return value;
     }
-    void sleep(std::uint32_t milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
+    void sleep(std::uint32_t milliseconds) override { real.sleep(milliseconds); }
+    void sleepUntil(std::uint32_t dueTime) override { real.sleepUntil(dueTime); }
     void relax() override {}
 
     void watchFor(std::uint32_t dueTime) {
@@ -68,6 +68,7 @@ class WatchingClock final : public Clock {
     std::vector<Nanoseconds> lateness;
 
   private:
+    SteadyClock real;
     std::uint32_t due = 0;
     bool watching = false;
 };
@@ -88,9 +89,11 @@ void pacing(benchmark::State& state, FrameWait wait) {
     Screen screen(resources, display);
     screen.createScreen();
     WatchingClock clock;
+    KeyLatch keys;
+    bool tamperFlag = false;
 
     for (auto _ : state) {
-        GameController controller({clock, resources, sound, screen}, wait);
+        GameController controller({clock, resources, sound, screen, keys, tamperFlag}, wait);
         clock.lateness.clear();
         int drawn = 0;
         Nanoseconds wallStart = steadyNow();
@@ -102,8 +105,8 @@ void pacing(benchmark::State& state, FrameWait wait) {
             clock.watchFor(controller.startTime +
                            GameController::frameLength *
                                static_cast<std::uint32_t>(controller.frameCount));
-            if (controller.frameCount % 25 == 0) keyLatch.keyDown(vk::space);
-            if (controller.frameCount % 25 == 2) keyLatch.keyUp(vk::space);
+            if (controller.frameCount % 25 == 0) keys.keyDown(vk::space);
+            if (controller.frameCount % 25 == 2) keys.keyUp(vk::space);
             controller.tick();
             screen.present();
             drawn += controller.drewLastTick ? 1 : 0;
@@ -120,11 +123,11 @@ void pacing(benchmark::State& state, FrameWait wait) {
     }
 }
 
-BENCHMARK_CAPTURE(pacing, sleep, FrameWait::Sleep)
+BENCHMARK_CAPTURE(pacing, deadline, FrameWait::Deadline)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(pacing, spin, FrameWait::Spin)
+BENCHMARK_CAPTURE(pacing, poll, FrameWait::Poll)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -4,7 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/fatal.h"
-#include "world/playfield.h"
+#include "playfield/playfield.h"
 
 namespace tankrusch {
 
@@ -36,7 +36,9 @@ void GameController::waitForFrame() {
         const std::uint32_t elapsed = services.clock.now() - startTime;
         if (elapsed >= due) return;
         const std::uint32_t remaining = due - elapsed;
-        if (wait == FrameWait::Sleep && remaining > 1)
+        if (wait == FrameWait::Deadline)
+            services.clock.sleepUntil(startTime + due);
+        else if (remaining > 1)
             services.clock.sleep(remaining - 1);
         else
             services.clock.relax();

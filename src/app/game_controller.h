@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "world/game_services.h"
+#include "engine/game_services.h"
 
 namespace tankrusch {
 
@@ -18,8 +18,8 @@ class Playfield;
 
 // How a tick waits for its frame to be due.
 enum class FrameWait {
-    Sleep,  // sleep until shortly before the due time, then poll: what the program uses
-    Spin,   // poll the clock without sleeping (kept to measure against)
+    Deadline,  // sleep to the due millisecond itself: what the program uses
+    Poll,      // sleep until a millisecond before, then poll the clock (kept to measure against)
 };
 
 class GameController {
@@ -27,7 +27,7 @@ class GameController {
     static constexpr std::uint32_t frameLength = 40;
     static constexpr std::uint32_t tickSleep = 5;
 
-    explicit GameController(const GameServices& services, FrameWait wait = FrameWait::Sleep);
+    explicit GameController(const GameServices& services, FrameWait wait = FrameWait::Deadline);
     virtual ~GameController();
 
     GameController(const GameController&) = delete;

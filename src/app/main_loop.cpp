@@ -2,19 +2,16 @@
 
 #include <new>
 
-#include "app/shell_state.h"
+#include "app/information_dialog.h"
+#include "app/question_dialog.h"
+#include "app/registration_dialog.h"
 #include "app/window_procedure.h"
-#include "objects/counter_display.h"
-#include "online/high_score_record.h"
-#include "online/information_dialog.h"
-#include "online/question_dialog.h"
-#include "online/registration_dialog.h"
+#include "engine/game_services.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fatal.h"
 #include "platform/game_window.h"
-#include "world/game_services.h"
-#include "world/playfield.h"
+#include "playfield/playfield.h"
 
 namespace tankrusch {
 
@@ -27,7 +24,8 @@ void MainLoop::startUp() {
     // The first game is built before any window or frame buffer exists; its screen image
     // attaches to the frame buffer only when it first draws.
     try {
-        GameServices gameServices{services.clock, services.resources, services.sound, frame};
+        GameServices gameServices{services.clock, services.resources, services.sound,
+                                  frame,          state.keyLatch,     state.tamperFlag};
         game = std::make_unique<GameController>(gameServices, services.frameWait);
     } catch (const std::bad_alloc&) {
         game.reset();  // the loop then runs without a game and only pumps messages
@@ -39,16 +37,6 @@ void MainLoop::startUp() {
         // The palette bitmap is compiled into the program; without it nothing can be shown.
         fatalError("Palettbilden 139 saknas i programmet.", "Telvo Tankrusch!");
     }
-
-    BestScore.set(0);
-    bestScoreTime = 0;
-    offeredScore = 0;
-    bestScoreTampered = false;
-    highScoreRecord.userName.clear();
-    highScoreRecord.password.clear();
-    highScoreRecord.gameNumber = 2;
-    highScoreRecord.replyVersion = 3;
-    highScoreRecord.highScore = 0;
 }
 
 int MainLoop::run() {
@@ -62,10 +50,10 @@ bool MainLoop::pass() {
         // A best score above the one last offered is offered once; every other game over
         // goes straight to the play-again question.
         bool over = controller->gameOver;
-        if (over && BestScore.get() > offeredScore) {
-            offeredScore = BestScore.get();
-            bestScoreTime = sinceStart(*controller);
-            bestScoreTampered = tamperFlag;
+        if (over && state.BestScore.get() > state.offeredScore) {
+            state.offeredScore = state.BestScore.get();
+            state.bestScoreTime = sinceStart(*controller);
+            state.bestScoreTampered = state.tamperFlag;
             controller->askRegister = true;
         } else if (over) {
             controller->askPlayAgain = true;
@@ -104,8 +92,8 @@ void MainLoop::openDialogs(GameController& controller) {
         controller.askRegister = false;
     }
     if (controller.openRegisterDialog) {
-        RegistrationDialog registration(controller, highScoreRecord, services.submitter,
-                                        services.browser, services.clock);
+        RegistrationDialog registration(controller, state, services.submitter, services.browser,
+                                        services.clock);
         services.dialogs.run(RegistrationDialog::dialogTemplate(), registration);
         controller.openRegisterDialog = false;
     }
@@ -115,7 +103,7 @@ void MainLoop::openDialogs(GameController& controller) {
         controller.askPlayAgain = false;
     }
     if (controller.openInfoDialog) {
-        InformationDialog information(controller, infoTextIndex);
+        InformationDialog information(controller, state.infoTextIndex);
         services.dialogs.run(InformationDialog::dialogTemplate(), information);
         controller.openInfoDialog = false;
     }
@@ -124,10 +112,10 @@ void MainLoop::openDialogs(GameController& controller) {
 void MainLoop::captureBestScore(GameController& controller) {
     if (!controller.playfield) return;
     std::int32_t score = controller.playfield->score.get();
-    if (score > BestScore.get()) {
-        BestScore.set(score);
-        bestScoreTime = sinceStart(controller);
-        bestScoreTampered = tamperFlag;
+    if (score > state.BestScore.get()) {
+        state.BestScore.set(score);
+        state.bestScoreTime = sinceStart(controller);
+        state.bestScoreTampered = state.tamperFlag;
     }
 }
 

@@ -1,7 +1,7 @@
 // MainLoop: the spine of the program. It owns the game controller and the Screen for the
-// whole run, starts them up in a fixed order, and then alternates, one pass at a time on the
-// only thread, between the dialogs the game asked for, one paint pass (tick and present),
-// the best-score capture, the F1 poll, and the dispatch of at most one window message.
+// whole run with the RunState, starts them up in a fixed order, and then alternates, one pass at a
+// time on the only thread, between the dialogs the game asked for, one paint pass (tick and
+// present), the best-score capture, the F1 poll, and the dispatch of at most one window message.
 //
 // The desktop program hands it the Qt services; tests hand it the headless ones.
 #pragma once
@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/game_controller.h"
+#include "app/run_state.h"
 #include "gfx/screen.h"
 
 namespace tankrusch {
@@ -32,7 +33,7 @@ struct ShellServices {
     DialogHost& dialogs;
     Browser& browser;
     Submitter& submitter;
-    FrameWait frameWait = FrameWait::Sleep;
+    FrameWait frameWait = FrameWait::Deadline;
 };
 
 class MainLoop {
@@ -43,8 +44,8 @@ class MainLoop {
     MainLoop(const MainLoop&) = delete;
     MainLoop& operator=(const MainLoop&) = delete;
 
-    // Creates the controller (and with it the first game), shows the window, builds the
-    // Screen and sets the start values of the best score and the high-score record.
+    // Creates the controller (and with it the first game), shows the window and builds the
+    // Screen. The run state starts with its own start values.
     void startUp();
 
     // Runs passes until the quit message is taken; returns its exit code.
@@ -65,6 +66,7 @@ class MainLoop {
     GameController* controller() { return game.get(); }
     Screen& screen() { return frame; }
     Browser& browser() { return services.browser; }
+    RunState& runState() { return state; }
 
   private:
     void openDialogs(GameController& controller);
@@ -72,6 +74,7 @@ class MainLoop {
     std::int32_t sinceStart(const GameController& controller);
 
     ShellServices services;
+    RunState state;
     Screen frame;
     std::unique_ptr<GameController> game;
     int quitCode = 0;

@@ -4,6 +4,8 @@
 
 #include <span>
 
+#include "platform/menu_template.h"
+
 namespace tankrusch {
 
 namespace command {
@@ -17,16 +19,6 @@ inline constexpr int challengeFriends = 40007;
 inline constexpr int sponsorHome = 40008;
 inline constexpr int portalHome = 40009;
 }  // namespace command
-
-struct MenuItem {
-    int command;
-    const char* text;  // Latin-1
-};
-
-struct MenuPopup {
-    const char* title;  // Latin-1
-    std::span<const MenuItem> items;
-};
 
 // The popups in menu-bar order, their items in popup order; there are no separators.
 std::span<const MenuPopup> mainMenu();

@@ -1,22 +1,21 @@
 #include "app/window_procedure.h"
 
 #include "app/game_controller.h"
-#include "app/key_latch.h"
+#include "app/information_texts.h"
 #include "app/main_loop.h"
 #include "app/menu.h"
-#include "app/shell_state.h"
-#include "online/web_address.h"
 #include "platform/browser.h"
+#include "protocol/web_address.h"
 
 namespace tankrusch {
 
 std::int32_t windowProcedure(MainLoop& shell, const WindowMessage& message) {
     switch (message.kind) {
         case WindowMessage::Kind::KeyDown:
-            keyLatch.keyDown(message.value);
+            shell.runState().keyLatch.keyDown(message.value);
             break;
         case WindowMessage::Kind::KeyUp:
-            keyLatch.keyUp(message.value);
+            shell.runState().keyLatch.keyUp(message.value);
             break;
         case WindowMessage::Kind::Command:
             menuCommand(shell, message.value);
@@ -35,9 +34,9 @@ std::int32_t windowProcedure(MainLoop& shell, const WindowMessage& message) {
 
 namespace {
 
-void showInformation(GameController* controller, std::int32_t textIndex) {
-    infoTextIndex = textIndex;
-    if (controller) controller->openInfoDialog = true;
+void showInformation(MainLoop& shell, std::int32_t textIndex) {
+    shell.runState().infoTextIndex = textIndex;
+    if (GameController* controller = shell.controller()) controller->openInfoDialog = true;
 }
 
 }  // namespace
@@ -49,16 +48,16 @@ void menuCommand(MainLoop& shell, int id) {
             if (controller) controller->restartRequested = true;
             break;
         case command::gameRules:
-            showInformation(controller, 0);
+            showInformation(shell, gameRulesText);
             break;
         case command::quit:
             shell.teardown();
             break;
         case command::competitionRules:
-            showInformation(controller, 1);
+            showInformation(shell, competitionRulesText);
             break;
         case command::aboutPortal:
-            showInformation(controller, 2);
+            showInformation(shell, portalText);
             break;
         case command::registerScore:
             if (controller) controller->openRegisterDialog = true;

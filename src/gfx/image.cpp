@@ -15,6 +15,24 @@ namespace {
 constexpr int defaultSize = 16;
 constexpr std::uint8_t frameColour = 0;
 constexpr std::uint8_t interiorColour = 255;
+
+// Copies one run of a sprite row. Runs are short (a few to a few dozen pixels), where a call
+// to memcpy costs more than the copy: fixed-size moves of 16, 8 or 4 bytes, the last one
+// overlapping the one before, do any length without a byte loop.
+inline void copyRun(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+    if (n >= 16) {
+        for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+}
 }  // namespace
 
 Image::Image() : Image(defaultSize, defaultSize) {}
@@ -32,26 +50,24 @@ Image::Image(const Resources& resources, const ResourceName& name)
     load(resources, name);
 }
 
-Image::~Image() {
-    if (!borrowed) delete[] pixels;
-}
-
 void Image::frame() {
     fillRect(0, 0, width, height, frameColour);
     fillRect(1, 1, width - 2, height - 2, interiorColour);
 }
 
 void Image::resize(int w, int h) {
-    if (!borrowed) delete[] pixels;
+    runs.reset();
     borrowed = false;
     width = std::max(w, 0);
     height = std::max(h, 0);
     std::size_t size = static_cast<std::size_t>(width) * height;
-    pixels = size ? new std::uint8_t[size]() : nullptr;
+    ownBuffer = size ? std::make_unique<std::uint8_t[]>(size) : nullptr;
+    pixels = ownBuffer.get();
 }
 
 void Image::fillRect(int x, int y, int w, int h) {
     if (!pixels) return;
+    runs.reset();
     int left = std::max(x, 0), right = std::min(x + w, width);
     int top = std::max(y, 0), bottom = std::min(y + h, height);
     if (left >= right || top >= bottom) return;
@@ -64,11 +80,19 @@ void Image::fillRect(int x, int y, int w, int h, std::uint8_t colour) {
     fillRect(x, y, w, h);
 }
 
-void Image::blit(const Image& source, int x, int y) {
+void Image::blitTop(const Image& source, int x, int y, int rows) {
     if (!pixels || !source.pixels) return;
-    if (y >= height || x >= width || y + source.height < 0 || x + source.width < 0) return;
+    rows = std::clamp(rows, 0, source.height);
+    if (y >= height || x >= width || y + rows < 0 || x + source.width < 0) return;
     int firstColumn = std::max(0, -x), endColumn = std::min(source.width, width - x);
-    int firstRow = std::max(0, -y), endRow = std::min(source.height, height - y);
+    int firstRow = std::max(0, -y), endRow = std::min(rows, height - y);
+    runs.reset();
+    // The jug draws fewer rows than it has, never more: its runs still hold for those rows.
+    if (const OpaqueRuns* sourceRuns = source.runs.get();
+        sourceRuns && sourceRuns->width() == source.width && sourceRuns->height() >= rows) {
+        blitRuns(source, *sourceRuns, x, y, firstColumn, endColumn, firstRow, endRow);
+        return;
+    }
     // Wide sources (the background, which has no transparent pixel at all) are copied in
     // blocks between transparent pixels; small sprites pixel by pixel, which is faster for
     // their short, holey rows.
@@ -94,6 +118,33 @@ void Image::blit(const Image& source, int x, int y) {
     }
 }
 
+void Image::blitRuns(const Image& source, const OpaqueRuns& sourceRuns, int x, int y,
+                     int firstColumn, int endColumn, int firstRow, int endRow) {
+    const std::uint8_t* from = source.pixels + static_cast<std::ptrdiff_t>(firstRow) * source.width;
+    std::ptrdiff_t to = static_cast<std::ptrdiff_t>(y + firstRow) * width + x;
+    if (sourceRuns.solid() && x == 0 && source.width == width) {
+        // Whole rows onto whole rows (the background): one block.
+        std::memcpy(pixels + to, from, static_cast<std::size_t>(endRow - firstRow) * width);
+        return;
+    }
+    // Everything the loop needs in locals: the copies' stores could alias any member, which
+    // would then be read again after every copy.
+    const OpaqueRuns::Rows rows = sourceRuns.rows();
+    const std::ptrdiff_t fromStride = source.width, toStride = width;
+    std::uint8_t* const target = pixels;
+    for (int r = firstRow; r < endRow; ++r, from += fromStride, to += toStride) {
+        for (const OpaqueRuns::Run& run : rows[r]) {
+            int begin = std::max(run.begin, firstColumn), end = std::min(run.end, endColumn);
+            if (begin < end)
+                copyRun(target + (to + begin), from + begin, static_cast<std::size_t>(end - begin));
+        }
+    }
+}
+
+void Image::findOpaqueRuns() {
+    runs = pixels ? std::make_unique<const OpaqueRuns>(pixels, width, height) : nullptr;
+}
+
 bool Image::load(const Resources& resources, const ResourceName& name) {
     if (const int* id = std::get_if<int>(&name)) {
         if (auto rle = resources.find(ResourceType::RcData, *id); rle && loadRle(*rle)) return true;
@@ -115,6 +166,7 @@ bool Image::loadRle(Bytes resource) {
     int h = resource[9] * 256 + resource[10];
     resize(w, h);
     decodeRle(resource.subspan(rleHeaderSize), pixels, static_cast<std::size_t>(w) * h);
+    findOpaqueRuns();
     return true;
 }
 
@@ -129,6 +181,7 @@ bool Image::loadBitmap(Bytes bytes) {
         std::memcpy(pixels + imageRow * width, bitmap->bits.data() + r * bitmap->stride,
                     bitmap->width);
     }
+    findOpaqueRuns();
     return true;
 }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 
+#include "gfx/opaque_runs.h"
 #include "platform/resources.h"
 
 namespace tankrusch {
@@ -26,7 +28,7 @@ class Image {
     // 16 by 16, then load(name); stays 16 by 16 when nothing of that name is found.
     // Neither framed nor given a fill colour.
     Image(const Resources& resources, const ResourceName& name);
-    virtual ~Image();
+    virtual ~Image() = default;
 
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
@@ -41,14 +43,25 @@ class Image {
 
     // Copies source with its top-left pixel at (x, y), leaving out pixels of the transparent
     // index and whatever falls outside this image.
-    void blit(const Image& source, int x, int y);
+    void blit(const Image& source, int x, int y) { blitTop(source, x, y, source.height); }
+    // The same for the top `rows` rows of source only (all of them when it has fewer).
+    void blitTop(const Image& source, int x, int y, int rows);
+
+    // Notes where the pixels are opaque, so that blitting this image copies whole runs. load()
+    // does it for every picture it fills; any later change through this class forgets them
+    // (a caller that writes through `pixels` itself must call this again).
+    void findOpaqueRuns();
+    const OpaqueRuns* opaqueRuns() const { return runs.get(); }
 
     // Fills the image from an RLE resource, else from a bitmap resource, else from a bitmap
     // file of that name. False, and the image unchanged, when none can be used.
     bool load(const Resources& resources, const ResourceName& name);
 
     std::uint8_t pixel(int x, int y) const { return pixels[y * width + x]; }
-    void setPixel(int x, int y, std::uint8_t value) { pixels[y * width + x] = value; }
+    void setPixel(int x, int y, std::uint8_t value) {
+        runs.reset();
+        pixels[y * width + x] = value;
+    }
 
     std::int32_t height = 0;
     std::int32_t width = 0;
@@ -62,8 +75,13 @@ class Image {
 
   private:
     void frame();
+    void blitRuns(const Image& source, const OpaqueRuns& sourceRuns, int x, int y, int firstColumn,
+                  int endColumn, int firstRow, int endRow);
     bool loadRle(Bytes resource);
     bool loadBitmap(Bytes bitmap);
+
+    std::unique_ptr<std::uint8_t[]> ownBuffer;  // what pixels points to unless borrowed
+    std::unique_ptr<const OpaqueRuns> runs;     // none until found, and after any change
 };
 
 }  // namespace tankrusch

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "gfx/crc32.h"
+#include "base/crc32.h"
 #include "platform/display.h"
 
 namespace tankrusch {

@@ -8,16 +8,15 @@
 
 namespace tankrusch {
 
-bool tamperFlag = false;
-
 namespace {
 
 // The guard is the value XOR a key, rotated. The key mixes a fixed constant with an address
-// of this process, so a guard seen in one run is no use in another. A value changed in memory
+// of this process (the program is position independent), so a guard seen in one run is no
+// use in another. A value changed in memory
 // without set() no longer matches its guard.
 std::uint32_t guardKey() {
     static const std::uint32_t key =
-        0x5EA1C0DEu ^ static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&tamperFlag));
+        0x5EA1C0DEu ^ static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&guardKey));
     return key;
 }
 
@@ -27,25 +26,30 @@ std::uint32_t guardOf(std::int32_t value) {
 
 }  // namespace
 
-// Made during static initialisation, before the program's main routine.
-CounterDisplay BestScore;
-
-CounterDisplay::CounterDisplay() {
+CounterDisplay::CounterDisplay(bool& tamperFlag) : tamperFlag(&tamperFlag) {
     set(0);
 }
 
-CounterDisplay::CounterDisplay(Image* target, const std::array<const Image*, 10>& digits)
-    : alignment(1), digitImages(digits), target(target) {
+CounterDisplay::CounterDisplay(bool& tamperFlag, Image* target,
+                               const std::array<const Image*, 10>& digits)
+    : alignment(1), digitImages(digits), target(target), tamperFlag(&tamperFlag) {
     set(0);
 }
 
-CounterDisplay::CounterDisplay(Image* target, const Image* icon, std::int32_t maxIcons)
-    : maxIcons(maxIcons), gap(3), alignment(1), showIcons(true), iconImage(icon), target(target) {
+CounterDisplay::CounterDisplay(bool& tamperFlag, Image* target, const Image* icon,
+                               std::int32_t maxIcons)
+    : maxIcons(maxIcons),
+      gap(3),
+      alignment(1),
+      showIcons(true),
+      iconImage(icon),
+      target(target),
+      tamperFlag(&tamperFlag) {
     set(0);
 }
 
 void CounterDisplay::checkGuard() {
-    if (guard != guardOf(value)) tamperFlag = true;
+    if (guard != guardOf(value)) *tamperFlag = true;
 }
 
 std::int32_t CounterDisplay::get() {
@@ -70,7 +74,7 @@ void CounterDisplay::setPosition(std::int32_t newX, std::int32_t newY) {
     y = newY;
 }
 
-void CounterDisplay::draw() {
+void CounterDisplay::draw() const {
     if (!target) return;
     if (showIcons) {
         std::int32_t n = value < maxIcons ? value : maxIcons;

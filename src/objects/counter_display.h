@@ -2,8 +2,8 @@
 // and keeps a guard beside its value against tampering.
 //
 // set() renews the guard; add() and get() check it and, when it no longer matches the value
-// (something wrote the value behind the counter's back), raise the process-wide tamper flag
-// and carry on as if nothing happened. The game itself never reacts to the flag; it travels
+// (something wrote the value behind the counter's back), raise the tamper flag it was built
+// with and carry on as if nothing happened. The game itself never reacts to the flag; it travels
 // with a submitted best score.
 #pragma once
 
@@ -16,12 +16,13 @@ class Image;
 
 class CounterDisplay {
   public:
+    // Every counter raises `tamperFlag`, which must outlive it, on a failed guard check.
     // No target, value 0: the best score, which is never drawn.
-    CounterDisplay();
+    explicit CounterDisplay(bool& tamperFlag);
     // Digit mode: the ten glyphs for 0 to 9, in that order.
-    CounterDisplay(Image* target, const std::array<const Image*, 10>& digits);
+    CounterDisplay(bool& tamperFlag, Image* target, const std::array<const Image*, 10>& digits);
     // Icon mode: one icon per unit of the value, at most maxIcons of them.
-    CounterDisplay(Image* target, const Image* icon, std::int32_t maxIcons);
+    CounterDisplay(bool& tamperFlag, Image* target, const Image* icon, std::int32_t maxIcons);
     virtual ~CounterDisplay() = default;
 
     CounterDisplay(const CounterDisplay&) = default;
@@ -32,7 +33,7 @@ class CounterDisplay {
     void add(std::int32_t d);
     void setPosition(std::int32_t x, std::int32_t y);
     // Reads the value without a check: drawing never raises the tamper flag.
-    void draw();
+    void draw() const;
 
     std::int32_t maxIcons = 0;
     std::int32_t gap = 0;        // free pixels between two glyphs or icons
@@ -48,11 +49,8 @@ class CounterDisplay {
 
   private:
     void checkGuard();
-};
 
-// Raised by a failed guard check of any counter; lowered when a new game is built.
-extern bool tamperFlag;
-// The best score of this run; never drawn.
-extern CounterDisplay BestScore;
+    bool* tamperFlag;
+};
 
 }  // namespace tankrusch

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
+#include "engine/resource_ids.h"
 #include "objects/counter_display.h"
 #include "objects/jug_meter.h"
 #include "objects/tank_truck.h"
 #include "platform/sound.h"
-#include "world/resource_ids.h"
 
 namespace tankrusch {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "world/sprite.h"
+#include "engine/sprite.h"
 
 namespace tankrusch {
 
@@ -31,7 +31,6 @@ class Drop final : public Sprite {
          std::int32_t x, std::int32_t y, std::int32_t kind, SoundPlayer& sound);
 
     // The drop is moved by update() only.
-    void act() override {}
     void update(TankTruck& truck, JugMeter& jug, CounterDisplay& scoreCounter,
                 CounterDisplay& livesCounter);
     // Free again, 500 pixels below where it was.

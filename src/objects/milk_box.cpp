@@ -1,7 +1,6 @@
 #include "objects/milk_box.h"
 
 #include "objects/drop.h"
-#include "platform/fatal.h"
 
 namespace tankrusch {
 
@@ -14,10 +13,6 @@ MilkBox::MilkBox(const std::array<const Image*, 5>& kindImages, Image* target, s
       dropKind(dropKind),
       hitsLeft(kind == BoxKind::Red ? 2 : 1) {
     setPosition(x, y, 0);
-}
-
-void MilkBox::act() {
-    fatalError("Forbidden act() on milkbox", "Error");
 }
 
 void MilkBox::update(Drop& drop) {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "world/sprite.h"
+#include "engine/sprite.h"
 
 namespace tankrusch {
 
@@ -24,8 +24,7 @@ class MilkBox final : public Sprite {
     MilkBox(const std::array<const Image*, 5>& kindImages, Image* target, std::int32_t x,
             std::int32_t y, std::int32_t kind, std::int32_t dropKind);
 
-    // A box is driven by update(); calling act() on it is a programming error and fatal.
-    void act() override;
+    // A box is driven by update(), once per frame update.
     void update(Drop& drop);
 
     std::int32_t greyHits = greyContacts;

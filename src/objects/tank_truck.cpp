@@ -1,6 +1,6 @@
 #include "objects/tank_truck.h"
 
-#include "app/input_device.h"
+#include "engine/input_device.h"
 
 namespace tankrusch {
 

@@ -19,7 +19,13 @@ class Clock {
     // Pauses for at least `milliseconds`.
     virtual void sleep(std::uint32_t milliseconds) = 0;
 
-    // Called once per turn of a loop that polls now() while waiting for a due time.
+    // Pauses until now() reads `due` or later, on an absolute deadline: the wake-up is at the
+    // due millisecond itself, however long the pause. A due time up to 2^31 ms behind now()
+    // (modulo 2^32) has passed and returns at once.
+    virtual void sleepUntil(std::uint32_t due) = 0;
+
+    // Called once per turn of a loop that polls now() while waiting for a due time (the old
+    // frame wait, kept to measure the deadline against).
     // A real clock may give the processor away for a moment; a virtual clock advances by
     // one millisecond so that such a loop ends.
     virtual void relax() = 0;

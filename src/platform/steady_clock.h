@@ -1,4 +1,5 @@
-// The real clock of the program and its tools, on std::chrono::steady_clock.
+// The real clock of the program and its tools: the monotonic clock of the system, which both
+// the readings and the deadlines of sleepUntil() use.
 #pragma once
 
 #include "platform/clock.h"
@@ -9,6 +10,7 @@ class SteadyClock final : public Clock {
   public:
     std::uint32_t now() override;
     void sleep(std::uint32_t milliseconds) override;
+    void sleepUntil(std::uint32_t due) override;
     void relax() override;
 };
 

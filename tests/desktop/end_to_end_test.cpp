@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/resource_ids.h"
 #include "gfx/bitmap.h"
 #include "gfx/image.h"
 #include "platform/embedded_resources.h"
-#include "world/resource_ids.h"
 
 namespace tankrusch {
 namespace {

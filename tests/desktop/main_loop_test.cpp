@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "app/information_texts.h"
 #include "app/menu.h"
-#include "app/shell_state.h"
-#include "objects/counter_display.h"
 #include "objects/tank_truck.h"
-#include "online/high_score_record.h"
-#include "online/information_texts.h"
+#include "playfield/playfield.h"
 #include "shell_fixture.h"
-#include "world/playfield.h"
 
 namespace tankrusch {
 namespace {
@@ -22,17 +19,7 @@ void answer(ScriptedDialogHost& host, int button) {
     host.then([button](ScriptedDialog& dialog) { dialog.command(button); });
 }
 
-TEST_F(MainLoopTest, StartUpResetsTheBestScoreAndTheRecordAndShowsTheWindow) {
-    BestScore.set(77);
-    offeredScore = 5;
-    bestScoreTime = 6;
-    bestScoreTampered = true;
-    highScoreRecord.userName = "old@example.org";
-    highScoreRecord.password = "secret";
-    highScoreRecord.gameNumber = 9;
-    highScoreRecord.replyVersion = 9;
-    highScoreRecord.highScore = 9;
-
+TEST_F(MainLoopTest, StartUpShowsTheWindowWithAZeroBestScoreAndAnEmptyRecord) {
     loop.startUp();
 
     ASSERT_NE(loop.controller(), nullptr);
@@ -40,15 +27,15 @@ TEST_F(MainLoopTest, StartUpResetsTheBestScoreAndTheRecordAndShowsTheWindow) {
     EXPECT_EQ(window.showCount, 1);
     EXPECT_NE(loop.screen().frameBuffer(), nullptr);
     EXPECT_EQ(display.palette[200], (Rgb{200, 0, 55}));
-    EXPECT_EQ(BestScore.get(), 0);
-    EXPECT_EQ(offeredScore, 0);
-    EXPECT_EQ(bestScoreTime, 0);
-    EXPECT_FALSE(bestScoreTampered);
-    EXPECT_EQ(highScoreRecord.userName, "");
-    EXPECT_EQ(highScoreRecord.password, "");
-    EXPECT_EQ(highScoreRecord.gameNumber, 2);
-    EXPECT_EQ(highScoreRecord.replyVersion, 3);
-    EXPECT_EQ(highScoreRecord.highScore, 0);
+    EXPECT_EQ(state.BestScore.get(), 0);
+    EXPECT_EQ(state.offeredScore, 0);
+    EXPECT_EQ(state.bestScoreTime, 0);
+    EXPECT_FALSE(state.bestScoreTampered);
+    EXPECT_EQ(state.highScoreRecord.userName, "");
+    EXPECT_EQ(state.highScoreRecord.password, "");
+    EXPECT_EQ(state.highScoreRecord.gameNumber, 2);
+    EXPECT_EQ(state.highScoreRecord.replyVersion, 3);
+    EXPECT_EQ(state.highScoreRecord.highScore, 0);
 }
 
 TEST_F(MainLoopTest, WithoutThePaletteBitmapStartUpIsAFatalError) {
@@ -77,7 +64,7 @@ TEST_F(MainLoopTest, AtMostOneMessageIsDispatchedPerPassSoATapIsSeenByAPoll) {
     window.keyUp(vk::right);
     passes(1);
     EXPECT_EQ(window.taken.size(), 1u);
-    EXPECT_TRUE(keyLatch.rightPressed);
+    EXPECT_TRUE(state.keyLatch.rightPressed);
     passes(1);
     EXPECT_EQ(window.taken.size(), 2u);
     EXPECT_EQ(loop.controller()->playfield->keyboard.horizontal, 1)
@@ -98,20 +85,19 @@ TEST_F(MainLoopTest, TheBestScoreFollowsTheRunningScore) {
     passes(3);
     GameController& controller = *loop.controller();
     controller.playfield->score.set(120);
-    tamperFlag = true;
+    state.tamperFlag = true;
     clock.advance(1000);
     passes(1);
-    EXPECT_EQ(BestScore.get(), 120);
-    EXPECT_EQ(bestScoreTime, static_cast<std::int32_t>(clock.now() - controller.startTime));
-    EXPECT_TRUE(bestScoreTampered);
-    tamperFlag = false;
+    EXPECT_EQ(state.BestScore.get(), 120);
+    EXPECT_EQ(state.bestScoreTime, static_cast<std::int32_t>(clock.now() - controller.startTime));
+    EXPECT_TRUE(state.bestScoreTampered);
 
     // A lower score later leaves the best score and its facts alone.
-    std::int32_t time = bestScoreTime;
+    std::int32_t time = state.bestScoreTime;
     controller.playfield->score.set(30);
     passes(2);
-    EXPECT_EQ(BestScore.get(), 120);
-    EXPECT_EQ(bestScoreTime, time);
+    EXPECT_EQ(state.BestScore.get(), 120);
+    EXPECT_EQ(state.bestScoreTime, time);
 }
 
 TEST_F(MainLoopTest, ANewBestScoreIsOfferedOnceAndNejLeadsToThePlayAgainQuestion) {
@@ -127,7 +113,7 @@ TEST_F(MainLoopTest, ANewBestScoreIsOfferedOnceAndNejLeadsToThePlayAgainQuestion
     ASSERT_EQ(shownIds(), (std::vector<int>{questionDialog, questionDialog}));
     EXPECT_EQ(dialogs.shown[0].caption, "Registrera");
     EXPECT_EQ(dialogs.shown[1].caption, "Spela Igen");
-    EXPECT_EQ(offeredScore, 50);
+    EXPECT_EQ(state.offeredScore, 50);
     EXPECT_FALSE(controller.gameOver);
     EXPECT_FALSE(controller.askRegister);
     EXPECT_FALSE(controller.askPlayAgain);
@@ -145,7 +131,7 @@ TEST_F(MainLoopTest, ANewBestScoreIsOfferedOnceAndNejLeadsToThePlayAgainQuestion
 TEST_F(MainLoopTest, JaToRegisteringOpensTheRegistrationDialogInTheSamePass) {
     loop.startUp();
     passes(1);
-    BestScore.set(40);
+    state.BestScore.set(40);
     clock.advance(2000);
     loop.controller()->gameOver = true;
     answer(dialogs, 1);  // "Ja" to registering
@@ -164,13 +150,13 @@ TEST_F(MainLoopTest, TheOfferTimeIsTheTimeSinceTheGameStarted) {
     loop.startUp();
     passes(1);
     clock.advance(3000);
-    BestScore.set(10);
+    state.BestScore.set(10);
     loop.controller()->gameOver = true;
     std::uint32_t expected = clock.now() - loop.controller()->startTime;
     answer(dialogs, 2);
     answer(dialogs, 1);
     passes(1);
-    EXPECT_EQ(bestScoreTime, static_cast<std::int32_t>(expected));
+    EXPECT_EQ(state.bestScoreTime, static_cast<std::int32_t>(expected));
 }
 
 struct InfoCase {
@@ -190,7 +176,7 @@ TEST_P(InformationCommandTest, OpensTheInformationDialogWithItsTextInTheNextPass
     dialogs.then([](ScriptedDialog& dialog) { dialog.command(1); });
     passes(1);
     ASSERT_EQ(shownIds(), (std::vector<int>{informationDialog}));
-    EXPECT_EQ(infoTextIndex, GetParam().textIndex);
+    EXPECT_EQ(state.infoTextIndex, GetParam().textIndex);
     EXPECT_EQ(dialogs.shown[0].items[1000], std::string(informationText(GetParam().textIndex)));
     EXPECT_FALSE(loop.controller()->openInfoDialog);
 }

@@ -40,7 +40,7 @@ TEST(VirtualKeyTest, MapsTheKeysTheGameAndTheMenuTextsName) {
 
 class GameWindowTest : public ::testing::Test {
   protected:
-    GameWindowTest() : window(resources) {}
+    GameWindowTest() : window(resources, mainMenu()) {}
 
     std::vector<WindowMessage> drain() {
         std::vector<WindowMessage> messages;

@@ -6,10 +6,8 @@
 
 #include <vector>
 
-#include "app/key_latch.h"
 #include "app/main_loop.h"
 #include "gfx/bitmap.h"
-#include "online/submitter.h"
 #include "platform/headless/memory_display.h"
 #include "platform/headless/memory_resources.h"
 #include "platform/headless/recording_browser.h"
@@ -17,6 +15,7 @@
 #include "platform/headless/scripted_dialog_host.h"
 #include "platform/headless/scripted_window.h"
 #include "platform/headless/virtual_clock.h"
+#include "protocol/submitter.h"
 
 namespace tankrusch {
 
@@ -54,7 +53,6 @@ class ShellFixture : public ::testing::Test {
         std::vector<Rgb> colours(256);
         for (int i = 0; i < 256; ++i) colours[i] = Rgb{std::uint8_t(i), 0, std::uint8_t(255 - i)};
         resources.add(ResourceType::Bitmap, paletteBitmapId, encodeBitmap8(1, 1, {0}, colours));
-        keyLatch = KeyLatch{};
     }
 
     void passes(int count) {
@@ -77,7 +75,8 @@ class ShellFixture : public ::testing::Test {
     RecordingBrowser browser;
     CountingSubmitter submitter;
     MainLoop loop{{clock, resources, sound, bracketed, window, dialogs, browser, submitter,
-                   FrameWait::Sleep}};
+                   FrameWait::Deadline}};
+    RunState& state = loop.runState();
 };
 
 }  // namespace tankrusch

@@ -6,7 +6,7 @@
 
 #include "app/menu.h"
 #include "build_config.h"
-#include "online/web_address.h"
+#include "protocol/web_address.h"
 #include "shell_fixture.h"
 
 namespace tankrusch {
@@ -27,19 +27,19 @@ TEST_F(WindowProcedureTest, GameKeysGoIntoTheLatchAndOtherKeysAreConsumedWithout
         EXPECT_EQ(send(K::KeyDown, key), 0);
         EXPECT_EQ(send(K::KeyUp, key), 0);
     }
-    KeyLatch all = keyLatch;
+    KeyLatch all = state.keyLatch;
     for (bool flag :
          {all.spacePressed, all.spaceReleased, all.leftPressed, all.leftReleased, all.rightPressed,
           all.rightReleased, all.upPressed, all.upReleased, all.downPressed, all.downReleased})
         EXPECT_TRUE(flag);
 
-    keyLatch = KeyLatch{};
+    state.keyLatch = KeyLatch{};
     for (int key : {vk::f1, 0x41, 0x5A, 0x1B, 0x0D, 0x30}) {
         EXPECT_EQ(send(K::KeyDown, key), 0);
         EXPECT_EQ(send(K::KeyUp, key), 0);
     }
     KeyLatch none{};
-    EXPECT_EQ(std::memcmp(&keyLatch, &none, sizeof none), 0);
+    EXPECT_EQ(std::memcmp(&state.keyLatch, &none, sizeof none), 0);
     EXPECT_FALSE(loop.controller()->restartRequested) << "F1 acts only through the poll";
 }
 

@@ -1,20 +1,16 @@
-// A real GameController over headless services, for the dialog procedures to act on.
+// The shared headless game with its controller, as a test fixture for the dialog procedures.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "app/game_controller.h"
-#include "gfx/screen.h"
-#include "platform/headless/memory_display.h"
-#include "platform/headless/memory_resources.h"
-#include "platform/headless/recording_sound.h"
-#include "platform/headless/virtual_clock.h"
-#include "world/game_services.h"
+#include "support/headless_game.h"
 
 namespace tankrusch {
 
-class GameFixture : public ::testing::Test {
+class GameFixture : public ::testing::Test, protected testing::ControlledGame {
   protected:
+    GameFixture() : ControlledGame(100000) {}
+
     // The clock has run on since the last frame: a dialog was open for a while.
     void spendTimeInDialog() {
         controller.frameCount = 25;
@@ -25,13 +21,6 @@ class GameFixture : public ::testing::Test {
         return controller.startTime ==
                clock.now() - GameController::frameLength * controller.frameCount;
     }
-
-    VirtualClock clock{100000};
-    MemoryResources resources;  // empty: every image falls back to its placeholder
-    RecordingSound sound;
-    MemoryDisplay display;
-    Screen screen{resources, display};
-    GameController controller{GameServices{clock, resources, sound, screen}};
 };
 
 }  // namespace tankrusch

@@ -1,9 +1,9 @@
-#include "online/information_dialog.h"
+#include "app/information_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include "app/information_texts.h"
 #include "game_fixture.h"
-#include "online/information_texts.h"
 #include "platform/headless/scripted_dialog_host.h"
 
 namespace tankrusch {

@@ -1,4 +1,4 @@
-#include "online/information_texts.h"
+#include "app/information_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "app/information_dialog.h"
+#include "app/information_texts.h"
+#include "app/question_dialog.h"
+#include "app/registration_dialog.h"
 #include "game_fixture.h"
-#include "online/information_dialog.h"
-#include "online/information_texts.h"
-#include "online/question_dialog.h"
-#include "online/registration_dialog.h"
 #include "platform/headless/recording_browser.h"
 
 namespace tankrusch {
@@ -462,11 +462,10 @@ class NoPortal final : public Submitter {
 // The registration dialog's template through this host: every text it can show fits its
 // control, the OK button's later texts included.
 TEST_F(RealDialogs, RegistrationTextsFitTheirControls) {
-    HighScoreRecord record;
-    record.userName = "\xE5sa@example.org";
+    run.highScoreRecord.userName = "\xE5sa@example.org";
     NoPortal submitter;
     RecordingBrowser browser;
-    RegistrationDialog procedure(controller, record, submitter, browser, clock);
+    RegistrationDialog procedure(controller, run, submitter, browser, clock);
     runDialog(RegistrationDialog::dialogTemplate(), procedure, [&](QDialog& dialog) {
         for (auto* button : dialog.findChildren<QPushButton*>()) {
             for (const QString& text : {button->text(), qs(u8"Försök igen"), qs(u8"Skickar...")}) {

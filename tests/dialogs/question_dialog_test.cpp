@@ -1,4 +1,4 @@
-#include "online/question_dialog.h"
+#include "app/question_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/object_list.h"
 #include "game_fixture.h"
 #include "objects/counter_display.h"
 #include "objects/drop.h"
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
-#include "world/object_list.h"
 
 namespace tankrusch {
 namespace {
@@ -38,7 +38,8 @@ struct BallTest : ::testing::Test {
     Ball ball{&pictures.ball, &pictures.screen, 1, 1};
     std::vector<std::unique_ptr<MilkBox>> owned;
     ObjectList boxes;
-    CounterDisplay score;
+    bool tamperFlag = false;
+    CounterDisplay score{tamperFlag};
     std::int32_t hits = 30;
     RecordingSound sound;
     Drop drop{pictures.dropPointers, &pictures.splash, &pictures.screen, 150, 1000, 0, sound};
@@ -209,9 +210,14 @@ TEST_F(BallTest, DeadBallKeepsFalling) {
     EXPECT_TRUE(ball.dead);
 }
 
-TEST_F(BallTest, ActIsFatal) {
-    EXPECT_EXIT(ball.act(), ::testing::ExitedWithCode(1), "Forbidden act\\(\\) on ball");
-}
+// Only the truck acts on its own; a ball is moved by its steps, and calling act() on one
+// does not compile.
+template <typename T>
+concept Acts = requires(T& sprite) {
+    sprite.act();
+};
+static_assert(Acts<TankTruck>);
+static_assert(!Acts<Ball>);
 
 }  // namespace
 }  // namespace tankrusch

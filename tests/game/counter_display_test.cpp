@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "app/run_state.h"
 #include "gfx/image.h"
 
 namespace tankrusch {
@@ -30,7 +31,8 @@ struct Paper : Image {
 TEST(CounterDisplay, ZeroDrawsTheSingleGlyphZero) {
     Glyphs glyphs;
     Paper target;
-    CounterDisplay score(&target, glyphs.pointers);
+    bool tamperFlag = false;
+    CounterDisplay score(tamperFlag, &target, glyphs.pointers);
     score.setPosition(320, 87);
     score.draw();
     EXPECT_EQ(target.pixel(320, 87), 50);
@@ -49,7 +51,8 @@ class CounterAlignment : public ::testing::TestWithParam<AlignCase> {};
 TEST_P(CounterAlignment, PlacesDigitsAtOneSpacing) {
     Glyphs glyphs;
     Paper target;
-    CounterDisplay c(&target, glyphs.pointers);
+    bool tamperFlag = false;
+    CounterDisplay c(tamperFlag, &target, glyphs.pointers);
     c.alignment = GetParam().alignment;
     c.setPosition(320, 10);
     c.set(1234);
@@ -76,7 +79,8 @@ TEST(CounterDisplay, IconsAreCappedAndNeverNegative) {
     } cases[] = {{7, 6}, {6, 6}, {2, 2}, {0, 0}, {-3, 0}};
     for (const auto& c : cases) {
         Paper target;
-        CounterDisplay lives(&target, &icon, 6);
+        bool tamperFlag = false;
+        CounterDisplay lives(tamperFlag, &target, &icon, 6);
         lives.setPosition(320, 130);
         lives.set(c.value);
         lives.draw();
@@ -92,7 +96,8 @@ TEST(CounterDisplay, IconsAreCappedAndNeverNegative) {
 
 TEST(CounterDisplay, AddAndGet) {
     Image icon(9, 8);
-    CounterDisplay lives(nullptr, &icon, 6);
+    bool tamperFlag = false;
+    CounterDisplay lives(tamperFlag, nullptr, &icon, 6);
     lives.add(1);
     lives.add(-1);
     EXPECT_EQ(lives.get(), 0);
@@ -104,8 +109,8 @@ TEST(CounterDisplay, AddAndGet) {
 }
 
 TEST(CounterDisplay, GuardCatchesAValueChangedBehindItsBack) {
-    CounterDisplay c;
-    tamperFlag = false;
+    bool tamperFlag = false;
+    CounterDisplay c(tamperFlag);
     c.set(100);
     EXPECT_EQ(c.get(), 100);
     EXPECT_FALSE(tamperFlag);
@@ -132,10 +137,10 @@ TEST(CounterDisplay, GuardCatchesAValueChangedBehindItsBack) {
 }
 
 TEST(CounterDisplay, BestScoreStartsAtZeroWithoutTarget) {
-    EXPECT_EQ(BestScore.target, nullptr);
-    bool before = tamperFlag;
-    EXPECT_EQ(CounterDisplay().get(), 0);
-    EXPECT_EQ(tamperFlag, before);
+    RunState run;
+    EXPECT_EQ(run.BestScore.target, nullptr);
+    EXPECT_EQ(run.BestScore.get(), 0);
+    EXPECT_FALSE(run.tamperFlag);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/input_device.h"
+#include "engine/input_device.h"
 #include "game_fixture.h"
 #include "objects/counter_display.h"
 #include "objects/jug_meter.h"
@@ -29,8 +29,9 @@ struct DropTest : ::testing::Test {
     RecordingSound sound;
     TankTruck truck{&pictures.truck, &pictures.screen};
     JugMeter jug{resources, res::jug, &pictures.screen, 322, 163};
-    CounterDisplay score;
-    CounterDisplay lives;
+    bool tamperFlag = false;
+    CounterDisplay score{tamperFlag};
+    CounterDisplay lives{tamperFlag};
     Drop drop{pictures.dropPointers, &pictures.splash, &pictures.screen, 150, 1000, 0, sound};
 };
 

@@ -4,17 +4,17 @@
 
 #include <vector>
 
-#include "app/key_latch.h"
+#include "engine/key_latch.h"
 #include "game_fixture.h"
 #include "objects/ball.h"
 #include "objects/tank_truck.h"
-#include "world/playfield.h"
+#include "playfield/playfield.h"
 
 namespace tankrusch {
 namespace {
 
 struct ControllerTest : ::testing::Test {
-    testing::GameWorld world;
+    testing::HeadlessGame world;
 };
 
 TEST_F(ControllerTest, FirstTickUpdatesOnceThenEveryTickIsOnTimeAndUpdatesTwice) {
@@ -28,7 +28,7 @@ TEST_F(ControllerTest, FirstTickUpdatesOnceThenEveryTickIsOnTimeAndUpdatesTwice)
     EXPECT_FALSE(c.drewLastTick);
     EXPECT_EQ(c.frameCount, 1);
 
-    keyLatch.keyDown(vk::right);  // after the serve's reset
+    world.run.keyLatch.keyDown(vk::right);  // after the serve's reset
     c.tick();
     EXPECT_EQ(world.clock.now(), 40u);
     EXPECT_TRUE(c.drewLastTick);
@@ -52,11 +52,15 @@ TEST_F(ControllerTest, LateFramesOnlyUpdateUntilTheScheduleIsReached) {
     }
 }
 
-TEST_F(ControllerTest, SpinningWaitKeepsTheSameSchedule) {
-    GameController c(world.services, FrameWait::Spin);
-    for (std::uint32_t k = 0; k < 4; ++k) {
-        c.tick();
-        EXPECT_EQ(world.clock.now(), k == 0 ? 5u : 40u * k);
+TEST_F(ControllerTest, BothWaitsEndAtTheDueMillisecondItself) {
+    for (FrameWait wait : {FrameWait::Deadline, FrameWait::Poll}) {
+        world.clock.set(0xFFFFFFC0u);  // the schedule crosses the wrap of the clock
+        GameController c(world.services, wait);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            c.tick();
+            EXPECT_EQ(world.clock.now() - 0xFFFFFFC0u, k == 0 ? 5u : 40u * k) << k;
+            EXPECT_EQ(c.drewLastTick, k > 0) << k;
+        }
     }
 }
 

@@ -48,7 +48,8 @@ TEST(JugMeter, OverflowGivesALifeAndKeepsTheRest) {
     } cases[] = {{58.0f, 1.0f, 1}, {57.0f, 59.0f, 0}, {0.0f, 2.0f, 0}};
     for (const auto& c : cases) {
         JugMeter jug(resources, res::jug, nullptr, 322, 163);
-        CounterDisplay lives;
+        bool tamperFlag = false;
+        CounterDisplay lives(tamperFlag);
         jug.level = c.before;
         jug.add(2.0f, lives);
         EXPECT_FLOAT_EQ(jug.level, c.after) << c.before;
@@ -59,7 +60,8 @@ TEST(JugMeter, OverflowGivesALifeAndKeepsTheRest) {
 TEST(JugMeter, ThirtyWhiteDropsFromEmptyOverflowOnce) {
     MemoryResources resources = testing::gameResources();
     JugMeter jug(resources, res::jug, nullptr, 322, 163);
-    CounterDisplay lives;
+    bool tamperFlag = false;
+    CounterDisplay lives(tamperFlag);
     for (int i = 0; i < 29; ++i) jug.add(2.0f, lives);
     EXPECT_FLOAT_EQ(jug.level, 58.0f);
     EXPECT_EQ(lives.get(), 0);

@@ -1,11 +1,11 @@
-#include "app/keyboard.h"
+#include "engine/keyboard.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/key_latch.h"
+#include "engine/key_latch.h"
 
 namespace tankrusch {
 namespace {
@@ -31,8 +31,8 @@ int keyCode(const std::string& name) {
 class KeyboardPoll : public ::testing::TestWithParam<PollCase> {};
 
 TEST_P(KeyboardPoll, GivesStateOfLastPoll) {
-    keyLatch = KeyLatch{};
-    Keyboard keyboard;
+    KeyLatch keyLatch;
+    Keyboard keyboard(keyLatch);
     for (const std::string& step : GetParam().steps) {
         if (step == "poll")
             keyboard.poll();
@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Keyboard, ResetForgetsHeldKeysUntilTheirNextKeyDown) {
-    keyLatch = KeyLatch{};
-    Keyboard keyboard;
+    KeyLatch keyLatch;
+    Keyboard keyboard(keyLatch);
     keyLatch.keyDown(vk::space);
     keyLatch.keyDown(vk::right);
     keyLatch.keyUp(vk::left);

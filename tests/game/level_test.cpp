@@ -6,8 +6,8 @@
 #include "game_fixture.h"
 #include "objects/drop.h"
 #include "objects/milk_box.h"
-#include "world/level_table.h"
-#include "world/playfield.h"
+#include "playfield/level_table.h"
+#include "playfield/playfield.h"
 
 namespace tankrusch {
 namespace {
@@ -46,7 +46,7 @@ struct LevelTest : ::testing::Test {
         p->levelNumber = level;
         p->buildLevel();
     }
-    testing::GameWorld world;
+    testing::HeadlessGame world;
     std::unique_ptr<Playfield> p = std::make_unique<Playfield>(world.services);
 };
 

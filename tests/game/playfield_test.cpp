@@ -1,11 +1,11 @@
-#include "world/playfield.h"
+#include "playfield/playfield.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "app/key_latch.h"
+#include "engine/key_latch.h"
 #include "game_fixture.h"
 #include "objects/ball.h"
 #include "objects/drop.h"
@@ -41,11 +41,11 @@ struct PlayfieldTest : ::testing::Test {
         std::array<const Image*, 5> images{};
         for (int k = 0; k < 5; ++k) images[k] = &p->boxImages[k];
         for (const Place& at : places)
-            p->registerSprite(MilkBoxRole,
-                              new MilkBox(images, &p->screenImage, at.x, at.y, at.kind, 0));
+            p->registerSprite(MilkBoxRole, std::make_unique<MilkBox>(images, &p->screenImage, at.x,
+                                                                     at.y, at.kind, 0));
     }
 
-    testing::GameWorld world;
+    testing::HeadlessGame world;
     std::unique_ptr<Playfield> p = std::make_unique<Playfield>(world.services);
 };
 
@@ -82,23 +82,24 @@ TEST_F(PlayfieldTest, ConstructionServesOnLevelZero) {
 }
 
 TEST_F(PlayfieldTest, NewGameLowersTheTamperFlag) {
-    tamperFlag = true;
+    world.run.tamperFlag = true;
     Playfield another(world.services);
-    EXPECT_FALSE(tamperFlag);
+    EXPECT_FALSE(world.run.tamperFlag);
 }
 
 TEST_F(PlayfieldTest, UnknownRolesRegisterNothing) {
     testing::Pictures pictures;
-    Ball stray(&pictures.ball, nullptr, 1, 1);
-    for (std::int32_t role : {0, 5, -1}) EXPECT_TRUE(p->registerSprite(role, &stray));
-    EXPECT_FALSE(p->allSprites.contains(&stray));
-    EXPECT_FALSE(p->balls.contains(&stray));
-    EXPECT_FALSE(p->milkBoxes.contains(&stray));
+    const std::int32_t before = p->allSprites.count();
+    for (std::int32_t role : {0, 5, -1})
+        EXPECT_TRUE(p->registerSprite(role, std::make_unique<Ball>(&pictures.ball, nullptr, 1, 1)));
+    EXPECT_EQ(p->allSprites.count(), before);
+    EXPECT_EQ(p->balls.count(), 1);
+    EXPECT_EQ(p->milkBoxes.count(), 48);
 }
 
 TEST_F(PlayfieldTest, FirstUpdatePlaysTheServeSoundAndForgetsEarlierKeys) {
-    keyLatch.keyDown(vk::space);
-    keyLatch.keyDown(vk::right);
+    world.run.keyLatch.keyDown(vk::space);
+    world.run.keyLatch.keyDown(vk::right);
     p->update();
     EXPECT_EQ(world.sound.started, std::vector<int>{res::serveSound});
     EXPECT_FALSE(p->servePending);
@@ -111,9 +112,9 @@ TEST_F(PlayfieldTest, FirstUpdatePlaysTheServeSoundAndForgetsEarlierKeys) {
     EXPECT_EQ(world.sound.started.size(), 1u);
     EXPECT_TRUE(ball().stuck);
 
-    keyLatch.keyDown(vk::space);  // a press after the serve counts
-    p->update();                  // polled
-    p->update();                  // releases
+    world.run.keyLatch.keyDown(vk::space);  // a press after the serve counts
+    p->update();                            // polled
+    p->update();                            // releases
     EXPECT_FALSE(ball().stuck);
     EXPECT_EQ(ball().stepY, -1);
 }
@@ -328,17 +329,18 @@ TEST_F(PlayfieldTest, GroundLineBlinksWhileTheBounceIsArmed) {
 // 16 by 16 stand-ins and keeps playing, serving and drawing (or drawing nowhere).
 TEST(PlayfieldWithoutResources, PlaysOnWithStandInImages) {
     for (bool frameBuffer : {true, false}) {
-        testing::GameWorld world;
+        testing::HeadlessGame world;
         MemoryResources none;
         Screen screen{world.resources, world.display};
         if (frameBuffer) screen.createScreen();
-        Playfield p(GameServices{world.clock, none, world.sound, screen});
+        Playfield p(GameServices{world.clock, none, world.sound, screen, world.run.keyLatch,
+                                 world.run.tamperFlag});
         EXPECT_EQ(p.truckImage.width, 16);
         EXPECT_EQ(p.jug.fullHeight, 16);
         EXPECT_EQ(p.milkBoxes.count(), 48);
         for (int u = 0; u < 3000; ++u) {
-            if (u % 200 == 10) keyLatch.keyDown(vk::space);
-            if (u % 200 == 12) keyLatch.keyUp(vk::space);
+            if (u % 200 == 10) world.run.keyLatch.keyDown(vk::space);
+            if (u % 200 == 12) world.run.keyLatch.keyUp(vk::space);
             if (u % 2)
                 p.render();
             else

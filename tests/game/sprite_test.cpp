@@ -1,4 +1,4 @@
-#include "world/sprite.h"
+#include "engine/sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@ namespace {
 class TestSprite final : public Sprite {
   public:
     using Sprite::Sprite;
-    void act() override {}
 };
 
 TEST(Sprite, StartsAtOneHundredWithBoxOfItsImage) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/input_device.h"
+#include "engine/input_device.h"
 #include "game_fixture.h"
 
 namespace tankrusch {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,24 +105,28 @@ void PrintTo(const BlitCase& c, std::ostream* os) {
 class BlitTest : public ::testing::TestWithParam<BlitCase> {};
 
 TEST_P(BlitTest, CopiesOnlyTheVisiblePartOfTheSource) {
-    const BlitCase& c = GetParam();
-    Image target(400, 300);
-    target.fillRect(0, 0, 400, 300, 200);
-    Image source(6, 6);
-    numbered(source);
-    target.blit(source, c.x, c.y);
-    int copied = 0;
-    for (int y = 0; y < 300; ++y) {
-        for (int x = 0; x < 400; ++x) {
-            int sc = x - c.x, sr = y - c.y;
-            bool fromSource =
-                sc >= c.firstColumn && sc < c.endColumn && sr >= c.firstRow && sr < c.endRow;
-            int expected = fromSource ? 10 * sr + sc + 1 : 200;
-            ASSERT_EQ(target.pixel(x, y), expected) << c.name << " at " << x << "," << y;
-            copied += fromSource;
+    for (bool byRuns : {false, true}) {
+        SCOPED_TRACE(byRuns ? "by opaque runs" : "pixel by pixel");
+        const BlitCase& c = GetParam();
+        Image target(400, 300);
+        target.fillRect(0, 0, 400, 300, 200);
+        Image source(6, 6);
+        numbered(source);
+        if (byRuns) source.findOpaqueRuns();
+        target.blit(source, c.x, c.y);
+        int copied = 0;
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                int sc = x - c.x, sr = y - c.y;
+                bool fromSource =
+                    sc >= c.firstColumn && sc < c.endColumn && sr >= c.firstRow && sr < c.endRow;
+                int expected = fromSource ? 10 * sr + sc + 1 : 200;
+                ASSERT_EQ(target.pixel(x, y), expected) << c.name << " at " << x << "," << y;
+                copied += fromSource;
+            }
         }
+        EXPECT_EQ(copied, (c.endColumn - c.firstColumn) * (c.endRow - c.firstRow));
     }
-    EXPECT_EQ(copied, (c.endColumn - c.firstColumn) * (c.endRow - c.firstRow));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlitTest,
@@ -144,6 +150,57 @@ TEST(ImageTest, BlitSkipsTheTransparentIndexButCopiesBlackAndWhite) {
     EXPECT_EQ(target.pixel(0, 0), 50);
     EXPECT_EQ(target.pixel(1, 0), 0);
     EXPECT_EQ(target.pixel(2, 0), 255);
+}
+
+// Random pictures with holes anywhere (first and last column, whole rows, none at all), at
+// random places in and across the edges: copying by runs gives exactly the pixel-by-pixel
+// result, also when the source draws fewer rows than it has, as the jug does.
+TEST(ImageTest, BlitByOpaqueRunsEqualsBlitPixelByPixel) {
+    std::mt19937 random(14);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int w = 1 + static_cast<int>(random() % 80), h = 1 + static_cast<int>(random() % 40);
+        const int holes = static_cast<int>(random() % 4);  // none, few, half, most
+        Image plain(w, h), withRuns(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                bool hole = holes > 0 && static_cast<int>(random() % 4) < holes;
+                auto p = hole ? transparentIndex : static_cast<std::uint8_t>(random() % 236);
+                plain.setPixel(x, y, p);
+                withRuns.setPixel(x, y, p);
+            }
+        withRuns.findOpaqueRuns();
+        ASSERT_NE(withRuns.opaqueRuns(), nullptr);
+        if (trial % 5 == 0) plain.height = withRuns.height = static_cast<int>(random() % h);
+        const int targetWidth = trial % 3 == 0 ? w : 120;  // equal widths try the block copy
+        const int x = trial % 3 == 0 ? 0 : static_cast<int>(random() % 200) - 90;
+        const int y = static_cast<int>(random() % 110) - 45;
+        Image expected(targetWidth, 60), actual(targetWidth, 60);
+        expected.fillRect(0, 0, targetWidth, 60, 99);
+        actual.fillRect(0, 0, targetWidth, 60, 99);
+        expected.blit(plain, x, y);
+        actual.blit(withRuns, x, y);
+        ASSERT_EQ(picture(actual), picture(expected)) << "trial " << trial;
+        ASSERT_TRUE(std::equal(actual.pixels, actual.pixels + targetWidth * 60, expected.pixels))
+            << "trial " << trial;
+    }
+}
+
+TEST(ImageTest, ChangingAPictureForgetsItsRunsSoTheChangeIsDrawn) {
+    Image source(4, 1);
+    source.fillRect(0, 0, 4, 1, 9);
+    source.findOpaqueRuns();
+    source.setPixel(1, 0, transparentIndex);
+    EXPECT_EQ(source.opaqueRuns(), nullptr);
+    source.findOpaqueRuns();
+    source.fillRect(2, 0, 1, 1, transparentIndex);
+    EXPECT_EQ(source.opaqueRuns(), nullptr);
+    Image target(4, 1);
+    target.fillRect(0, 0, 4, 1, 50);
+    target.blit(source, 0, 0);
+    EXPECT_EQ(target.pixel(0, 0), 9);
+    EXPECT_EQ(target.pixel(1, 0), 50);
+    EXPECT_EQ(target.pixel(2, 0), 50);
+    EXPECT_EQ(target.pixel(3, 0), 9);
 }
 
 }  // namespace

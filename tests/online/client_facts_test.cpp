@@ -1,6 +1,6 @@
 // The client facts: the speed count on a fed clock and on the real one, the processor
 // texts, and the program-file facts.
-#include "online/client_facts.h"
+#include "protocol/client_facts.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "form.h"
-#include "online/scramble.h"
-#include "online/submission.h"
+#include "protocol/scramble.h"
+#include "protocol/submission.h"
 
 namespace tankrusch {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "online/scramble.h"
+#include "protocol/scramble.h"
 
 namespace tankrusch::testing {
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "form.h"
-#include "online/portal_submitter.h"
+#include "platform/curl/portal_submitter.h"
 #include "portal_fixture.h"
 
 namespace tankrusch {

@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "online/submission.h"
-#include "online/web_address.h"
 #include "platform/browser.h"
 #include "platform/curl/curl_transport.h"
 #include "platform/headless/fixed_system_facts.h"
 #include "portal_server.h"
+#include "protocol/submission.h"
+#include "protocol/web_address.h"
 
 namespace tankrusch::testing {
 

@@ -10,11 +10,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "game_fixture.h"
-#include "objects/counter_display.h"
-#include "online/registration_dialog.h"
+#include "app/registration_dialog.h"
 #include "platform/qt/qt_dialog_host.h"
 #include "portal_fixture.h"
+#include "support/headless_game.h"
 
 namespace tankrusch {
 namespace {
@@ -51,11 +50,9 @@ class QtRegistrationTest : public ::testing::Test {
   protected:
     QtRegistrationTest() {
         server.program(testing::runningProgram());
-        BestScore.set(4321);
-        tamperFlag = false;
+        game.run.BestScore.set(4321);
         game.controller.gameOver = true;
     }
-    ~QtRegistrationTest() override { BestScore.set(0); }
 
     // Runs the dialog; `player` acts once it is shown. A dialog left open is hidden after.
     int run(const std::function<void(QDialog&)>& player) {
@@ -75,7 +72,7 @@ class QtRegistrationTest : public ::testing::Test {
         });
         play.start(0);
         QtDialogHost host(nullptr);
-        RegistrationDialog procedure(game.controller, record, watching, browser, game.clock);
+        RegistrationDialog procedure(game.controller, game.run, watching, browser, game.clock);
         return host.run(RegistrationDialog::dialogTemplate(), procedure);
     }
 
@@ -95,8 +92,8 @@ class QtRegistrationTest : public ::testing::Test {
     testing::PortalClient client{server.port};
     CursorWatchingSubmitter watching{client.submission};
     testing::PortalBrowser browser{server.port};
-    testing::HeadlessGame game;
-    HighScoreRecord record;
+    testing::ControlledGame game{50'000};
+    HighScoreRecord& record = game.run.highScoreRecord;
     bool stillOpen = false;
 };
 
@@ -112,7 +109,7 @@ TEST_F(QtRegistrationTest, AnAcceptedScoreClosesTheDialog) {
     EXPECT_FALSE(stillOpen);
     EXPECT_TRUE(watching.waitCursorShown);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor is gone afterwards";
-    EXPECT_EQ(BestScore.get(), 0);
+    EXPECT_EQ(game.run.BestScore.get(), 0);
     EXPECT_TRUE(game.controller.askPlayAgain);
 
     auto got = server.last();
@@ -134,7 +131,7 @@ TEST_F(QtRegistrationTest, AWrongPasswordOpensThePasswordPageAndOffersAnotherAtt
     EXPECT_EQ(button, QString::fromUtf8("F\u00f6rs\u00f6k igen"));
     EXPECT_EQ(server.last()["f1"], "kalle?@ek.se");
     EXPECT_EQ(server.pages(), (std::vector<std::string>{"/getpass.htm?mail=kalle%3F%40ek.se"}));
-    EXPECT_EQ(BestScore.get(), 4321);
+    EXPECT_EQ(game.run.BestScore.get(), 4321);
     EXPECT_EQ(record.userName, "kalle?@ek.se");
 }
 

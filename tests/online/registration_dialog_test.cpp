@@ -1,17 +1,15 @@
 // The registration dialog's procedure, played through the scripted dialog host with a
 // submitter that answers as told.
-#include "online/registration_dialog.h"
+#include "app/registration_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "app/shell_state.h"
-#include "game_fixture.h"
-#include "objects/counter_display.h"
-#include "online/web_address.h"
 #include "platform/headless/recording_browser.h"
 #include "platform/headless/scripted_dialog_host.h"
+#include "protocol/web_address.h"
+#include "support/headless_game.h"
 
 namespace tankrusch {
 namespace {
@@ -39,17 +37,14 @@ const std::string retry = "F\xF6rs\xF6k igen";
 class RegistrationDialogTest : public ::testing::Test {
   protected:
     RegistrationDialogTest() {
-        BestScore.set(1234);
-        tamperFlag = false;
-        bestScoreTime = 65'000;
-        bestScoreTampered = false;
+        game.run.BestScore.set(1234);
+        game.run.bestScoreTime = 65'000;
         record.replyVersion = 3;
     }
-    ~RegistrationDialogTest() override { BestScore.set(0); }
 
     // Opens the dialog and lets the player act; returns what became of it.
     DialogRecord run(std::function<void(ScriptedDialog&)> player) {
-        RegistrationDialog procedure(game.controller, record, submitter, browser, game.clock);
+        RegistrationDialog procedure(game.controller, game.run, submitter, browser, game.clock);
         host.then(std::move(player));
         host.run(RegistrationDialog::dialogTemplate(), procedure);
         return host.shown.back();
@@ -61,8 +56,8 @@ class RegistrationDialogTest : public ::testing::Test {
         d.command(ok);
     }
 
-    testing::HeadlessGame game;
-    HighScoreRecord record;
+    testing::ControlledGame game{50'000};
+    HighScoreRecord& record = game.run.highScoreRecord;
     AnsweringSubmitter submitter;
     RecordingBrowser browser;
     ScriptedDialogHost host;
@@ -118,12 +113,12 @@ TEST_F(RegistrationDialogTest, TheScoreAndItsFactsGoIntoTheRecordBeforeTheSubmis
     };
     for (const Case& c : cases) {
         submitter.sent.clear();
-        BestScore.set(1234);
-        bestScoreTampered = c.tamperedWhenCaptured;
-        tamperFlag = c.tamperedNow;
+        game.run.BestScore.set(1234);
+        game.run.bestScoreTampered = c.tamperedWhenCaptured;
+        game.run.tamperFlag = c.tamperedNow;
         submitter.status = 1;
-        run([&c](ScriptedDialog& d) {
-            if (c.editedWhileOpen) BestScore.value = 4321;
+        run([this, &c](ScriptedDialog& d) {
+            if (c.editedWhileOpen) game.run.BestScore.value = 4321;
             sendAs(d, "kalle@ek.se", "hemligt");
         });
         ASSERT_EQ(submitter.sent.size(), 1u) << c.name;
@@ -131,7 +126,6 @@ TEST_F(RegistrationDialogTest, TheScoreAndItsFactsGoIntoTheRecordBeforeTheSubmis
         EXPECT_EQ(submitter.sent[0].playTime, 65'000) << c.name;
         EXPECT_EQ(submitter.sent[0].tamperMark, c.mark) << c.name;
     }
-    tamperFlag = false;
 }
 
 TEST_F(RegistrationDialogTest, WhatEachReplyDoes) {
@@ -161,7 +155,7 @@ TEST_F(RegistrationDialogTest, WhatEachReplyDoes) {
          1234},
     };
     for (const Case& c : cases) {
-        BestScore.set(1234);
+        game.run.BestScore.set(1234);
         browser.opened.clear();
         record.replyVersion = 3;
         game.controller.gameOver = true;
@@ -174,7 +168,7 @@ TEST_F(RegistrationDialogTest, WhatEachReplyDoes) {
         EXPECT_EQ(shown.items[ok], c.button) << c.name;
         EXPECT_EQ(browser.opened, expected) << c.name;
         EXPECT_EQ(shown.ended, c.ended) << c.name;
-        EXPECT_EQ(BestScore.get(), c.bestScore) << c.name;
+        EXPECT_EQ(game.run.BestScore.get(), c.bestScore) << c.name;
         EXPECT_EQ(game.controller.askPlayAgain, c.status == 0) << c.name;
         EXPECT_EQ(shown.busyChanges, (std::vector<bool>{true, false})) << c.name;
     }

@@ -2,12 +2,10 @@
 // test server, the pages it opens requested from that server.
 #include <gtest/gtest.h>
 
-#include "app/shell_state.h"
-#include "game_fixture.h"
-#include "objects/counter_display.h"
-#include "online/registration_dialog.h"
+#include "app/registration_dialog.h"
 #include "platform/headless/scripted_dialog_host.h"
 #include "portal_fixture.h"
+#include "support/headless_game.h"
 
 namespace tankrusch {
 namespace {
@@ -90,13 +88,12 @@ TEST(RegistrationEndToEnd, EachKindOfAnswerFromThePortal) {
         milliseconds exchange = c.server == Silent ? milliseconds(1500) : milliseconds(30'000);
         testing::PortalClient client(port, {milliseconds(5000), exchange});
         testing::PortalBrowser browser(server.port);
-        testing::HeadlessGame game;
+        testing::ControlledGame game{50'000};
         game.controller.gameOver = true;
-        BestScore.set(777);
-        tamperFlag = false;
-        HighScoreRecord record;
+        game.run.BestScore.set(777);
+        HighScoreRecord& record = game.run.highScoreRecord;
 
-        RegistrationDialog procedure(game.controller, record, client.submission, browser,
+        RegistrationDialog procedure(game.controller, game.run, client.submission, browser,
                                      game.clock);
         ScriptedDialogHost host;
         host.then([](ScriptedDialog& d) {
@@ -110,7 +107,7 @@ TEST(RegistrationEndToEnd, EachKindOfAnswerFromThePortal) {
         EXPECT_EQ(shown.items[RegistrationDialog::okButton], c.button);
         EXPECT_EQ(server.pages(), c.pages);
         EXPECT_EQ(shown.ended, c.ended);
-        EXPECT_EQ(BestScore.get(), c.bestScore);
+        EXPECT_EQ(game.run.BestScore.get(), c.bestScore);
         EXPECT_EQ(record.status, c.status) << record.replyText;
         EXPECT_EQ(game.controller.askPlayAgain, c.status == 0);
         if (c.server != Refuses) {
@@ -119,7 +116,6 @@ TEST(RegistrationEndToEnd, EachKindOfAnswerFromThePortal) {
             EXPECT_EQ(got["f4"], "777");
         }
     }
-    BestScore.set(0);
 }
 
 }  // namespace

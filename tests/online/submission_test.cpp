@@ -1,6 +1,6 @@
 // One submission against a fake transport: the request, the form and its encoding, the
 // tamper sign, the reply, and what each failure leaves in the record.
-#include "online/submission.h"
+#include "protocol/submission.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "platform/embedded_resources.h"
 #include "platform/fatal.h"
 #include "platform/headless/virtual_clock.h"
+#include "platform/steady_clock.h"
 
 namespace tankrusch {
 namespace {
@@ -55,6 +56,22 @@ TEST(VirtualClockTest, WrapsAroundLikeTheRealClockAndMovesOnlyWhenTold) {
     EXPECT_EQ(clock.now() - start, 5u);  // differences survive the wrap
     clock.relax();
     EXPECT_EQ(clock.now(), 4u);
+    clock.sleepUntil(2);  // passed: two behind
+    EXPECT_EQ(clock.now(), 4u);
+    clock.sleepUntil(44);
+    EXPECT_EQ(clock.now(), 44u);
+}
+
+TEST(SteadyClockTest, SleepUntilWakesAtTheDueMillisecondOrLater) {
+    SteadyClock clock;
+    for (std::uint32_t ahead : {0u, 1u, 7u, 23u}) {
+        const std::uint32_t due = clock.now() + ahead;
+        clock.sleepUntil(due);
+        EXPECT_GE(static_cast<std::int32_t>(clock.now() - due), 0) << ahead;
+    }
+    const std::uint32_t before = clock.now();
+    clock.sleepUntil(before - 1000);  // long past: returns without waiting for a wrap
+    EXPECT_LT(clock.now() - before, 1000u);
 }
 
 TEST(FatalErrorDeathTest, ReportsTheTextAndEndsWithAFailureStatus) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/key_latch.h"
+#include "engine/key_latch.h"
 #include "options.h"
 
 namespace tankrusch::sim {

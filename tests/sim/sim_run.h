@@ -13,8 +13,8 @@
 #include "objects/drop.h"
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
+#include "playfield/playfield.h"
 #include "simulation.h"
-#include "world/playfield.h"
 
 namespace tankrusch::testing {
 
@@ -29,7 +29,6 @@ struct SimRun {
     explicit SimRun(const std::string& script, std::uint32_t clockStart = 0) {
         sim::ScriptResult parsed = sim::parseScript(script);
         EXPECT_EQ(parsed.error, "");
-        keyLatch = KeyLatch{};
         simulation = std::make_unique<sim::Simulation>(resources, clockStart, parsed.events);
     }
 

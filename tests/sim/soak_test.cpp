@@ -77,7 +77,7 @@ TEST(Soak, LongGameUnderRandomKeysKeepsItsInvariants) {
         Playfield& g = run.game();
         const std::string broken = brokenInvariant(g);
         ASSERT_EQ(broken, "") << "tick " << k;
-        ASSERT_FALSE(tamperFlag) << "tick " << k;
+        ASSERT_FALSE(run.simulation->run.tamperFlag) << "tick " << k;
         // A restart begins a new schedule; the new game may well reuse the old one's address.
         if (k > 0 && run.controller().frameCount == 1) {
             ++games;

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <sstream>
 
-#include "app/key_latch.h"
+#include "engine/key_latch.h"
 
 namespace tankrusch::sim {
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/key_latch.h"
+#include "engine/key_latch.h"
 #include "gfx/png.h"
 #include "objects/ball.h"
 #include "objects/drop.h"
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
-#include "world/playfield.h"
+#include "playfield/playfield.h"
 
 namespace tankrusch::sim {
 
@@ -87,8 +87,9 @@ Simulation::Simulation(const Resources& resources, std::uint32_t clockStart,
       events(std::move(script)),
       blank(Screen::frameBytes, 0) {
     screen.createScreen();
-    controller = std::make_unique<GameController>(GameServices{clock, resources, sound, screen},
-                                                  FrameWait::Sleep);
+    controller = std::make_unique<GameController>(
+        GameServices{clock, resources, sound, screen, run.keyLatch, run.tamperFlag},
+        FrameWait::Deadline);
 }
 
 std::span<const std::uint8_t> Simulation::frame() {
@@ -103,10 +104,10 @@ void Simulation::runTick() {
         if (e.tick < nextTick) continue;
         switch (e.kind) {
             case ScriptEvent::Kind::KeyDown:
-                keyLatch.keyDown(e.key);
+                run.keyLatch.keyDown(e.key);
                 break;
             case ScriptEvent::Kind::KeyUp:
-                keyLatch.keyUp(e.key);
+                run.keyLatch.keyUp(e.key);
                 break;
             case ScriptEvent::Kind::F1:
                 controller->restartRequested = true;
@@ -141,7 +142,7 @@ std::string Simulation::report() {
         j.key("hitsUntilSpeedUp").value(static_cast<std::int64_t>(p->hitsUntilSpeedUp));
         j.key("jug").value(p->jug.level);
     }
-    j.key("tamper").value(tamperFlag);
+    j.key("tamper").value(run.tamperFlag);
     if (p) {
         const TankTruck& t = *p->truck;
         j.key("truck").open('{');

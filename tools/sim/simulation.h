@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/game_controller.h"
+#include "app/run_state.h"
 #include "gfx/screen.h"
 #include "platform/headless/memory_display.h"
 #include "platform/headless/recording_sound.h"
@@ -39,6 +40,7 @@ class Simulation {
     RecordingSound sound;
     MemoryDisplay display;
     Screen screen;
+    RunState run;  // its key latch takes the script's keys
     std::unique_ptr<GameController> controller;
 
   private:

@@ -11,6 +11,9 @@ class VirtualClock final : public Clock {
 
     std::uint32_t now() override { return current; }
     void sleep(std::uint32_t milliseconds) override { current += milliseconds; }
+    void sleepUntil(std::uint32_t due) override {
+        if (static_cast<std::int32_t>(due - current) > 0) current = due;
+    }
     void relax() override { current += 1; }
 
     void advance(std::uint32_t milliseconds) { current += milliseconds; }

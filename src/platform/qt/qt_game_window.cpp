@@ -8,7 +8,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 
-#include "app/menu.h"
+#include "platform/key_codes.h"
 #include "platform/qt/virtual_keys.h"
 
 namespace tankrusch {
@@ -16,7 +16,6 @@ namespace tankrusch {
 namespace {
 
 constexpr int iconId = 140;
-constexpr int f1Key = 0x70;
 
 QIcon iconOf(const EmbeddedResources& resources) {
     QIcon icon;
@@ -31,14 +30,14 @@ QIcon iconOf(const EmbeddedResources& resources) {
 
 }  // namespace
 
-QtGameWindow::QtGameWindow(const EmbeddedResources& resources)
+QtGameWindow::QtGameWindow(const EmbeddedResources& resources, std::span<const MenuPopup> menu)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
       gameView(new GameView(this)) {
     setWindowTitle(QStringLiteral("Telvo Tankrusch!"));
     setWindowIcon(iconOf(resources));
-    buildMenu();
+    buildMenu(menu);
     setCentralWidget(gameView);
     // The client area is the frame buffer, 1:1: the window takes exactly its size plus the
     // menu bar and cannot be resized.
@@ -46,10 +45,10 @@ QtGameWindow::QtGameWindow(const EmbeddedResources& resources)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void QtGameWindow::buildMenu() {
+void QtGameWindow::buildMenu(std::span<const MenuPopup> menu) {
     QMenuBar* bar = menuBar();
     bar->setNativeMenuBar(false);
-    for (const MenuPopup& popup : mainMenu()) {
+    for (const MenuPopup& popup : menu) {
         QMenu* menu = bar->addMenu(QString::fromLatin1(popup.title));
         for (const MenuItem& item : popup.items) {
             QAction* action = menu->addAction(QString::fromLatin1(item.text));
@@ -118,7 +117,7 @@ void QtGameWindow::keyPressEvent(QKeyEvent* event) {
     }
     auto key = virtualKeyFor(event->key());
     if (!key) return;
-    if (*key == f1Key) {
+    if (*key == vk::f1) {
         f1Down = true;
         f1Pressed = true;
     }
@@ -131,7 +130,7 @@ void QtGameWindow::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
     auto key = virtualKeyFor(event->key());
     if (!key) return;
-    if (*key == f1Key) f1Down = false;
+    if (*key == vk::f1) f1Down = false;
     if ((event->modifiers() & Qt::AltModifier) || event->key() == Qt::Key_F10) return;
     post({WindowMessage::Kind::KeyUp, *key});
     event->accept();

@@ -11,16 +11,18 @@
 
 #include <QMainWindow>
 #include <deque>
+#include <span>
 
 #include "platform/embedded_resources.h"
 #include "platform/game_window.h"
+#include "platform/menu_template.h"
 #include "platform/qt/game_view.h"
 
 namespace tankrusch {
 
 class QtGameWindow final : public QMainWindow, public GameWindow {
   public:
-    explicit QtGameWindow(const EmbeddedResources& resources);
+    QtGameWindow(const EmbeddedResources& resources, std::span<const MenuPopup> menu);
 
     GameView& view() { return *gameView; }
 
@@ -39,7 +41,7 @@ class QtGameWindow final : public QMainWindow, public GameWindow {
     void changeEvent(QEvent* event) override;
 
   private:
-    void buildMenu();
+    void buildMenu(std::span<const MenuPopup> menu);
     void openMenu();
     void post(WindowMessage message) { queue.push_back(message); }
 

@@ -2,50 +2,52 @@
 
 #include <Qt>
 
+#include "platform/key_codes.h"
+
 namespace tankrusch {
 
 std::optional<int> virtualKeyFor(int qtKey) {
-    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 0x41 + (qtKey - Qt::Key_A);
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return 0x30 + (qtKey - Qt::Key_0);
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return 0x70 + (qtKey - Qt::Key_F1);
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return vk::letterA + (qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return vk::digit0 + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return vk::f1 + (qtKey - Qt::Key_F1);
     switch (qtKey) {
         case Qt::Key_Space:
-            return 0x20;
+            return vk::space;
         case Qt::Key_Left:
-            return 0x25;
+            return vk::left;
         case Qt::Key_Up:
-            return 0x26;
+            return vk::up;
         case Qt::Key_Right:
-            return 0x27;
+            return vk::right;
         case Qt::Key_Down:
-            return 0x28;
+            return vk::down;
         case Qt::Key_Escape:
-            return 0x1B;
+            return vk::escape;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            return 0x0D;
+            return vk::enter;
         case Qt::Key_Tab:
-            return 0x09;
+            return vk::tab;
         case Qt::Key_Backspace:
-            return 0x08;
+            return vk::backspace;
         case Qt::Key_Shift:
-            return 0x10;
+            return vk::shift;
         case Qt::Key_Control:
-            return 0x11;
+            return vk::control;
         case Qt::Key_Pause:
-            return 0x13;
+            return vk::pause;
         case Qt::Key_PageUp:
-            return 0x21;
+            return vk::pageUp;
         case Qt::Key_PageDown:
-            return 0x22;
+            return vk::pageDown;
         case Qt::Key_End:
-            return 0x23;
+            return vk::end;
         case Qt::Key_Home:
-            return 0x24;
+            return vk::home;
         case Qt::Key_Insert:
-            return 0x2D;
+            return vk::insert;
         case Qt::Key_Delete:
-            return 0x2E;
+            return vk::del;
         default:
             return std::nullopt;
     }

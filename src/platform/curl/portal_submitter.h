@@ -1,0 +1,33 @@
+// The real submitter: libcurl loaded at the first submission, the machine's own client facts.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/curl/curl_transport.h"
+#include "platform/system_facts.h"
+#include "protocol/client_facts.h"
+#include "protocol/submission.h"
+#include "protocol/submitter.h"
+
+namespace tankrusch {
+
+class PortalSubmitter final : public Submitter {
+  public:
+    explicit PortalSubmitter(PortalEndpoint endpoint, HttpTimeouts timeouts = {},
+                             std::string library = CurlTransport::defaultLibrary,
+                             const FieldKey& key = buildFieldKey());
+
+    std::int32_t submit(HighScoreRecord& record) override;
+
+  private:
+    CurlTransport transport;
+    HostSystemFacts system;
+    ClientFacts facts{system};
+    Submission submission;
+};
+
+// Talks to the portal of the build settings (scheme, host, port).
+std::unique_ptr<Submitter> makePortalSubmitter();
+
+}  // namespace tankrusch

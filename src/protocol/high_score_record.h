@@ -1,0 +1,29 @@
+// HighScoreRecord: everything one high-score submission sends and what it brought back.
+//
+// The run state holds the one record of a run. The registration dialog fills the
+// account, the score and its facts before every submission; the submission writes status,
+// replyText and (only when a reply was read) replyVersion. Texts are Latin-1 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tankrusch {
+
+struct HighScoreRecord {
+    static constexpr std::size_t userNameLength = 64;
+    static constexpr std::size_t passwordLength = 16;
+    static constexpr std::size_t replyTextLength = 255;
+
+    std::string userName;         // the portal account (an e-mail address), up to 64 characters
+    std::int32_t gameNumber = 2;  // this game's number at the portal
+    std::string password;         // up to 16 characters; kept in memory only, never written out
+    std::int32_t highScore = 0;   // negated in place by a submission when tamperMark is set
+    std::int32_t playTime = 0;    // milliseconds of game time when the best score was reached
+    bool tamperMark = false;
+    std::int32_t status = 0;        // the reply's leading number, or a non-zero failure code
+    std::string replyText;          // the trimmed reply or the description of a failure
+    std::int32_t replyVersion = 3;  // the reply's second line; unchanged when no reply came
+};
+
+}  // namespace tankrusch

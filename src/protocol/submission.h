@@ -1,0 +1,83 @@
+// Submission: one high-score submission as an HTTP POST of a scrambled form to the portal,
+// and the parsing of the portal's short text reply into the record.
+//
+// The form carries eleven fields in a fixed order; all but the game number are scrambled
+// with the field key. The reply's first line is the status (0 accepted, 1 and 2 send the
+// player to portal pages), its second line the newest game version. A submission that does
+// not get a proper reply never leaves status 0: failures have codes of their own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/http_transport.h"
+#include "protocol/client_facts.h"
+#include "protocol/scramble.h"
+#include "protocol/submitter.h"
+
+namespace tankrusch {
+
+inline constexpr char submissionAgent[] = "ZureVazu";
+inline constexpr char submissionPath[] = "/r0002.asp";
+inline constexpr char submissionHeader[] = "Content-Type: application/x-www-form-urlencoded";
+// At most this much of the reply body is read, in one read.
+inline constexpr std::size_t replyReadLimit = 16383;
+// The longest failure description kept from the HTTP library.
+inline constexpr std::size_t failureTextLength = 127;
+
+// Status values of our own; the portal's are 0 and above.
+inline constexpr std::int32_t statusLibraryMissing = -1;
+inline constexpr std::int32_t statusTransportFailure = -2;  // a failure that came with no code
+inline constexpr std::int32_t statusNoNumber = -3;  // a reply that does not begin with a number
+
+struct PortalEndpoint {
+    std::string scheme = "http";
+    std::string host;
+    int port = 80;
+};
+
+// The reply without blanks, tabs, CRs and LFs at either end.
+std::string_view trimReply(std::string_view reply);
+// The number at the start of text as the C decimal conversion reads it (white space, an
+// optional sign, digits), saturated to 32 bits; nothing when there are no digits.
+std::optional<std::int32_t> leadingNumber(std::string_view text);
+// Sets status, replyVersion and replyText from the bytes of one read of the reply.
+void parseReply(std::string_view received, HighScoreRecord& record);
+
+// The two consistency values (fa, fb) over the plain values of f1 to f9.
+struct ConsistencyValues {
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+};
+ConsistencyValues consistencyValues(const std::array<std::string, 9>& plainValues,
+                                    const FieldKey& key);
+
+class Submission final : public Submitter {
+  public:
+    Submission(HttpTransport& transport, ClientFacts& facts, PortalEndpoint endpoint,
+               const FieldKey& key);
+
+    std::int32_t submit(HighScoreRecord& record) override;
+
+    // The form body; measures the client facts on the way.
+    std::string buildBody(const HighScoreRecord& record);
+
+  private:
+    // The steps of submit().
+    bool openSession(HighScoreRecord& record);
+    bool postRecord(HighScoreRecord& record);
+    void takeLastResponse(HighScoreRecord& record);
+    void closeSession();
+
+    HttpTransport& transport;
+    ClientFacts& facts;
+    PortalEndpoint endpoint;
+    FieldKey key;
+    HttpTransport::Handle session = 0;
+    HttpTransport::Handle connection = 0;
+};
+
+}  // namespace tankrusch

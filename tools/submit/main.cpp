@@ -1,0 +1,110 @@
+// tankrusch-submit: sends one best score to a portal with the game's own client code (form,
+// scrambling, client facts, libcurl), so that a portal can be checked without playing.
+//
+//   tankrusch-submit [--scheme S] [--host H] --port N [--program FILE] USER SCORE PLAY_MS
+//
+// The password is read from standard input, as a portal's operator commands read theirs.
+// --program names the game file whose facts (CRC-32 and size) are sent in place of this
+// tool's own, so that the score counts as coming from that build. Prints the status and the
+// portal's reply; exits 0 when the portal accepted the score, 1 when not, 2 for a wrong
+// command line.
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/client_facts.h"
+#include "protocol/high_score_record.h"
+#include "protocol/scramble.h"
+#include "protocol/submission.h"
+#include "platform/curl/curl_transport.h"
+#include "platform/system_facts.h"
+
+using namespace tankrusch;
+
+namespace {
+
+constexpr int usageError = 2;
+
+// The host's facts, with another program file when one is named.
+class ProgramFacts final : public SystemFacts {
+  public:
+    explicit ProgramFacts(std::string program) : program(std::move(program)) {}
+    std::int64_t calendarSeconds() override { return host.calendarSeconds(); }
+    std::string processorMachine() override { return host.processorMachine(); }
+    std::string executablePath() override {
+        return program.empty() ? host.executablePath() : program;
+    }
+    bool readFile(const std::string& path,
+                  const std::function<void(std::span<const std::uint8_t>)>& chunk) override {
+        return host.readFile(path, chunk);
+    }
+
+  private:
+    HostSystemFacts host;
+    std::string program;
+};
+
+std::optional<std::int32_t> number(std::string_view text) {
+    std::int32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+int usage(const char* problem) {
+    std::fprintf(stderr,
+                 "tankrusch-submit: %s\nusage: tankrusch-submit [--scheme S] [--host H] --port N "
+                 "[--program FILE] USER SCORE PLAY_MS  (password on standard input)\n",
+                 problem);
+    return usageError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    PortalEndpoint endpoint{"http", "127.0.0.1", 0};
+    std::string program;
+    std::vector<std::string_view> positional;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--scheme" || arg == "--host" || arg == "--port" || arg == "--program") {
+            if (i + 1 == argc) return usage("an option without its value");
+            std::string value = argv[++i];
+            if (arg == "--scheme") endpoint.scheme = value;
+            if (arg == "--host") endpoint.host = value;
+            if (arg == "--program") program = value;
+            if (arg == "--port") {
+                std::optional<std::int32_t> port = number(value);
+                if (!port || *port < 1 || *port > 65535) return usage("--port takes 1 to 65535");
+                endpoint.port = *port;
+            }
+        } else if (arg.starts_with("--")) {
+            return usage("unknown option");
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (endpoint.port == 0) return usage("--port is required");
+    if (positional.size() != 3) return usage("USER, SCORE and PLAY_MS are required");
+    std::optional<std::int32_t> score = number(positional[1]);
+    std::optional<std::int32_t> playTime = number(positional[2]);
+    if (!score || !playTime) return usage("SCORE and PLAY_MS are whole numbers");
+
+    HighScoreRecord record;
+    record.userName = positional[0];
+    record.highScore = *score;
+    record.playTime = *playTime;
+    std::getline(std::cin, record.password);
+
+    CurlTransport transport;
+    ProgramFacts system(program);
+    ClientFacts facts(system);
+    Submission submission(transport, facts, endpoint, buildFieldKey());
+    std::int32_t status = submission.submit(record);
+    std::printf("status %d: %s\n", static_cast<int>(status), record.replyText.c_str());
+    return status == 0 ? 0 : 1;
+}
