@@ -41,6 +41,12 @@ std::vector<OptionSpec> serveOptions(const Environment& environment) {
         {"submissions-per-address", "N", "score submissions per client address and hour", "300"},
         {"logins-per-account", "N", "web logins per account and hour", "30"},
         {"logins-per-address", "N", "web logins per client address and hour", "300"},
+        {"download-url", "URL", "where players download the game (the pages link to it)",
+         "the portal's front page"},
+        {"version-note", "TEXT",
+         "what the newer game version brings, for /version.htm (paragraphs split by an empty "
+         "line)",
+         ""},
     };
 }
 
@@ -142,7 +148,11 @@ int runServe(CommandContext& context) {
     } catch (const std::runtime_error& e) {
         throw RunError(e.what());
     }
-    registerWebRoutes(portal->http(), services);
+    web::SiteSettings site;
+    site.publicUrl = settings.publicUrl;
+    site.downloadUrl = options.value("download-url", "");
+    site.versionNote = options.value("version-note", "");
+    registerWebRoutes(portal->http(), services, site);
     int port = 0;
     try {
         port = portal->bind();
