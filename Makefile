@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test play bench asan-test fuzz assets-sheet format clean package package-test
+.PHONY: deps configure build test play bench bench-portal asan-test fuzz assets-sheet format clean package package-test
 
 deps:
 	./scripts/install-deps
@@ -26,6 +26,10 @@ bench: deps build
 	./build/bin/tankrusch-bench
 	./build/bin/tankrusch-bench-pacing
 	./build/bin/tankrusch-bench-present
+
+# The portal's submissions per second and latency, on SQLite and PostgreSQL (about two minutes).
+bench-portal: deps build
+	./build/bin/tankrusch-bench-portal
 
 asan-test: deps
 	cmake --preset asan

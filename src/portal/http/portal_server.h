@@ -62,6 +62,8 @@ class PortalServer {
     AccessLog log;
     SubmissionEndpoint submission;
     std::unique_ptr<httplib::Server> server;
+    int listeningSocket = -1;
+    static constexpr int listenBacklog = 1024;
 };
 
 }  // namespace tankrusch::portal

@@ -157,8 +157,7 @@ void AccountPages::requestReset(const httplib::Request& request,
                   "Till topplistan", "/");
 }
 
-void AccountPages::confirmForm(const httplib::Request& request,
-                               httplib::Response& response) const {
+void AccountPages::confirmForm(const httplib::Request& request, httplib::Response& response) const {
     ctemplate::TemplateDictionary page("confirm");
     page.SetValue("TOKEN", echo(field(request, "token")));
     protect(page, request, response);

@@ -77,8 +77,8 @@ void ChallengePage::send(const httplib::Request& request, httplib::Response& res
     if (!services.limits.allow(challengesPerAccount, std::to_string(login.account.id)) ||
         !services.limits.allow(limits.mailsPerAddress, request.remote_addr))
         return tooMany();
-    services.mailer.send(challengeMail(friendAddress, login.account.displayName, *best,
-                                       writer.downloadUrl()));
+    services.mailer.send(
+        challengeMail(friendAddress, login.account.displayName, *best, writer.downloadUrl()));
     writer.notice(response, "Utmaningen är skickad",
                   {"Vi har skickat din utmaning till " + friendAddress + ", med dina " +
                    std::to_string(*best) + " poäng. Lycka till!"},
