@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test play bench asan-test assets-sheet format clean package package-test
+.PHONY: deps configure build test play bench asan-test assets-sheet format format-check clean package package-test
 
 deps:
 	./scripts/install-deps
@@ -42,6 +42,10 @@ package-test: package build
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails, naming file and line, on any tracked source that clang-format would change.
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf build build-debug build-asan build-package
