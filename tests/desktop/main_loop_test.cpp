@@ -26,7 +26,7 @@ TEST_F(MainLoopTest, StartUpShowsTheWindowWithAZeroBestScoreAndAnEmptyRecord) {
 
     ASSERT_NE(loop.controller(), nullptr);
     ASSERT_NE(loop.controller()->playfield, nullptr);
-    EXPECT_EQ(window.showCount, 1);
+    EXPECT_EQ(window.openCount, 1);
     EXPECT_NE(loop.screen().frameBuffer(), nullptr);
     EXPECT_EQ(display.palette[200], (Rgb{200, 0, 55}));
     EXPECT_EQ(state.BestScore.get(), 0);

@@ -61,7 +61,7 @@ void QtGameWindow::buildMenu(std::span<const MenuPopup> menu) {
     }
 }
 
-void QtGameWindow::show() {
+void QtGameWindow::open() {
     QMainWindow::show();
     // A caption, a system menu, minimise and close; no maximise box, no sizing frame.
     requestDecorations(*this, {true, true, true});
@@ -92,12 +92,10 @@ bool QtGameWindow::pollF1() {
     return result;
 }
 
-void QtGameWindow::beginPaint() {
-    framesAtPaintBegin = gameView->framesShown();
-}
+void QtGameWindow::beginPaint() {}
 
 void QtGameWindow::endPaint() {
-    if (gameView->framesShown() != framesAtPaintBegin) gameView->repaint();
+    gameView->repaintChanged();
 }
 
 void QtGameWindow::openMenu() {

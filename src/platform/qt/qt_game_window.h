@@ -29,7 +29,8 @@ class QtGameWindow final : public QMainWindow, public GameWindow {
 
     GameView& view() { return *gameView; }
 
-    void show() override;
+    // Shows and activates the window.
+    void open() override;
     bool peekMessage() override;
     WindowMessage takeMessage() override;
     void postQuit(int exitCode) override;
@@ -53,7 +54,6 @@ class QtGameWindow final : public QMainWindow, public GameWindow {
     std::set<int> heldKeys;  // virtual keys whose press was posted and release was not
     bool f1Down = false;
     bool f1Pressed = false;
-    int framesAtPaintBegin = 0;
 };
 
 }  // namespace tankrusch
