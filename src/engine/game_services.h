@@ -14,7 +14,7 @@ struct GameServices {
     Clock& clock;
     const Resources& resources;
     SoundPlayer& sound;
-    Screen& screen;      // render() attaches the playfield's screen image to its frame buffer
+    Screen& screen;      // updateBeforeDraw() attaches the playfield's screen image to its buffer
     KeyLatch& keyLatch;  // filled by the window procedure, read by each game's keyboard
     bool& tamperFlag;    // raised by the counters' guard checks, lowered by each new game
 };

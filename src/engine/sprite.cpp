@@ -38,7 +38,7 @@ bool Sprite::overlaps(Box other) const {
            other.top + 1 <= box.bottom && other.bottom - 1 >= box.top;
 }
 
-void Sprite::draw() {
+void Sprite::draw() const {
     if (dead || !visible || !target || !image) return;
     target->blit(*image, position.x - hotspot.x, position.y - hotspot.y);
 }

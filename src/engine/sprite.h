@@ -37,9 +37,8 @@ class Sprite {
     Sprite(const Sprite&) = delete;
     Sprite& operator=(const Sprite&) = delete;
 
-    virtual void act() = 0;
     // Paints the image centred on the position, unless dead, invisible or without target.
-    virtual void draw();
+    void draw() const;
 
     void setPosition(std::int32_t x, std::int32_t y, std::int32_t z);
     void moveBy(std::int32_t dx, std::int32_t dy, std::int32_t dz);

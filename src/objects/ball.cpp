@@ -4,7 +4,6 @@
 #include "objects/counter_display.h"
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
-#include "platform/fatal.h"
 
 namespace tankrusch {
 
@@ -21,10 +20,6 @@ constexpr std::int32_t pointsPerHit = 10;
 
 Ball::Ball(const Image* image, Image* target, std::int32_t stepX, std::int32_t stepY)
     : Sprite(image, target), stepY(stepY), stepX(stepX) {}
-
-void Ball::act() {
-    fatalError("Forbidden act() on ball", "Error");
-}
 
 void Ball::step(TankTruck& truck, ObjectList& boxes, CounterDisplay& scoreCounter,
                 std::int32_t& hitsUntilSpeedUp) {

@@ -4,20 +4,17 @@
 
 #include <cstdint>
 
+#include "engine/object_list.h"
 #include "engine/sprite.h"
 
 namespace tankrusch {
 
 class CounterDisplay;
-class ObjectList;
 class TankTruck;
 
 class Ball final : public Sprite {
   public:
     Ball(const Image* image, Image* target, std::int32_t stepX, std::int32_t stepY);
-
-    // A ball is driven by step(); calling act() on it is a programming error and fatal.
-    void act() override;
 
     std::int32_t horizontalStep() const { return stepX; }
     // One step: ride or move, bounce off the truck, hit boxes (scoring and marking them and

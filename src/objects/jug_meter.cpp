@@ -21,11 +21,11 @@ void JugMeter::add(float amount, CounterDisplay& livesCounter) {
     }
 }
 
-void JugMeter::draw() {
-    // The pixels run top row first, so a smaller height leaves out the bottom rows: as many as
-    // the whole part of the level.
-    height = std::clamp(fullHeight - static_cast<std::int32_t>(level), 0, fullHeight);
-    if (target) target->blit(*this, x, y);
+void JugMeter::draw() const {
+    // As many rows are left out as the whole part of the level.
+    const std::int32_t rows =
+        std::clamp(fullHeight - static_cast<std::int32_t>(level), 0, fullHeight);
+    if (target) target->blitTop(*this, x, y, rows);
 }
 
 }  // namespace tankrusch

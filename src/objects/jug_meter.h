@@ -19,7 +19,8 @@ class JugMeter final : public Image {
     // Pours milk in; an overflow past the full height gives a life and keeps the rest
     // (at most one overflow per call).
     void add(float amount, CounterDisplay& livesCounter);
-    void draw();
+    // Draws the jug's top rows: as many as are still empty.
+    void draw() const;
 
     float level = 0.0f;  // fill level in pixel rows
     Image* target = nullptr;

@@ -18,7 +18,7 @@ class TankTruck final : public Sprite {
 
     // One update: fire (as the previous poll left it) releases or re-glues, then the input is
     // polled and the velocity follows its horizontal direction by one step.
-    void act() override;
+    void act();
 
     bool blink = false;
     bool groundBounce = false;

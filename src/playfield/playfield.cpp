@@ -7,6 +7,7 @@
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
 #include "platform/resources.h"
+#include "playfield/layout.h"
 #include "playfield/level_table.h"
 
 namespace tankrusch {
@@ -48,43 +49,39 @@ Playfield::Playfield(const GameServices& s)
       screenImage(Screen::width, Screen::height),
       score(s.tamperFlag, &screenImage, pointers(digitImages)),
       lives(s.tamperFlag, &screenImage, &lifeIcon, 6),
-      jug(s.resources, res::jug, &screenImage, 322, 163),
+      jug(s.resources, res::jug, &screenImage, layout::jugX, layout::jugY),
       services(s) {
     // Every new game starts untampered.
     services.tamperFlag = false;
     // A missing background leaves the framed default image, like any missing picture.
     background.load(s.resources, res::background);
-    score.setPosition(320, 87);
-    lives.setPosition(320, 130);
+    score.setPosition(layout::scoreX, layout::scoreY);
+    lives.setPosition(layout::livesX, layout::livesY);
     lives.add(startingLives);
 
-    drop = new Drop(pointers(dropImages), &splashImage, &screenImage, dropStartX, dropStartY,
-                    DropKind::White, services.sound);
-    registerSprite(DropRole, drop);
+    auto newDrop = std::make_unique<Drop>(pointers(dropImages), &splashImage, &screenImage,
+                                          dropStartX, dropStartY, DropKind::White, services.sound);
+    drop = newDrop.get();
+    registerSprite(DropRole, std::move(newDrop));
 
     buildLevel();
     serve();
 }
 
-Playfield::~Playfield() {
-    // Every sprite exactly once, also those that balls and milkBoxes still refer to; the
-    // lists' own destructors then free their remaining nodes only.
-    allSprites.deleteAll();
-}
-
-bool Playfield::registerSprite(std::int32_t role, Sprite* sprite) {
+bool Playfield::registerSprite(std::int32_t role, std::unique_ptr<Sprite> sprite) {
+    Sprite* held = sprite.get();
     switch (role) {
         case TruckRole:
         case DropRole:
-            allSprites.insert(sprite, 0);
+            allSprites.insert(std::move(sprite), 0);
             break;
         case BallRole:
-            allSprites.insert(sprite, 0);
-            balls.insert(sprite, 0);
+            allSprites.insert(std::move(sprite), 0);
+            balls.insert(held, 0);
             break;
         case MilkBoxRole:
-            allSprites.insert(sprite, 0);
-            milkBoxes.insert(sprite, 0);
+            allSprites.insert(std::move(sprite), 0);
+            milkBoxes.insert(held, 0);
             break;
         default:
             break;
@@ -93,14 +90,15 @@ bool Playfield::registerSprite(std::int32_t role, Sprite* sprite) {
 }
 
 void Playfield::serve() {
-    truck = new TankTruck(&truckImage, &screenImage);
-    truck->setPosition(truckStartX, truckStartY, 0);
-    truck->input = &keyboard;
-    registerSprite(TruckRole, truck);
+    auto newTruck = std::make_unique<TankTruck>(&truckImage, &screenImage);
+    newTruck->setPosition(truckStartX, truckStartY, 0);
+    newTruck->input = &keyboard;
+    truck = newTruck.get();
+    registerSprite(TruckRole, std::move(newTruck));
 
-    auto* ball = new Ball(&ballImage, &screenImage, +1, +1);
+    auto ball = std::make_unique<Ball>(&ballImage, &screenImage, +1, +1);
     ball->setPosition(truck->position.x, truck->position.y - ballAboveTruck, 0);
-    registerSprite(BallRole, ball);
+    registerSprite(BallRole, std::move(ball));
 
     servePending = true;
 }
@@ -116,8 +114,8 @@ void Playfield::buildLevel() {
         for (int r = 0; r < layoutRows; ++r) {
             const std::int32_t cell = layoutCell(layout, r, c);
             if (cell == noBox) continue;
-            registerSprite(MilkBoxRole, new MilkBox(images, &screenImage, cellX(c), cellY(r), cell,
-                                                    cellDropKind(c)));
+            registerSprite(MilkBoxRole, std::make_unique<MilkBox>(images, &screenImage, cellX(c),
+                                                                  cellY(r), cell, cellDropKind(c)));
         }
     }
     drop->park();

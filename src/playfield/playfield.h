@@ -1,12 +1,13 @@
 // Playfield: one game. It owns every image, the counters, the jug, the keyboard and, through
 // allSprites, every sprite; balls and milkBoxes only refer to sprites that allSprites holds.
 //
-// The controller calls update() once per frame and render() (one more update, then drawing)
-// in frames that are on time, and reads gameOver.
+// The controller calls update() once per frame and, in frames that are on time, render():
+// updateBeforeDraw() (one more update and the blink), then draw(). It reads gameOver.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "engine/game_services.h"
 #include "engine/keyboard.h"
@@ -14,11 +15,12 @@
 #include "gfx/image.h"
 #include "gfx/screen_image.h"
 #include "objects/counter_display.h"
+#include "objects/drop.h"
 #include "objects/jug_meter.h"
+#include "objects/milk_box.h"
 
 namespace tankrusch {
 
-class Drop;
 class TankTruck;
 
 // The role a sprite is registered under: which lists it joins besides allSprites.
@@ -32,33 +34,43 @@ class Playfield {
 
     // Builds a whole game ready to play: level 0 laid out, a truck and ball served.
     explicit Playfield(const GameServices& services);
-    virtual ~Playfield();
+    virtual ~Playfield() = default;
 
     Playfield(const Playfield&) = delete;
     Playfield& operator=(const Playfield&) = delete;
 
-    // Inserts the sprite at the front of allSprites and, for balls and boxes, of their list.
-    // Unknown roles register nothing. Always true.
-    bool registerSprite(std::int32_t role, Sprite* sprite);
+    // Inserts the sprite at the front of allSprites, which owns it from then on, and for
+    // balls and boxes at the front of their list. Unknown roles register nothing (and the
+    // sprite is deleted). Always true.
+    bool registerSprite(std::int32_t role, std::unique_ptr<Sprite> sprite);
     // A new truck and ball; the caller has already killed and purged the old truck.
     void serve();
     // Lays out the layout of levelNumber and resets the speed and its countdown.
     void buildLevel();
     // One step of the game.
     void update();
-    // One more update, then the whole picture into screenImage.
-    void render();
+    // What a frame that is on time does after its update: updateBeforeDraw(), then draw().
+    void render() {
+        updateBeforeDraw();
+        draw();
+    }
+    // One more update, the blink step of a drawn frame, and the screen image attached to the
+    // frame buffer once it exists.
+    void updateBeforeDraw();
+    // The whole picture into screenImage: background, ground line, every sprite front to
+    // back, jug, score, lives. Changes nothing of the game.
+    void draw() const;
 
     bool gameOver = false;
     Keyboard keyboard;
     Image truckImage;
     Image ballImage;
     Image lifeIcon;
-    std::array<Image, 5> dropImages;
+    std::array<Image, DropKind::count> dropImages;
     Image splashImage;
-    std::array<Image, 5> boxImages;
+    std::array<Image, BoxKind::count> boxImages;
     std::array<Image, 10> digitImages;
-    ScreenImage screenImage;
+    mutable ScreenImage screenImage;  // the frame being drawn: output, not game state
     CounterDisplay score;
     std::int32_t hitsUntilSpeedUp = 0;
     std::int32_t ballSpeed = 1;
@@ -69,7 +81,7 @@ class Playfield {
     std::int32_t levelNumber = 0;
     JugMeter jug;
     Image background;
-    ObjectList allSprites;
+    OwningObjectList allSprites;
     ObjectList balls;
     ObjectList milkBoxes;
 

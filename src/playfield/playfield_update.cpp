@@ -5,6 +5,7 @@
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
 #include "platform/sound.h"
+#include "playfield/layout.h"
 #include "playfield/playfield.h"
 
 namespace tankrusch {
@@ -95,9 +96,9 @@ void Playfield::addExtraBall() {
     balls.rewind();
     auto* first = static_cast<Ball*>(balls.next());
     if (!first) return;
-    auto* ball = new Ball(&ballImage, &screenImage, -first->horizontalStep(), -1);
+    auto ball = std::make_unique<Ball>(&ballImage, &screenImage, -first->horizontalStep(), -1);
     ball->setPosition(first->position.x, first->position.y, 0);
-    registerSprite(BallRole, ball);
+    registerSprite(BallRole, std::move(ball));
 }
 
 void Playfield::purge() {
@@ -105,28 +106,29 @@ void Playfield::purge() {
     std::int32_t i = 0;
     while (Sprite* sprite = allSprites.next()) {
         if (sprite->dead && !balls.contains(sprite) && !milkBoxes.contains(sprite)) {
-            allSprites.removeAt(i);
-            delete sprite;
+            allSprites.removeAt(i);  // the list owns it: this deletes it
         } else {
             ++i;
         }
     }
 }
 
-void Playfield::render() {
+void Playfield::updateBeforeDraw() {
     update();
-
     screenImage.attach(services.screen);
+    truck->blink = !truck->blink;
+}
+
+void Playfield::draw() const {
     screenImage.blit(background, 0, 0);
 
-    truck->blink = !truck->blink;
     // The ground line blinks for as long as the ground will bounce a ball.
     if (truck->groundBounce && truck->blink)
-        screenImage.fillRect(14, 277, 296, 2, groundLineColour);
+        screenImage.fillRect(layout::groundLineX, layout::groundLineY, layout::groundLineWidth,
+                             layout::groundLineHeight, groundLineColour);
 
     // Front to back: the newest sprites first, so the oldest (the drop) end up on top.
-    allSprites.rewind();
-    while (Sprite* sprite = allSprites.next()) sprite->draw();
+    allSprites.forEach([](const Sprite& sprite) { sprite.draw(); });
 
     jug.draw();
     score.draw();

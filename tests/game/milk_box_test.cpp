@@ -62,10 +62,13 @@ TEST_F(MilkBoxTest, DyingWhileTheDropIsBusyLeaksNothing) {
     EXPECT_EQ(drop.kind, 1);
 }
 
-TEST_F(MilkBoxTest, ActIsFatal) {
-    MilkBox b(pictures.boxPointers, &pictures.screen, 42, 30, BoxKind::Blue, 0);
-    EXPECT_EXIT(b.act(), ::testing::ExitedWithCode(1), "Forbidden act\\(\\) on milkbox");
-}
+// A box and the drop are driven by their update; there is no act() to call by mistake.
+template <typename T>
+concept Acts = requires(T& sprite) {
+    sprite.act();
+};
+static_assert(!Acts<MilkBox>);
+static_assert(!Acts<Drop>);
 
 }  // namespace
 }  // namespace tankrusch

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,12 @@ class Tagged final : public Sprite {
     ~Tagged() override {
         if (deleted) ++*deleted;
     }
-    void act() override {}
     char tag;
     int* deleted;
 };
 
-std::string walk(ObjectList& list) {
+template <typename List>
+std::string walk(List& list) {
     std::string tags;
     list.rewind();
     while (Sprite* s = list.next()) tags += static_cast<Tagged*>(s)->tag;
@@ -104,37 +105,47 @@ TEST(ObjectList, RemovingTheNodeUnderTheCursorMovesTheCursorOn) {
     EXPECT_EQ(list.next(), nullptr);
 }
 
-TEST(ObjectList, PurgeDeadDeletesRunsOfDeadSprites) {
+TEST(OwningObjectList, DeletesWhatItRemovesAndWhatItStillHoldsAtTheEnd) {
     int deleted = 0;
-    ObjectList list;
-    const bool dead[] = {true, true, false, true};
-    for (int k = 3; k >= 0; --k) {
-        auto* t = new Tagged(static_cast<char>('A' + k), &deleted);
-        t->dead = dead[k];
-        list.insert(t, 0);
+    {
+        OwningObjectList list;
+        const bool dead[] = {true, true, false, true};
+        for (int k = 3; k >= 0; --k) {
+            auto t = std::make_unique<Tagged>(static_cast<char>('A' + k), &deleted);
+            t->dead = dead[k];
+            list.insert(std::move(t), 0);
+        }
+        EXPECT_EQ(list.insert(std::make_unique<Tagged>('X', &deleted), 9), 4);
+        EXPECT_EQ(deleted, 1) << "a sprite that found no place is not kept";
+        // The purge walk of the playfield: runs of dead sprites go, each deleted at once.
+        list.rewind();
+        std::int32_t i = 0;
+        while (Sprite* s = list.next()) {
+            if (s->dead)
+                list.removeAt(i);
+            else
+                ++i;
+        }
+        EXPECT_EQ(deleted, 4);
+        EXPECT_EQ(walk(list), "C");
     }
-    list.purgeDead();
-    EXPECT_EQ(deleted, 3);
-    EXPECT_EQ(walk(list), "C");
-    list.deleteAll();
-    EXPECT_EQ(deleted, 4);
-    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(deleted, 5);
 }
 
 TEST(ObjectList, KillAllMarksAndKeepsTheSprites) {
     int deleted = 0;
-    ObjectList owner, other;
+    OwningObjectList owner;
+    ObjectList other;
     for (int k = 0; k < 3; ++k) {
-        auto* t = new Tagged('A', &deleted);
-        owner.insert(t, 0);
-        other.insert(t, 0);
+        auto t = std::make_unique<Tagged>('A', &deleted);
+        other.insert(t.get(), 0);
+        owner.insert(std::move(t), 0);
     }
     other.killAll();
     EXPECT_EQ(other.count(), 0);
     EXPECT_EQ(deleted, 0);
-    owner.rewind();
-    while (Sprite* s = owner.next()) EXPECT_TRUE(s->dead);
-    owner.purgeDead();
+    owner.forEach([](const Sprite& s) { EXPECT_TRUE(s.dead); });
+    owner.removeAll();
     EXPECT_EQ(deleted, 3);
 }
 

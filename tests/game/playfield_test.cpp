@@ -41,8 +41,8 @@ struct PlayfieldTest : ::testing::Test {
         std::array<const Image*, 5> images{};
         for (int k = 0; k < 5; ++k) images[k] = &p->boxImages[k];
         for (const Place& at : places)
-            p->registerSprite(MilkBoxRole,
-                              new MilkBox(images, &p->screenImage, at.x, at.y, at.kind, 0));
+            p->registerSprite(MilkBoxRole, std::make_unique<MilkBox>(images, &p->screenImage, at.x,
+                                                                     at.y, at.kind, 0));
     }
 
     testing::HeadlessGame world;
@@ -89,11 +89,12 @@ TEST_F(PlayfieldTest, NewGameLowersTheTamperFlag) {
 
 TEST_F(PlayfieldTest, UnknownRolesRegisterNothing) {
     testing::Pictures pictures;
-    Ball stray(&pictures.ball, nullptr, 1, 1);
-    for (std::int32_t role : {0, 5, -1}) EXPECT_TRUE(p->registerSprite(role, &stray));
-    EXPECT_FALSE(p->allSprites.contains(&stray));
-    EXPECT_FALSE(p->balls.contains(&stray));
-    EXPECT_FALSE(p->milkBoxes.contains(&stray));
+    const std::int32_t before = p->allSprites.count();
+    for (std::int32_t role : {0, 5, -1})
+        EXPECT_TRUE(p->registerSprite(role, std::make_unique<Ball>(&pictures.ball, nullptr, 1, 1)));
+    EXPECT_EQ(p->allSprites.count(), before);
+    EXPECT_EQ(p->balls.count(), 1);
+    EXPECT_EQ(p->milkBoxes.count(), 48);
 }
 
 TEST_F(PlayfieldTest, FirstUpdatePlaysTheServeSoundAndForgetsEarlierKeys) {
@@ -123,6 +124,10 @@ struct SpeedCase {
     std::int32_t level, countdown, speed, touches;
     std::int32_t speedAfter, countdownAfter;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlayfieldSpeedUp : public PlayfieldTest, public ::testing::WithParamInterface<SpeedCase> {};
 

@@ -10,7 +10,6 @@ namespace {
 class TestSprite final : public Sprite {
   public:
     using Sprite::Sprite;
-    void act() override {}
 };
 
 TEST(Sprite, StartsAtOneHundredWithBoxOfItsImage) {
@@ -59,6 +58,10 @@ struct OverlapCase {
     Box other;
     bool overlaps;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const OverlapCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SpriteOverlap : public ::testing::TestWithParam<OverlapCase> {};
 

@@ -208,6 +208,22 @@ TEST_P(ServicesTest, CompetitionListsEachAccountsBestListedScoreOfItsPeriod) {
     EXPECT_FALSE(services.competitions.create("Baklänges", start, start));
 }
 
+TEST_P(ServicesTest, BestScoreIsTheAccountsHighestListedScoreOfThePeriod) {
+    services.builds.add(11, 22, "1.0");
+    Account anna = portal.addAccount("anna@example.se", "hemligt123");
+    long long start = portal.clock.time;
+    long long past = services.competitions.create("Höst", start - 1000, start).value();
+    long long now = services.competitions.create("Vinter", start, start + 1000).value();
+    services.scores.record(anna, facts(400));
+    services.scores.record(anna, facts(800, false));  // flagged: unknown build
+    services.scores.record(anna, facts(600));
+
+    EXPECT_EQ(services.competitions.bestScore(now, anna.id), 600);
+    EXPECT_EQ(services.competitions.bestScore(past, anna.id), std::nullopt);
+    EXPECT_EQ(services.competitions.bestScore(now + past, anna.id), std::nullopt)
+        << "no such competition";
+}
+
 TEST_P(ServicesTest, ApprovedFlaggedScoreJoinsTheList) {
     Account anna = portal.addAccount("anna@example.se", "hemligt123");
     long long id =

@@ -86,4 +86,19 @@ std::vector<Standing> CompetitionService::standings(long long competitionId, int
     return table;
 }
 
+std::optional<long long> CompetitionService::bestScore(long long competitionId,
+                                                      long long accountId) {
+    std::optional<Competition> competition = find(competitionId);
+    if (!competition) return std::nullopt;
+    long long best = 0;
+    soci::indicator found = soci::i_null;
+    auto sql = database.lease();
+    *sql << "SELECT MAX(score) FROM scores WHERE account_id = :a AND state = 'listed'"
+            " AND submitted_at >= :s AND submitted_at < :e",
+        soci::use(accountId), soci::use(competition->startsAt), soci::use(competition->endsAt),
+        soci::into(best, found);
+    if (found != soci::i_ok) return std::nullopt;
+    return best;
+}
+
 }  // namespace tankrusch::portal

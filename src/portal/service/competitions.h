@@ -40,6 +40,8 @@ class CompetitionService {
     // The one running now (the latest started when periods overlap), else the latest ended.
     std::optional<Competition> current();
     std::vector<Standing> standings(long long competitionId, int limit = 100);
+    // The account's best listed score in the competition; nothing when it has none there.
+    std::optional<long long> bestScore(long long competitionId, long long accountId);
 
   private:
     Database& database;

@@ -9,9 +9,11 @@
 #include <httplib.h>
 
 #include "portal/service/services.h"
+#include "portal/web/site_settings.h"
 
 namespace tankrusch::portal {
 
-void registerWebRoutes(httplib::Server& server, Services& services);
+void registerWebRoutes(httplib::Server& server, Services& services,
+                       const web::SiteSettings& settings);
 
 }  // namespace tankrusch::portal
