@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test play bench asan-test assets-sheet format clean package package-test
+.PHONY: deps configure build test play bench bench-portal asan-test assets-sheet format clean package package-test
 
 deps:
 	./scripts/install-deps
@@ -22,6 +22,10 @@ play: deps build
 bench: deps build
 	./build/bin/tankrusch-bench
 	./build/bin/tankrusch-bench-pacing
+
+# Load on the portal with wrk, on loopback: submissions on SQLite and PostgreSQL, the list page.
+bench-portal: deps build
+	/usr/bin/python3 bench/portal-load/load.py --portal build/bin/tankrusch-portal
 
 asan-test: deps
 	cmake --preset asan
