@@ -1,8 +1,9 @@
 # Thin wrappers around the CMake presets. `make play` and `make test` are the quick start.
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test play bench bench-portal asan-test assets-sheet format clean package package-test
+.PHONY: deps configure build test play bench bench-portal asan-test fuzz assets-sheet format clean package package-test
 
 deps:
 	./scripts/install-deps
@@ -16,12 +17,15 @@ build: configure
 test: deps build
 	ctest --preset default -j $(JOBS) $(CTEST_ARGS)
 
-play: deps build
+# Only the game and what it is built from: no tests, tools or benchmarks.
+play: deps configure
+	cmake --build --preset default -j $(JOBS) --target tankrusch
 	./build/bin/tankrusch
 
 bench: deps build
 	./build/bin/tankrusch-bench
 	./build/bin/tankrusch-bench-pacing
+	./build/bin/tankrusch-bench-present
 
 # Load on the portal with wrk, on loopback: submissions on SQLite and PostgreSQL, the list page.
 bench-portal: deps build
@@ -31,6 +35,13 @@ asan-test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS) $(CTEST_ARGS)
+
+# Every reader of outside bytes under libFuzzer for FUZZ_SECONDS each (clang); crashes are
+# kept in build-fuzz/crashes/.
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/fuzz
 
 assets-sheet: build
 	./build/bin/tankrusch-assetgen --sheet build/assets-sheet.png
@@ -48,4 +59,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-debug build-asan build-package
+	rm -rf build build-debug build-asan build-fuzz build-package

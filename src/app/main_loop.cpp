@@ -31,7 +31,7 @@ void MainLoop::startUp() {
         game.reset();  // the loop then runs without a game and only pumps messages
     }
 
-    services.window.show();
+    services.window.open();
 
     if (!frame.createScreen()) {
         // The palette bitmap is compiled into the program; without it nothing can be shown.

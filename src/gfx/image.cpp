@@ -16,6 +16,10 @@ constexpr int defaultSize = 16;
 constexpr std::uint8_t frameColour = 0;
 constexpr std::uint8_t interiorColour = 255;
 
+bool isSensibleSize(int width, int height) {
+    return width > 0 && height > 0 && width <= maxImageSide && height <= maxImageSide;
+}
+
 // Copies one run of a sprite row. Runs are short (a few to a few dozen pixels), where a call
 // to memcpy costs more than the copy: fixed-size moves of 16, 8 or 4 bytes, the last one
 // overlapping the one before, do any length without a byte loop.
@@ -68,11 +72,13 @@ void Image::resize(int w, int h) {
 void Image::fillRect(int x, int y, int w, int h) {
     if (!pixels) return;
     runs.reset();
-    int left = std::max(x, 0), right = std::min(x + w, width);
-    int top = std::max(y, 0), bottom = std::min(y + h, height);
+    // Edges in 64 bits, so that a rectangle reaching past the range of int cannot wrap.
+    int left = std::max(x, 0), top = std::max(y, 0);
+    int right = static_cast<int>(std::min<std::int64_t>(std::int64_t{x} + w, width));
+    int bottom = static_cast<int>(std::min<std::int64_t>(std::int64_t{y} + h, height));
     if (left >= right || top >= bottom) return;
     for (int row = top; row < bottom; ++row)
-        std::memset(pixels + row * width + left, fillColour, right - left);
+        std::memset(pixels + offset(left, row), fillColour, right - left);
 }
 
 void Image::fillRect(int x, int y, int w, int h, std::uint8_t colour) {
@@ -83,9 +89,13 @@ void Image::fillRect(int x, int y, int w, int h, std::uint8_t colour) {
 void Image::blitTop(const Image& source, int x, int y, int rows) {
     if (!pixels || !source.pixels) return;
     rows = std::clamp(rows, 0, source.height);
-    if (y >= height || x >= width || y + rows < 0 || x + source.width < 0) return;
-    int firstColumn = std::max(0, -x), endColumn = std::min(source.width, width - x);
-    int firstRow = std::max(0, -y), endRow = std::min(rows, height - y);
+    // The clipping in 64 bits, so that no position wraps.
+    const std::int64_t x64 = x, y64 = y;
+    if (y64 >= height || x64 >= width || y64 + rows < 0 || x64 + source.width < 0) return;
+    int firstColumn = static_cast<int>(std::max<std::int64_t>(0, -x64));
+    int endColumn = static_cast<int>(std::min<std::int64_t>(source.width, width - x64));
+    int firstRow = static_cast<int>(std::max<std::int64_t>(0, -y64));
+    int endRow = static_cast<int>(std::min<std::int64_t>(rows, height - y64));
     runs.reset();
     // The jug draws fewer rows than it has, never more: its runs still hold for those rows.
     if (const OpaqueRuns* sourceRuns = source.runs.get();
@@ -98,8 +108,8 @@ void Image::blitTop(const Image& source, int x, int y, int rows) {
     // their short, holey rows.
     bool blocks = endColumn - firstColumn >= 64;
     for (int r = firstRow; r < endRow; ++r) {
-        const std::uint8_t* from = source.pixels + r * source.width;
-        std::uint8_t* to = pixels + (y + r) * width + x;
+        const std::uint8_t* from = source.pixels + source.offset(0, r);
+        std::uint8_t* to = pixels + offset(0, y + r) + x;
         if (!blocks) {
             // Written as a select, not a branch, so that it compiles to vector blends.
             for (int c = firstColumn; c < endColumn; ++c) {
@@ -164,6 +174,7 @@ bool Image::loadRle(Bytes resource) {
     if (resource.size() < rleHeaderSize) return false;
     int w = resource[7] * 256 + resource[8];
     int h = resource[9] * 256 + resource[10];
+    if (!isSensibleSize(w, h)) return false;
     resize(w, h);
     decodeRle(resource.subspan(rleHeaderSize), pixels, static_cast<std::size_t>(w) * h);
     findOpaqueRuns();
@@ -172,13 +183,13 @@ bool Image::loadRle(Bytes resource) {
 
 bool Image::loadBitmap(Bytes bytes) {
     auto bitmap = parseBitmap(bytes);
-    if (!bitmap) return false;
+    if (!bitmap || !isSensibleSize(bitmap->width, bitmap->height)) return false;
     resize(bitmap->width, bitmap->height);
     if (bitmap->bitsPerPixel != 8) return true;  // sized only, as the loader promises
     for (int r = 0; r < bitmap->height; ++r) {
         // Stored rows run bottom-up unless the header says otherwise.
         int imageRow = bitmap->topDown ? r : bitmap->height - 1 - r;
-        std::memcpy(pixels + imageRow * width, bitmap->bits.data() + r * bitmap->stride,
+        std::memcpy(pixels + offset(0, imageRow), bitmap->bits.data() + r * bitmap->stride,
                     bitmap->width);
     }
     findOpaqueRuns();

@@ -2,6 +2,7 @@
 // composed is a rectangle of 8-bit indices into the one screen palette.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,10 @@
 #include "platform/resources.h"
 
 namespace tankrusch {
+
+// The largest width or height that load() accepts; a picture beyond it (or without a
+// positive size) is taken as damaged.
+inline constexpr int maxImageSide = 4096;
 
 // The index that blit() leaves out: transparent parts of sprites.
 inline constexpr std::uint8_t transparentIndex = 236;
@@ -54,13 +59,14 @@ class Image {
     const OpaqueRuns* opaqueRuns() const { return runs.get(); }
 
     // Fills the image from an RLE resource, else from a bitmap resource, else from a bitmap
-    // file of that name. False, and the image unchanged, when none can be used.
+    // file of that name. False, and the image unchanged, when none can be used or its size
+    // is not from 1 to maxImageSide each way.
     bool load(const Resources& resources, const ResourceName& name);
 
-    std::uint8_t pixel(int x, int y) const { return pixels[y * width + x]; }
+    std::uint8_t pixel(int x, int y) const { return pixels[offset(x, y)]; }
     void setPixel(int x, int y, std::uint8_t value) {
         runs.reset();
-        pixels[y * width + x] = value;
+        pixels[offset(x, y)] = value;
     }
 
     std::int32_t height = 0;
@@ -74,6 +80,8 @@ class Image {
     Image(Unframed, int width, int height);
 
   private:
+    // In a type that holds width * height of any image that fits in memory.
+    std::ptrdiff_t offset(int x, int y) const { return std::ptrdiff_t{y} * width + x; }
     void frame();
     void blitRuns(const Image& source, const OpaqueRuns& sourceRuns, int x, int y, int firstColumn,
                   int endColumn, int firstRow, int endRow);

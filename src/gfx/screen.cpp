@@ -25,12 +25,12 @@ bool Screen::createScreen() {
 }
 
 void Screen::realizePalette() {
-    display.setPalette(colours);
+    display.usePalette(colours);
 }
 
 void Screen::present() {
     if (!buffer || !display.isActive()) return;
-    display.show(std::span<const std::uint8_t>(buffer.get(), frameBytes));
+    display.showFrame(std::span<const std::uint8_t>(buffer.get(), frameBytes));
 }
 
 void Screen::release() {

@@ -1,8 +1,8 @@
 // The display: where the 400 by 300 colour indices of the frame buffer appear through the
 // 256-colour palette.
 //
-// Called by the Screen only: setPalette() when the palette is built or realized again,
-// show() once per pass of the main loop.
+// Called by the Screen only: usePalette() when the palette is built or realized again,
+// showFrame() once per pass of the main loop.
 #pragma once
 
 #include <array>
@@ -28,14 +28,14 @@ class Display {
     virtual ~Display() = default;
 
     // The palette through which later frames are shown.
-    virtual void setPalette(const Palette& palette) = 0;
+    virtual void usePalette(const Palette& palette) = 0;
 
     // False while the game window is not the active one; the Screen then presents nothing.
     virtual bool isActive() const = 0;
 
     // Shows one frame: displayWidth * displayHeight indices, top row first. The indices are
-    // copied before show() returns.
-    virtual void show(std::span<const std::uint8_t> indices) = 0;
+    // copied before showFrame() returns.
+    virtual void showFrame(std::span<const std::uint8_t> indices) = 0;
 };
 
 }  // namespace tankrusch

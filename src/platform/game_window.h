@@ -28,7 +28,7 @@ class GameWindow {
     virtual ~GameWindow() = default;
 
     // Shows the window (start-up, after the game controller exists).
-    virtual void show() = 0;
+    virtual void open() = 0;
 
     // Lets the toolkit deliver what it has pending, without blocking, and tells whether a
     // message is waiting. Leaves the message in the queue.

@@ -1,11 +1,9 @@
 // The HTTP client of the high-score submission: a library loaded by name at the first
-// submission, then sessions, connections and requests with one send and one read each.
+// submission, then one form posted to one endpoint per call.
 //
-// Called by the submission only, on the main thread; every operation blocks. Handles are
-// opaque; 0 is "none". An operation that fails leaves a description of the failure that
-// lastResponse() returns until the next failure; sending or reading on a request that could
-// not be opened or sent fails without replacing the description of that first failure.
-// Failure codes are never 0, 1 or 2, so they cannot be mistaken for the portal's answers.
+// Called by the submission only, on the main thread; every call blocks for the whole
+// exchange. Failure codes are never 0, 1 or 2, so they cannot be mistaken for the portal's
+// answers.
 #pragma once
 
 #include <cstddef>
@@ -14,10 +12,38 @@
 
 namespace tankrusch {
 
+// Where a request goes: scheme "http" or "https", a host name or address, a port and the
+// path of the object (beginning with "/").
+struct HttpEndpoint {
+    std::string scheme = "http";
+    std::string host;
+    int port = 80;
+    std::string path = "/";
+};
+
+// What is posted: the user agent, one extra header line (no line end) and the body, sent
+// as they are.
+struct HttpForm {
+    std::string agent;
+    std::string header;
+    std::string body;
+};
+
+// How a post ended. With a response, httpStatus is its status code (whatever it is) and
+// body its first bytes; without one, failureCode and failureText say why.
+struct HttpOutcome {
+    // False when the failure came before anything could be sent: no session or no
+    // connection could be opened (the address is not one the client can use, say).
+    bool connectionOpened = false;
+    bool responded = false;
+    int httpStatus = 0;
+    std::string body;              // at most the reply limit
+    std::int32_t failureCode = 0;  // may be 0 when the library gave no code
+    std::string failureText;
+};
+
 class HttpTransport {
   public:
-    using Handle = std::uintptr_t;
-
     // What load() found missing; both empty once the library is ready.
     struct LoadResult {
         std::string missingLibrary;   // the library's file name when it could not be loaded
@@ -26,33 +52,16 @@ class HttpTransport {
         bool ready() const { return missingLibrary.empty() && missingFunction.empty(); }
     };
 
-    struct LastResponse {
-        std::int32_t code = 0;
-        std::string text;
-    };
-
     virtual ~HttpTransport() = default;
 
     // Loads the library and looks up its entry points unless that succeeded before. Once
     // ready the library stays loaded; a failed attempt is repeated from the start next time.
     virtual LoadResult load() = 0;
 
-    virtual Handle openSession(const std::string& agent) = 0;
-    // scheme "http" or "https"; nothing need go over the wire before the request is sent.
-    virtual Handle connect(Handle session, const std::string& scheme, const std::string& host,
-                           int port) = 0;
-    virtual Handle openRequest(Handle connection, const std::string& verb,
-                               const std::string& object) = 0;
-    // Sends the request with one extra header line (no line end) and the body, and waits
-    // for the response to begin. True on success.
-    virtual bool send(Handle request, const std::string& header, const std::string& body) = 0;
-    // Reads at most maxBytes of the response body into buffer; true with the count on
-    // success.
-    virtual bool read(Handle request, char* buffer, std::size_t maxBytes,
-                      std::size_t& bytesRead) = 0;
-    // The code and text of the last failure.
-    virtual LastResponse lastResponse() = 0;
-    virtual void close(Handle handle) = 0;
+    // Posts the form and keeps at most replyLimit bytes of the response body; the rest is
+    // not waited for. Redirects are not followed.
+    virtual HttpOutcome post(const HttpEndpoint& endpoint, const HttpForm& form,
+                             std::size_t replyLimit) = 0;
 };
 
 }  // namespace tankrusch

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 
 namespace tankrusch {
 
@@ -52,12 +51,18 @@ std::optional<std::int32_t> leadingNumber(std::string_view text) {
 
 void parseReply(std::string_view received, HighScoreRecord& record) {
     std::string_view text = trimReply(received);
-    // An error page of a server or proxy must not pass for an accepted score.
-    record.status = leadingNumber(text).value_or(statusNoNumber);
+    record.replyText = std::string(text.substr(0, HighScoreRecord::replyTextLength));
+    std::optional<std::int32_t> status = leadingNumber(text);
+    // An error page of a server or proxy must not pass for an accepted score, nor set the
+    // version.
+    if (!status) {
+        record.status = statusNoNumber;
+        return;
+    }
+    record.status = *status;
     std::size_t lineEnd = text.find('\n');
     record.replyVersion =
         lineEnd == std::string_view::npos ? 0 : leadingNumber(text.substr(lineEnd + 1)).value_or(0);
-    record.replyText = std::string(text.substr(0, HighScoreRecord::replyTextLength));
 }
 
 ConsistencyValues consistencyValues(const std::array<std::string, 9>& plainValues,
@@ -86,67 +91,41 @@ Submission::Submission(HttpTransport& transport, ClientFacts& facts, PortalEndpo
     : transport(transport), facts(facts), endpoint(std::move(endpoint)), key(key) {}
 
 std::int32_t Submission::submit(HighScoreRecord& record) {
-    if (!openSession(record)) return -1;
-    bool accepted = postRecord(record);
-    closeSession();
-    return accepted ? 0 : -2;
-}
-
-bool Submission::openSession(HighScoreRecord& record) {
-    HttpTransport::LoadResult loaded = transport.load();
-    if (!loaded.ready()) {
-        record.status = statusLibraryMissing;
-        record.replyText = missingText(loaded);
-        return false;
-    }
-    session = transport.openSession(submissionAgent);
-    if (session == 0) {
-        takeLastResponse(record);
-        return false;
-    }
-    connection = transport.connect(session, endpoint.scheme, endpoint.host, endpoint.port);
-    if (connection == 0) {
-        takeLastResponse(record);
-        transport.close(session);
-        session = 0;
-        return false;
-    }
-    return true;
-}
-
-bool Submission::postRecord(HighScoreRecord& record) {
-    if (record.tamperMark) record.highScore = negated(record.highScore);
-    HttpTransport::Handle request = transport.openRequest(connection, "POST", submissionPath);
-    if (request == 0) takeLastResponse(record);
-    std::string body = buildBody(record);
-    bool sent = transport.send(request, submissionHeader, body);
-    if (!sent) takeLastResponse(record);
-    // A fresh buffer per submission: a short reply is never parsed with an earlier one's
-    // bytes.
-    auto work = std::make_unique<char[]>(replyReadLimit + 1);
-    std::size_t received = 0;
-    if (transport.read(request, work.get(), replyReadLimit, received)) {
-        parseReply(std::string_view(work.get(), std::min(received, replyReadLimit)), record);
-    } else {
-        takeLastResponse(record);
-    }
-    if (request != 0) transport.close(request);
+    if (!loadLibrary(record)) return -1;
+    // A tampered score goes out negated; the record itself takes the sign only once a
+    // connection was open.
+    HighScoreRecord sent = record;
+    if (record.tamperMark) sent.highScore = negated(record.highScore);
+    HttpForm form{submissionAgent, submissionHeader, buildBody(sent)};
+    HttpOutcome outcome = transport.post(
+        {endpoint.scheme, endpoint.host, endpoint.port, submissionPath}, form, replyReadLimit);
+    if (outcome.connectionOpened) record.highScore = sent.highScore;
+    takeOutcome(outcome, record);
+    if (!outcome.connectionOpened) return -1;
     // Without a proper reply the status is a failure code, so only the portal's "0" counts.
-    return sent && record.status == 0;
+    return outcome.responded && record.status == portalStatus::accepted ? 0 : -2;
 }
 
-void Submission::takeLastResponse(HighScoreRecord& record) {
-    HttpTransport::LastResponse last = transport.lastResponse();
-    // A failure must never read as the portal's "accepted".
-    record.status = last.code == 0 ? statusTransportFailure : last.code;
-    record.replyText = last.text.substr(0, failureTextLength);
+bool Submission::loadLibrary(HighScoreRecord& record) {
+    HttpTransport::LoadResult loaded = transport.load();
+    if (loaded.ready()) return true;
+    record.status = statusLibraryMissing;
+    record.replyText = missingText(loaded);
+    return false;
 }
 
-void Submission::closeSession() {
-    if (connection != 0) transport.close(connection);
-    if (session != 0) transport.close(session);
-    connection = 0;
-    session = 0;
+void Submission::takeOutcome(const HttpOutcome& outcome, HighScoreRecord& record) {
+    if (!outcome.responded) {
+        // A failure must never read as the portal's "accepted".
+        record.status = outcome.failureCode == 0 ? statusTransportFailure : outcome.failureCode;
+        record.replyText = outcome.failureText.substr(0, failureTextLength);
+    } else if (outcome.httpStatus < 200 || outcome.httpStatus > 299) {
+        // A server or proxy failure, or a redirect: its body is not the portal's answer.
+        record.status = statusHttpBase + outcome.httpStatus;
+        record.replyText = "HTTP status " + std::to_string(outcome.httpStatus);
+    } else {
+        parseReply(std::string_view(outcome.body).substr(0, replyReadLimit), record);
+    }
 }
 
 std::string Submission::buildBody(const HighScoreRecord& record) {

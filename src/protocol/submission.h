@@ -2,9 +2,10 @@
 // and the parsing of the portal's short text reply into the record.
 //
 // The form carries eleven fields in a fixed order; all but the game number are scrambled
-// with the field key. The reply's first line is the status (0 accepted, 1 and 2 send the
-// player to portal pages), its second line the newest game version. A submission that does
-// not get a proper reply never leaves status 0: failures have codes of their own.
+// with the field key. Only a 2xx response is the portal's answer: its first line is the
+// status (0 accepted, 1 and 2 send the player to portal pages), its second line the newest
+// game version. A submission that does not get a proper reply never leaves status 0 and
+// leaves replyVersion as it was: failures have codes of their own.
 #pragma once
 
 #include <array>
@@ -32,6 +33,9 @@ inline constexpr std::size_t failureTextLength = 127;
 inline constexpr std::int32_t statusLibraryMissing = -1;
 inline constexpr std::int32_t statusTransportFailure = -2;  // a failure that came with no code
 inline constexpr std::int32_t statusNoNumber = -3;  // a reply that does not begin with a number
+// A response with an HTTP status outside 200-299 (an error, a redirect) gets this plus its
+// status code.
+inline constexpr std::int32_t statusHttpBase = 20000;
 
 struct PortalEndpoint {
     std::string scheme = "http";
@@ -44,7 +48,9 @@ std::string_view trimReply(std::string_view reply);
 // The number at the start of text as the C decimal conversion reads it (white space, an
 // optional sign, digits), saturated to 32 bits; nothing when there are no digits.
 std::optional<std::int32_t> leadingNumber(std::string_view text);
-// Sets status, replyVersion and replyText from the bytes of one read of the reply.
+// Sets status, replyVersion and replyText from the bytes of one read of the reply. A reply
+// that does not begin with a number is not the portal's: its status is statusNoNumber and
+// replyVersion stays as it was.
 void parseReply(std::string_view received, HighScoreRecord& record);
 
 // The two consistency values (fa, fb) over the plain values of f1 to f9.
@@ -66,18 +72,13 @@ class Submission final : public Submitter {
     std::string buildBody(const HighScoreRecord& record);
 
   private:
-    // The steps of submit().
-    bool openSession(HighScoreRecord& record);
-    bool postRecord(HighScoreRecord& record);
-    void takeLastResponse(HighScoreRecord& record);
-    void closeSession();
+    bool loadLibrary(HighScoreRecord& record);
+    void takeOutcome(const HttpOutcome& outcome, HighScoreRecord& record);
 
     HttpTransport& transport;
     ClientFacts& facts;
     PortalEndpoint endpoint;
     FieldKey key;
-    HttpTransport::Handle session = 0;
-    HttpTransport::Handle connection = 0;
 };
 
 }  // namespace tankrusch

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -81,8 +82,11 @@ struct Expected {
 class EndToEndTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        std::remove(errorFile.c_str());
         child = fork();
         if (child == 0) {
+            // What the program says on stderr, for the tests that read it.
+            if (FILE* file = std::fopen(errorFile.c_str(), "w")) dup2(fileno(file), 2);
             execl(program(), program(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -117,6 +121,45 @@ class EndToEndTest : public ::testing::Test {
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
         }
+        if (windowManager > 0) {
+            kill(windowManager, SIGTERM);
+            waitpid(windowManager, nullptr, 0);
+        }
+    }
+
+    // Starts openbox on the display and waits until it has taken the game window.
+    void startWindowManager() {
+        windowManager = fork();
+        if (windowManager == 0) {
+            execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(windowManager, 0);
+        bool managed = false;
+        for (auto deadline = Clock::now() + 10s; !managed && Clock::now() < deadline;
+             pause(100ms)) {
+            int status = 0;
+            ASSERT_NE(waitpid(windowManager, &status, WNOHANG), windowManager)
+                << "openbox did not start (is it installed?)";
+            managed = windowProperty(window, "_NET_WM_ALLOWED_ACTIONS").find("MINIMIZE") !=
+                      std::string::npos;
+        }
+        ASSERT_TRUE(managed) << "openbox never managed the game window";
+    }
+
+    std::string windowProperty(const std::string& id, const std::string& name) {
+        return shell("xprop -id " + id + " " + name + " 2>/dev/null");
+    }
+
+    std::string programErrors() {
+        std::string text;
+        if (FILE* file = std::fopen(errorFile.c_str(), "r")) {
+            char chunk[4096];
+            std::size_t n;
+            while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+            std::fclose(file);
+        }
+        return text;
     }
 
     Shot shot(const std::string& saveAs = "") {
@@ -197,6 +240,8 @@ class EndToEndTest : public ::testing::Test {
     }
 
     Expected expected;
+    const std::string errorFile = TANKRUSCH_BINARY_DIR "/tests/end-to-end-stderr.txt";
+    pid_t windowManager = -1;
     pid_t child = -1;
     bool exited = false;
     std::string window;
@@ -275,6 +320,84 @@ TEST_F(EndToEndTest, GameRulesFromTheMenuOpenTheInformationDialogAndOkClosesIt) 
     xdotool("keyup Right");
     pause(200ms);
     EXPECT_GT(movedColumn(shot(), top, 300), start + 20) << "the truck drove right";
+}
+
+TEST_F(EndToEndTest, AKeyReleasedWhileAnotherWindowHasTheKeyboardDoesNotStick) {
+    Shot before = shot();
+    int top = truckTop(before);
+    ASSERT_LT(top, 300);
+    double start = movedColumn(before, top, 300);
+
+    // Right is held, another window takes the keyboard, Right is released there.
+    QWindow other;
+    other.resize(100, 100);
+    other.show();
+    QGuiApplication::processEvents();
+    std::string otherId = std::to_string(other.winId());
+    xdotool("keydown Right");
+    pause(150ms);
+    xdotool("windowfocus --sync " + otherId);
+    pause(200ms);
+    xdotool("keyup Right");
+    QGuiApplication::processEvents();
+    xdotool("windowfocus --sync " + window);
+    pause(300ms);
+
+    // Back in the game, the truck stands still and Left drives it at once.
+    Shot back = shot();
+    double stopped = movedColumn(back, top, 300);
+    EXPECT_GT(stopped, start) << "Right drove the truck while it was held";
+    pause(600ms);
+    EXPECT_NEAR(movedColumn(shot(), top, 300), stopped, 1.0) << "the truck drove on by itself";
+    xdotool("keydown Left");
+    pause(500ms);
+    xdotool("keyup Left");
+    pause(200ms);
+    EXPECT_LT(movedColumn(shot(), top, 300), stopped - 20) << "Left drives the truck";
+}
+
+TEST_F(EndToEndTest, TheWindowManagerIsAskedForACaptionAndOnlyTheBoxesThatWork) {
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    // The Motif hints: the game window may be moved, minimised and closed, and has a
+    // border, a caption, a system menu and a minimise box; never a sizing frame or
+    // maximise box.
+    EXPECT_NE(windowProperty(window, "_MOTIF_WM_HINTS").find("= 0x3, 0x2c, 0x3a,"),
+              std::string::npos)
+        << windowProperty(window, "_MOTIF_WM_HINTS");
+    std::string actions = windowProperty(window, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_NE(actions.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << actions;
+    EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
+
+    // The information dialog's template has no system menu: a caption and a border only.
+    xdotool("windowfocus --sync " + window);
+    xdotool("key F10");
+    pause(400ms);
+    xdotool("key Down Down Return");  // "Spelregler"
+    std::string dialog;
+    for (auto deadline = Clock::now() + 5s; dialog.empty() && Clock::now() < deadline; pause(100ms))
+        dialog = shell("xdotool search --onlyvisible --name '^Information$' | head -1");
+    ASSERT_FALSE(dialog.empty()) << "the dialog \"Information\" opened";
+    dialog = dialog.substr(0, dialog.find('\n'));
+    pause(300ms);
+    EXPECT_NE(windowProperty(dialog, "_MOTIF_WM_HINTS").find("= 0x3, 0x4, 0xa,"), std::string::npos)
+        << windowProperty(dialog, "_MOTIF_WM_HINTS");
+    std::string dialogActions = windowProperty(dialog, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_EQ(dialogActions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << dialogActions;
+    EXPECT_EQ(dialogActions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << dialogActions;
+}
+
+TEST_F(EndToEndTest, WithoutASoundDeviceOneLineSaysSoAndTheBackendIsQuiet) {
+    // The virtual display has no sound server.
+    std::string errors = programErrors();
+    const std::string ours =
+        "tankrusch: ingen ljudutg\xC3\xA5ng hittades, spelet spelas utan ljud\n";
+    std::size_t first = errors.find(ours);
+    EXPECT_NE(first, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(ours, first + 1), std::string::npos) << "said once";
+    EXPECT_EQ(errors.find("PulseAudio"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("pa_context"), std::string::npos) << errors;
 }
 
 TEST_F(EndToEndTest, QuitFromTheMenuEndsWithExitStatusZeroWithinTwoSeconds) {

@@ -13,11 +13,13 @@
 
 #include "app/menu.h"
 #include "platform/embedded_resources.h"
+#include "platform/qt/frame_picture.h"
 #include "platform/qt/qt_browser.h"
 #include "platform/qt/qt_game_window.h"
 #include "platform/qt/qt_sound_player.h"
 #include "platform/qt/virtual_keys.h"
 #include "platform/qt/wave_data.h"
+#include "support/printers.h"
 
 namespace tankrusch {
 namespace {
@@ -59,7 +61,7 @@ class GameWindowTest : public ::testing::Test {
 };
 
 TEST_F(GameWindowTest, HasTheTitleMenuAndAFixedClientAreaOfTheFrameBuffer) {
-    window.show();
+    window.open();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Telvo Tankrusch!"));
     EXPECT_EQ(window.view().size(), QSize(400, 300));
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "not resizable";
@@ -101,7 +103,7 @@ TEST_F(GameWindowTest, KeysBecomeMessagesAndAutoRepeatOnlyRepeatsThePress) {
 }
 
 TEST_F(GameWindowTest, SystemKeysOpenTheMenuAndSendNoKeyMessages) {
-    window.show();
+    window.open();
     drain();
     QMenuBar* bar = window.menuBar();
     auto menuOpened = [bar] {
@@ -131,7 +133,7 @@ TEST_F(GameWindowTest, SystemKeysOpenTheMenuAndSendNoKeyMessages) {
 }
 
 TEST_F(GameWindowTest, AltF4ClosesTheWindow) {
-    window.show();
+    window.open();
     drain();
     sendKey(QEvent::KeyPress, Qt::Key_F4, false, Qt::AltModifier);
     EXPECT_EQ(drain(), (std::vector<WindowMessage>{{WindowMessage::Kind::Close, 0}}));
@@ -139,7 +141,7 @@ TEST_F(GameWindowTest, AltF4ClosesTheWindow) {
 }
 
 TEST_F(GameWindowTest, TheCloseBoxQueuesCloseAndTheQuitMessageComesLast) {
-    window.show();
+    window.open();
     drain();
     window.close();
     window.postQuit(0);
@@ -165,7 +167,7 @@ TEST_F(GameWindowTest, F1IsDownNowOrPressedSinceTheLastPoll) {
 
     // Held while another window takes the keyboard: its release goes there, so F1 counts as
     // released, or every tick would start a new game.
-    window.show();
+    window.open();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     sendKey(QEvent::KeyPress, Qt::Key_F1);
@@ -177,8 +179,36 @@ TEST_F(GameWindowTest, F1IsDownNowOrPressedSinceTheLastPoll) {
     EXPECT_FALSE(window.pollF1());
 }
 
-TEST_F(GameWindowTest, ActivationAsksForThePaletteAgain) {
+TEST_F(GameWindowTest, KeysHeldWhenAnotherWindowTakesTheKeyboardAreReleased) {
+    using K = WindowMessage::Kind;
     window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    sendKey(QEvent::KeyPress, Qt::Key_Right);
+    sendKey(QEvent::KeyPress, Qt::Key_Space);
+    sendKey(QEvent::KeyRelease, Qt::Key_Space);
+    drain();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    std::vector<WindowMessage> messages = drain();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), WindowMessage{K::KeyUp, 0x27}), 1)
+        << "Right, released elsewhere, counts as released";
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), WindowMessage{K::KeyUp, 0x20}), 0)
+        << "a key already released is not released again";
+
+    // Coming back releases nothing more.
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    messages = drain();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const WindowMessage& m) { return m.kind == K::KeyUp; }),
+              0);
+}
+
+TEST_F(GameWindowTest, ActivationAsksForThePaletteAgain) {
+    window.open();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     std::vector<WindowMessage> messages = drain();
@@ -192,18 +222,18 @@ TEST_F(GameWindowTest, ShowsTheIndicesThroughThePaletteCornerToCorner) {
     Palette palette{};
     for (int i = 0; i < 256; ++i) palette[i] = Rgb{std::uint8_t(i), std::uint8_t(255 - i), 7};
     GameView& view = window.view();
-    view.setPalette(palette);
+    view.usePalette(palette);
     std::vector<std::uint8_t> frame(400 * 300, 1);
     frame[0] = 10;
     frame[119'999] = 200;
-    view.show(frame);
+    view.showFrame(frame);
     const QImage& picture = view.picture();
     EXPECT_EQ(picture.pixel(0, 0), qRgb(10, 245, 7));
     EXPECT_EQ(picture.pixel(399, 299), qRgb(200, 55, 7));
     EXPECT_EQ(picture.pixel(1, 0), qRgb(1, 254, 7));
 
     // A short frame is refused rather than read past its end.
-    view.show(std::span(frame).first(1000));
+    view.showFrame(std::span(frame).first(1000));
     EXPECT_EQ(view.picture().pixel(0, 0), qRgb(10, 245, 7));
 }
 
@@ -211,11 +241,11 @@ TEST_F(GameWindowTest, ScalesForHighDensityScreensWithCrispPixels) {
     Palette palette{};
     palette[1] = Rgb{255, 255, 255};
     GameView& view = window.view();
-    view.setPalette(palette);
+    view.usePalette(palette);
     std::vector<std::uint8_t> frame(400 * 300);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x) frame[y * 400 + x] = (x + y) % 2;
-    view.show(frame);
+    view.showFrame(frame);
 
     QImage target(800, 600, QImage::Format_RGB32);
     target.setDevicePixelRatio(2);
@@ -226,6 +256,88 @@ TEST_F(GameWindowTest, ScalesForHighDensityScreensWithCrispPixels) {
             QRgb expected = ((x / 2 + y / 2) % 2) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
             EXPECT_EQ(target.pixel(x, y), expected) << x << "," << y;
         }
+    }
+}
+
+TEST_F(GameWindowTest, RepaintsOnlyWhatTheFrameChangedAndNothingForTheSameFrame) {
+    window.open();
+    GameView& view = window.view();
+    Palette palette{};
+    palette[3] = Rgb{1, 2, 3};
+    view.usePalette(palette);
+    std::vector<std::uint8_t> frame(400 * 300, 0);
+    view.showFrame(frame);
+    EXPECT_EQ(view.changedArea(), QRegion(0, 0, 400, 300)) << "the first frame is all new";
+    window.endPaint();
+    EXPECT_TRUE(view.changedArea().isEmpty());
+
+    view.showFrame(frame);
+    EXPECT_TRUE(view.changedArea().isEmpty()) << "the same frame again";
+    frame[10 * 400 + 20] = 3;
+    view.showFrame(frame);
+    EXPECT_EQ(view.changedArea(), QRegion(20, 10, 1, 1));
+    window.endPaint();
+    EXPECT_EQ(view.picture().pixel(20 * view.picture().devicePixelRatio(),
+                                   10 * view.picture().devicePixelRatio()),
+              qRgb(1, 2, 3));
+
+    view.usePalette(palette);
+    view.showFrame(frame);
+    EXPECT_TRUE(view.changedArea().isEmpty()) << "the palette realized again, unchanged";
+    palette[0] = Rgb{9, 9, 9};
+    view.usePalette(palette);
+    view.showFrame(frame);
+    EXPECT_EQ(view.changedArea(), QRegion(0, 0, 400, 300)) << "new colours: everything";
+}
+
+TEST_F(GameWindowTest, AMinimisedWindowShowsNothing) {
+    window.open();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.showMinimized();
+    EXPECT_FALSE(window.view().isActive());
+}
+
+// At every scale each game pixel is a block of scale by scale device pixels of its colour, and
+// a later frame converts exactly the bands its changes span.
+TEST(FramePictureTest, ConvertsBlocksAtEveryScaleAndOnlyWhatChanged) {
+    Palette palette{};
+    for (int i = 0; i < 256; ++i) palette[i] = Rgb{std::uint8_t(i), std::uint8_t(255 - i), 7};
+    auto colour = [](std::uint8_t i) { return qRgb(i, 255 - i, 7); };
+    for (int scale : {1, 2, 3}) {
+        SCOPED_TRACE(scale);
+        FramePicture picture;
+        picture.setScale(scale);
+        picture.setPalette(palette);
+        std::vector<std::uint8_t> frame(400 * 300);
+        for (int i = 0; i < 400 * 300; ++i) frame[i] = std::uint8_t(i * 7 % 251);
+        EXPECT_EQ(picture.update(frame), QRegion(0, 0, 400, 300));
+        const QImage& image = picture.image();
+        ASSERT_EQ(image.size(), QSize(400 * scale, 300 * scale));
+        EXPECT_EQ(image.devicePixelRatio(), scale);
+        for (auto [x, y] : {std::pair{0, 0}, {399, 299}, {123, 45}, {398, 1}})
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    ASSERT_EQ(image.pixel(x * scale + dx, y * scale + dy),
+                              colour(frame[y * 400 + x]))
+                        << x << "," << y;
+
+        // Two changes in one band of rows, one alone further down.
+        frame[50 * 400 + 10] = 1;
+        frame[51 * 400 + 30] = 2;
+        frame[200 * 400 + 399] = 3;
+        const QImage before = image.copy();
+        QRegion changed = picture.update(frame);
+        EXPECT_EQ(changed, QRegion(10, 50, 21, 2) + QRegion(399, 200, 1, 1));
+        for (int y = 0; y < 300; y += 1)
+            for (int x = 0; x < 400; x += 1) {
+                QRgb expected = changed.contains(QPoint(x, y)) ? colour(frame[y * 400 + x])
+                                                               : before.pixel(x * scale, y * scale);
+                ASSERT_EQ(image.pixel(x * scale + scale - 1, y * scale + scale - 1), expected)
+                    << x << "," << y;
+            }
+        EXPECT_TRUE(picture.update(frame).isEmpty()) << "the same frame again";
+        EXPECT_TRUE(picture.update(std::span(frame).first(10)).isEmpty()) << "a short frame";
     }
 }
 
@@ -257,11 +369,14 @@ TEST(WaveTest, ReadsPcmAndSkipsOtherChunksWithTheirPadding) {
         std::size_t at;
         std::uint8_t value;
     };
-    for (Damage d : {Damage{"not RIFF", 0, 'X'}, Damage{"not WAVE", 8, 'X'},
-                     Damage{"compressed", 20, 2}, Damage{"fmt too long", 16, 0xFF},
-                     Damage{"24 bits", 34, 24}, Damage{"no channels", 22, 0}}) {
+    for (Damage d :
+         {Damage{"not RIFF", 0, 'X'}, Damage{"not WAVE", 8, 'X'}, Damage{"compressed", 20, 2},
+          Damage{"fmt too long", 16, 0xFF}, Damage{"24 bits", 34, 24}, Damage{"no channels", 22, 0},
+          // 1 Hz would make 4 KB of samples 768 MB at the output's rate.
+          Damage{"1 Hz", 24, 1}, Damage{"over 48 kHz", 26, 1}}) {
         std::vector<std::uint8_t> broken = file;
         broken[d.at] = d.value;
+        if (d.at == 24) broken[25] = 0;  // the rate's low half becomes 1
         EXPECT_FALSE(parseWave(broken)) << d.name;
     }
     for (std::size_t length = 0; length < 44; ++length)
@@ -288,6 +403,15 @@ TEST(WaveTest, ConvertsToAnOutputsOwnRateAndChannels) {
     EXPECT_EQ(stereo[2], (127 << 8) / 2);  // halfway between samples 0 and 1
     EXPECT_EQ(stereo[8], -128 << 8);
     EXPECT_TRUE(convertWave(WaveData{1, 8000, 8, {}}, 48000, 2).empty());
+
+    // Longer than the conversion takes, or at a rate no file may have: silence, not memory.
+    const std::vector<std::uint8_t> sixSeconds(6 * 4000, 128);
+    EXPECT_TRUE(convertWave(WaveData{1, 4000, 8, sixSeconds}, 48000, 2).empty());
+    EXPECT_EQ(
+        convertWave(WaveData{1, 4000, 8, std::span(sixSeconds).first(5 * 4000)}, 8000, 1).size(),
+        10 * 4000u);
+    const std::vector<std::uint8_t> fourKilobytes(4096, 128);
+    EXPECT_TRUE(convertWave(WaveData{1, 1, 8, fourKilobytes}, 48000, 2).empty());
 }
 
 TEST(SoundTest, PlaysEveryWaveResourceWithoutComplaintOnAnyMachine) {
@@ -300,6 +424,34 @@ TEST(SoundTest, PlaysEveryWaveResourceWithoutComplaintOnAnyMachine) {
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
     for (int id : {123, 125, 127})
         EXPECT_TRUE(parseWave(*resources.find(ResourceType::Wave, id))) << "sound " << id;
+}
+
+std::vector<QString> messagesReached;
+
+TEST(SoundTest, WithoutAnOutputTheBackendIsQuietAndOneLineOfOursSaysSo) {
+    QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            messagesReached.push_back(text);
+        });
+    ::testing::internal::CaptureStderr();
+    EmbeddedResources resources;
+    bool hasOutput = false;
+    {
+        QtSoundPlayer first(resources);
+        QtSoundPlayer second(resources);
+        hasOutput = first.hasOutput();
+        first.play(123);
+    }
+    std::string said = ::testing::internal::GetCapturedStderr();
+    qInstallMessageHandler(before);
+    const std::string ours =
+        "tankrusch: ingen ljudutg\xC3\xA5ng hittades, spelet spelas utan ljud\n";
+    if (hasOutput) {
+        EXPECT_EQ(said.find(ours), std::string::npos) << "a machine with sound hears no excuse";
+    } else {
+        EXPECT_EQ(said, ours) << "said once, in our words, and nothing else";
+        EXPECT_TRUE(messagesReached.empty()) << messagesReached.front().toStdString();
+    }
 }
 
 class UrlCatcher : public QObject {

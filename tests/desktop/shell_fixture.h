@@ -16,6 +16,7 @@
 #include "platform/headless/scripted_window.h"
 #include "platform/headless/virtual_clock.h"
 #include "protocol/submitter.h"
+#include "support/printers.h"
 
 namespace tankrusch {
 
@@ -34,11 +35,11 @@ class BracketedDisplay final : public Display {
   public:
     BracketedDisplay(MemoryDisplay& display, const ScriptedWindow& window)
         : display(display), window(window) {}
-    void setPalette(const Palette& palette) override { display.setPalette(palette); }
+    void usePalette(const Palette& palette) override { display.usePalette(palette); }
     bool isActive() const override { return display.isActive(); }
-    void show(std::span<const std::uint8_t> indices) override {
+    void showFrame(std::span<const std::uint8_t> indices) override {
         if (!window.painting) ++shownOutsidePaint;
-        display.show(indices);
+        display.showFrame(indices);
     }
     int shownOutsidePaint = 0;
 

@@ -10,6 +10,7 @@
 
 #include "gfx/image.h"
 #include "platform/headless/memory_resources.h"
+#include "support/printers.h"
 
 namespace tankrusch {
 namespace {
@@ -99,6 +100,19 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"compressed", [](auto& b) { write32(b, 30, 1); }},
                       DamageCase{"onlyFileHeader", [](auto& b) { b.resize(20); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BitmapTest, ASideBeyond4096IsRefusedEvenWithAllItsBits) {
+    for (auto [width, height] : {std::pair{4097, 1}, std::pair{1, 4097}}) {
+        std::vector<std::uint8_t> file = encodeBitmap8(
+            width, height, std::vector<std::uint8_t>(std::size_t(width) * height, 9), {Rgb{}});
+        MemoryResources resources;
+        resources.add(ResourceType::Bitmap, 1, file);
+        Image image(3, 3);
+        EXPECT_FALSE(image.load(resources, 1)) << width << " by " << height;
+        EXPECT_EQ(image.width, 3);
+        EXPECT_EQ(image.pixel(1, 1), 255);
+    }
+}
 
 TEST(BitmapTest, OtherDepthsAreSizedOnly) {
     std::vector<std::uint8_t> file = encodeBitmap8(4, 2, std::vector<std::uint8_t>(8, 1), {});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -76,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"leftClip", -5, 0, 10, 1, 0, 5, 0, 1},
                       FillCase{"rightOutside", 400, 0, 5, 5, 0, 0, 0, 0},
                       FillCase{"negativeWidth", 10, 10, -3, 5, 0, 0, 0, 0},
-                      FillCase{"overBottomRight", 395, 298, 50, 50, 395, 400, 298, 300}),
+                      FillCase{"overBottomRight", 395, 298, 50, 50, 395, 400, 298, 300},
+                      // Edges past the range of int must not wrap round to nothing.
+                      FillCase{"widthToIntMax", 10, 5, INT_MAX, 1, 10, 400, 5, 6},
+                      FillCase{"heightToIntMax", 3, 290, 1, INT_MAX, 3, 4, 290, 300}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImageTest, FillWithoutColourUsesTheCurrentFillColour) {

@@ -81,6 +81,30 @@ TEST(RleLoadTest, TooShortResourceFallsThroughToTheBitmapOrFails) {
     EXPECT_EQ(image.pixel(1, 1), 255);
 }
 
+TEST(RleLoadTest, ASizeOutsideOneTo4096IsRefusedAndChangesNothing) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"largest", 65535, 65535, false}, {"one too wide", 4097, 1, false},
+        {"one too tall", 1, 4097, false}, {"no width", 0, 5, false},
+        {"no height", 5, 0, false},       {"widest accepted", 4096, 1, true},
+    };
+    for (const Case& c : cases) {
+        MemoryResources resources;
+        resources.add(ResourceType::RcData, 7, rleResource(c.width, c.height, {255, 1, 255}));
+        Image image(3, 3);
+        EXPECT_EQ(image.load(resources, 7), c.loads) << c.name;
+        EXPECT_EQ(image.width, c.loads ? c.width : 3) << c.name;
+        EXPECT_EQ(image.height, c.loads ? c.height : 3) << c.name;
+        if (!c.loads) {
+            EXPECT_EQ(image.pixel(1, 1), 255) << c.name;
+        }
+    }
+}
+
 TEST(RleLoadTest, MissingResourceLeavesTheSixteenBySixteenImage) {
     MemoryResources resources;
     Image image(resources, 104);

@@ -53,11 +53,14 @@ TEST(Reply, StatusVersionAndTextFromTheTrimmedReply) {
         {"too big for 32 bits", "99999999999\n-99999999999",
          std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
          "99999999999\n-99999999999"},
-        {"error page", "<html><body>500</body></html>", statusNoNumber, 0,
+        // Not the portal's: the version stays as it was (3 at start-up).
+        {"error page", "<html><body>500</body></html>", statusNoNumber, 3,
          "<html><body>500</body></html>"},
-        {"empty", "", statusNoNumber, 0, ""},
-        {"only white space", " \r\n\t ", statusNoNumber, 0, ""},
-        {"a sign alone", "-\n4", statusNoNumber, 4, "-\n4"},
+        {"error page with a number below", "Service Unavailable\n503 error", statusNoNumber, 3,
+         "Service Unavailable\n503 error"},
+        {"empty", "", statusNoNumber, 3, ""},
+        {"only white space", " \r\n\t ", statusNoNumber, 3, ""},
+        {"a sign alone", "-\n4", statusNoNumber, 3, "-\n4"},
         {"long reply", "0\n" + std::string(400, 'x'), 0, 0, "0\n" + std::string(253, 'x')},
     };
     for (const ReplyCase& c : cases) {

@@ -146,15 +146,11 @@ TEST_F(HttpExchangeTest, TheServerFindsWhatIsWrongWithASubmission) {
     for (const Case& c : cases) {
         HighScoreRecord altered = record;
         std::string body = c.body(altered, client.submission);
-        auto session = transport.openSession("ZureVazu");
-        auto connection = transport.connect(session, "http", "127.0.0.1", server.port);
-        auto request = transport.openRequest(connection, "POST", "/r0002.asp");
-        ASSERT_TRUE(transport.send(request, c.header, body)) << c.name;
+        HttpOutcome outcome = transport.post({"http", "127.0.0.1", server.port, "/r0002.asp"},
+                                             {"ZureVazu", c.header, body}, replyReadLimit);
+        ASSERT_TRUE(outcome.responded) << c.name << ": " << outcome.failureText;
         std::string problems = server.last()["problems"];
         EXPECT_NE(problems.find(c.problem), std::string::npos) << c.name << ": " << problems;
-        transport.close(request);
-        transport.close(connection);
-        transport.close(session);
     }
 
     // A program file the portal cannot read is a problem it reports, not a dropped request.
@@ -174,6 +170,22 @@ TEST_F(HttpExchangeTest, OnlyTheFirst16383BytesOfTheReplyAreRead) {
     client.submission.submit(record);
     EXPECT_EQ(record.replyVersion, 7);
     EXPECT_EQ(record.replyText.size(), 255u);
+}
+
+TEST_F(HttpExchangeTest, OnlyA2xxResponseIsThePortalsAnswer) {
+    struct Case {
+        int httpStatus;
+        std::int32_t status;
+    };
+    const Case cases[] = {{200, 0},     {299, 0},     {500, 20500}, {503, 20503},
+                          {401, 20401}, {407, 20407}, {301, 20301}, {404, 20404}};
+    for (const Case& c : cases) {
+        server.reply("0\r\n9\r\n", c.httpStatus);
+        record.replyVersion = 3;
+        EXPECT_EQ(client.submission.submit(record), c.status == 0 ? 0 : -2) << c.httpStatus;
+        EXPECT_EQ(record.status, c.status) << c.httpStatus;
+        EXPECT_EQ(record.replyVersion, c.status == 0 ? 9 : 3) << c.httpStatus;
+    }
 }
 
 TEST_F(HttpExchangeTest, TheProgramsOwnSubmitterMeasuresOnTheRealClock) {

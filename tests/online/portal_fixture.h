@@ -60,16 +60,28 @@ class PortalBrowser final : public Browser {
     void open(const std::string& address) override {
         opened.push_back(address);
         std::string portal = portalAddress("");
-        if (address.rfind(portal, 0) != 0) return;
-        CurlTransport transport;
-        transport.load();
-        auto session = transport.openSession("test");
-        auto connection = transport.connect(session, "http", "127.0.0.1", port);
-        auto request = transport.openRequest(connection, "GET", address.substr(portal.size()));
-        transport.send(request, "Accept: text/html", "");
-        transport.close(request);
-        transport.close(connection);
-        transport.close(session);
+        if (address.rfind(portal, 0) == 0) get(address.substr(portal.size()));
+    }
+
+    // A plain GET over a socket, read to the end: the transport only posts.
+    void get(const std::string& path) const {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<std::uint16_t>(port));
+        if (::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+            std::string request = "GET " + path +
+                                  " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                  "\r\nConnection: close\r\n\r\n";
+            if (::send(s, request.data(), request.size(), MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(request.size())) {
+                char buffer[4096];
+                while (::recv(s, buffer, sizeof buffer, 0) > 0) {
+                }
+            }
+        }
+        ::close(s);
     }
 
     int port;

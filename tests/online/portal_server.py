@@ -9,7 +9,9 @@ On start it prints "port N". Without --control it then just serves (for playing 
 it by hand) and prints one line per submission. With --control it reads commands on stdin,
 one per line, and answers each on stdout:
 
-    reply HEX [CODE]   the next replies are these bytes, with HTTP status CODE (200)
+    reply HEX [CODE]   the next replies are these bytes, with HTTP status CODE (200); the
+                       game takes only a 2xx reply as the portal's answer, any other CODE
+                       (500, 503, 301, ...) plays a failing server, proxy or redirect
     silent             accept the next submissions and never answer them
     program PATH       f8 and f9 must describe this file
     last               the last submission: lines "name HEX-OF-VALUE", then "end"
@@ -261,6 +263,8 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--program-file", help="the program whose facts f8 and f9 must carry")
     parser.add_argument("--reply", default="0", help="the reply text (default 0: accepted)")
+    parser.add_argument("--reply-status", type=int, default=200,
+                        help="the HTTP status of the replies (default 200; others are failures)")
     parser.add_argument("--control", action="store_true", help="read commands on stdin")
     args = parser.parse_args()
     key = binascii.unhexlify(args.key)
@@ -268,6 +272,7 @@ def main():
         parser.error("the key must be 16 hex digits")
     control = args.control
     portal = Portal(key, args.program_file, args.reply.encode("latin-1"))
+    portal.reply_code = args.reply_status
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(portal))
     server.daemon_threads = True
     print("port", server.server_address[1], flush=True)

@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_transport.h"
 #include "form.h"
 #include "platform/headless/fixed_system_facts.h"
+#include "platform/headless/scripted_http_transport.h"
 
 namespace tankrusch {
 namespace {
-
-using testing::FakeTransport;
 
 const FieldKey key = *fieldKeyFromHex("A1B2C3D4E5F60718");
 
@@ -29,7 +27,7 @@ class SubmissionTest : public ::testing::Test {
 
     std::map<std::string, std::string> sentValues() {
         std::map<std::string, std::string> values;
-        for (const auto& [name, value] : testing::formFields(transport.body)) {
+        for (const auto& [name, value] : testing::formFields(transport.form.body)) {
             values[name] = name == "f2" ? value : testing::unscramble(value, key).value_or("?");
         }
         return values;
@@ -37,28 +35,27 @@ class SubmissionTest : public ::testing::Test {
 
     FixedSystemFacts system;
     ClientFacts facts{system};
-    FakeTransport transport;
+    ScriptedHttpTransport transport;
     Submission submission{transport, facts, {"http", "portal.test", 8080}, key};
     HighScoreRecord record;
 };
 
 TEST_F(SubmissionTest, PostsTheFormToThePortal) {
     EXPECT_EQ(submission.submit(record), 0);
-    EXPECT_EQ(transport.agent, "ZureVazu");
-    EXPECT_EQ(transport.scheme, "http");
-    EXPECT_EQ(transport.host, "portal.test");
-    EXPECT_EQ(transport.port, 8080);
-    EXPECT_EQ(transport.verb, "POST");
-    EXPECT_EQ(transport.object, "/r0002.asp");
-    EXPECT_EQ(transport.header, "Content-Type: application/x-www-form-urlencoded");
-    EXPECT_EQ(transport.header.size(), 47u);
-    EXPECT_EQ(transport.readLimit, 16383u);
-    EXPECT_TRUE(transport.openHandles.empty()) << "every handle opened is closed";
+    EXPECT_EQ(transport.posts, 1);
+    EXPECT_EQ(transport.form.agent, "ZureVazu");
+    EXPECT_EQ(transport.endpoint.scheme, "http");
+    EXPECT_EQ(transport.endpoint.host, "portal.test");
+    EXPECT_EQ(transport.endpoint.port, 8080);
+    EXPECT_EQ(transport.endpoint.path, "/r0002.asp");
+    EXPECT_EQ(transport.form.header, "Content-Type: application/x-www-form-urlencoded");
+    EXPECT_EQ(transport.form.header.size(), 47u);
+    EXPECT_EQ(transport.replyLimit, 16383u);
 }
 
 TEST_F(SubmissionTest, FieldsInOrderEachScrambledButTheGameNumber) {
     submission.submit(record);
-    const std::string& body = transport.body;
+    const std::string& body = transport.form.body;
     ASSERT_EQ(body.rfind("f1=", 0), 0u);
     EXPECT_NE(body.find("&f2=2&f3="), std::string::npos);
     EXPECT_EQ(body.find_first_of("\r\n"), std::string::npos);
@@ -102,62 +99,60 @@ TEST_F(SubmissionTest, ProgramFileThatCannotBeOpenedSendsZeroFacts) {
 }
 
 TEST_F(SubmissionTest, RepliesSetStatusVersionAndTextFromTheirOwnBytes) {
-    transport.reply = "1\r\n9999\r\nlong text";
+    transport.outcome = ScriptedHttpTransport::response(200, "1\r\n9999\r\nlong text");
     EXPECT_EQ(submission.submit(record), -2);
     EXPECT_EQ(record.status, 1);
     EXPECT_EQ(record.replyVersion, 9999);
 
-    transport.reply = "0";
+    transport.outcome = ScriptedHttpTransport::response(201, "0");
     EXPECT_EQ(submission.submit(record), 0);
     EXPECT_EQ(record.status, 0);
     EXPECT_EQ(record.replyVersion, 0);
     EXPECT_EQ(record.replyText, "0");
 }
 
-TEST_F(SubmissionTest, FailuresLeaveTheTransportsCodeAndNeverAccept) {
-    using Step = FakeTransport::Step;
+TEST_F(SubmissionTest, FailuresLeaveTheirCodeAndNeverAccept) {
+    using T = ScriptedHttpTransport;
     struct Case {
         const char* name;
-        std::vector<FakeTransport::Failure> failures;
+        HttpOutcome outcome;
         std::int32_t result;
         std::int32_t status;
         std::string text;
-        int sends;
+        std::int32_t sentScore;  // what the record holds afterwards with the tamper mark set
     };
     const std::string longText(200, 'e');
     const Case cases[] = {
-        {"session", {{Step::Session, 12029, longText}}, -1, 12029, longText.substr(0, 127), 0},
-        {"connection", {{Step::Connect, 12007, "no host"}}, -1, 12007, "no host", 0},
-        // The later steps fail in turn; the last failure's information stands.
-        {"request, then send and read",
-         {{Step::Request, 10003, "request"},
-          {Step::Send, 10005, "send"},
-          {Step::Read, 10056, "read"}},
-         -2,
-         10056,
-         "read",
-         1},
-        {"read", {{Step::Read, 10028, "timed out"}}, -2, 10028, "timed out", 1},
+        {"no session", T::failure(false, 10002, longText), -1, 10002, longText.substr(0, 127), 500},
+        {"unusable address", T::failure(false, 10003, "no host"), -1, 10003, "no host", 500},
+        {"refused", T::failure(true, 10007, "refused"), -2, 10007, "refused", -500},
+        {"timed out", T::failure(true, 10028, "timed out"), -2, 10028, "timed out", -500},
         // A failure without a code must not read as the portal's "accepted".
-        {"send without a code",
-         {{Step::Send, 0, ""}, {Step::Read, 0, ""}},
-         -2,
-         statusTransportFailure,
-         "",
-         1},
+        {"no code", T::failure(true, 0, ""), -2, statusTransportFailure, "", -500},
+        // Only a 2xx response is the portal's answer, whatever its body says.
+        {"server error", T::response(500, "0"), -2, 20500, "HTTP status 500", -500},
+        {"unavailable", T::response(503, "0\n9"), -2, 20503, "HTTP status 503", -500},
+        {"unauthorised", T::response(401, "0"), -2, 20401, "HTTP status 401", -500},
+        {"proxy login", T::response(407, "0"), -2, 20407, "HTTP status 407", -500},
+        {"redirect", T::response(301, "0"), -2, 20301, "HTTP status 301", -500},
+        {"informational", T::response(100, "0"), -2, 20100, "HTTP status 100", -500},
+        // A body that is not the portal's sets no version.
+        {"error page", T::response(200, "Service Unavailable\n503 error"), -2, statusNoNumber,
+         "Service Unavailable\n503 error", -500},
     };
     for (const Case& c : cases) {
-        FakeTransport failing;
-        failing.failures = c.failures;
+        T failing;
+        failing.outcome = c.outcome;
         Submission s(failing, facts, {"http", "portal.test", 80}, key);
         HighScoreRecord r = record;
         r.replyVersion = 7;
+        r.tamperMark = true;
         EXPECT_EQ(s.submit(r), c.result) << c.name;
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(r.replyText, c.text) << c.name;
-        EXPECT_EQ(r.replyVersion, 7) << c.name << ": no reply, no new version";
-        EXPECT_EQ(failing.sends, c.sends) << c.name;
-        EXPECT_TRUE(failing.openHandles.empty()) << c.name;
+        EXPECT_EQ(r.replyVersion, 7) << c.name << ": no answer of the portal, no new version";
+        EXPECT_EQ(r.highScore, c.sentScore) << c.name;
+        EXPECT_EQ(failing.posts, 1) << c.name;
     }
 }
 
@@ -170,7 +165,7 @@ TEST_F(SubmissionTest, MissingLibraryOrEntryPointIsTriedAgainEachTime) {
         EXPECT_EQ(record.replyText, "Kunde inte hitta libcurl.so.4");
         EXPECT_EQ(transport.loads, attempt);
     }
-    EXPECT_EQ(transport.sends, 0);
+    EXPECT_EQ(transport.posts, 0);
     EXPECT_EQ(record.replyVersion, 5);
     EXPECT_EQ(record.highScore, 500) << "no connection, no sign change";
 

@@ -96,6 +96,18 @@ TEST(SimProgram, BadInputGivesOneLineOnStderrNothingOnStdoutAndStatusTwo) {
     }
 }
 
+TEST(SimProgram, HelpPrintsTheOptionsAndTheScriptFormat) {
+    const Scratch dir;
+    for (const char* flag : {"--help", "-h", "--ticks 5 --help"}) {
+        const Result r = runSim(flag, dir);
+        EXPECT_EQ(r.status, 0) << flag;
+        EXPECT_EQ(r.err, "") << flag;
+        for (const char* mentioned :
+             {"--ticks", "--script", "--clock-start", "--frames", "keydown", "keyup", "f1", "0x41"})
+            EXPECT_NE(r.out.find(mentioned), std::string::npos) << flag << ": " << mentioned;
+    }
+}
+
 TEST(SimProgram, PrintsOneObjectPerTickWithEveryKey) {
     const Scratch dir;
     std::ofstream(dir / "s.txt") << "1 keydown space\n";

@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
     sim::OptionsResult parsed = sim::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) return fail(parsed.error);
     const sim::Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(sim::usageText(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
 
     std::vector<sim::ScriptEvent> events;
     if (options.scriptPath) {

@@ -12,6 +12,10 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
     std::set<std::string> seen;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
+        if (name == "--help" || name == "-h") {
+            result.options.help = true;
+            return result;
+        }
         if (name != "--ticks" && name != "--script" && name != "--clock-start" &&
             name != "--frames") {
             result.error = "unknown argument '" + name + "'";
@@ -49,6 +53,35 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
         }
     }
     return result;
+}
+
+const char* usageText() {
+    return R"(Usage: tankrusch-sim [--ticks N] [--script FILE] [--clock-start MS] [--frames DIR]
+
+Runs the game without a window on a virtual clock and prints one JSON object per tick
+on stdout.
+
+  --ticks N         how many ticks to run (default 1000)
+  --script FILE     key events to play, one per line (below)
+  --clock-start MS  the virtual clock's first reading in milliseconds, 0 to 4294967295
+                    (default 0)
+  --frames DIR      write every drawn frame to DIR as tick-NNNNN.png
+  -h, --help        print this text and exit
+
+A script line is "TICK EVENT [KEY]", fields separated by blanks: the event happens
+before tick TICK (a decimal number). EVENT is keydown or keyup with a KEY (space,
+left, right, up, down, or a virtual key code in hex such as 0x41), or f1 (start a new
+game) without one. Empty lines and lines starting with '#' are ignored; lines need not
+be sorted, and the events of one tick happen in file order. For example:
+
+  # launch the ball, then drive right for a second
+  10 keydown space
+  12 keyup space
+  20 keydown right
+  45 keyup right
+
+Exit status: 0 done, 1 output could not be written, 2 bad arguments or script.
+)";
 }
 
 }  // namespace tankrusch::sim

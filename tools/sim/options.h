@@ -1,5 +1,6 @@
 // The command line of tankrusch-sim:
 //   tankrusch-sim [--ticks N] [--script FILE] [--clock-start MS] [--frames DIR]
+//   tankrusch-sim --help | -h
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@ struct Options {
     std::optional<std::string> scriptPath;
     std::uint32_t clockStart = 0;
     std::optional<std::string> framesDir;
+    bool help = false;  // print usageText() and nothing else
 };
 
 struct OptionsResult {
@@ -22,5 +24,8 @@ struct OptionsResult {
 };
 
 OptionsResult parseOptions(const std::vector<std::string>& arguments);
+
+// What --help prints: the options and the script format.
+const char* usageText();
 
 }  // namespace tankrusch::sim

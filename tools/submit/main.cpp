@@ -5,9 +5,9 @@
 //
 // The password is read from standard input, as a portal's operator commands read theirs.
 // --program names the game file whose facts (CRC-32 and size) are sent in place of this
-// tool's own, so that the score counts as coming from that build. Prints the status and the
-// portal's reply; exits 0 when the portal accepted the score, 1 when not, 2 for a wrong
-// command line.
+// tool's own, so that the score counts as coming from that build. Prints the submission's
+// result, the record's status and the portal's reply; exits 0 when the portal accepted the
+// score, 1 when not, 2 for a wrong command line.
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -16,12 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/curl/curl_transport.h"
+#include "platform/system_facts.h"
 #include "protocol/client_facts.h"
 #include "protocol/high_score_record.h"
 #include "protocol/scramble.h"
 #include "protocol/submission.h"
-#include "platform/curl/curl_transport.h"
-#include "platform/system_facts.h"
 
 using namespace tankrusch;
 
@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     ProgramFacts system(program);
     ClientFacts facts(system);
     Submission submission(transport, facts, endpoint, buildFieldKey());
-    std::int32_t status = submission.submit(record);
-    std::printf("status %d: %s\n", static_cast<int>(status), record.replyText.c_str());
-    return status == 0 ? 0 : 1;
+    std::int32_t result = submission.submit(record);
+    std::printf("result %d, status %d: %s\n", static_cast<int>(result),
+                static_cast<int>(record.status), record.replyText.c_str());
+    return result == 0 && record.status == 0 ? 0 : 1;
 }

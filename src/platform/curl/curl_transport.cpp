@@ -3,12 +3,11 @@
 #include <dlfcn.h>
 
 // Only the types and constants come from the header; every function is looked up at run
-// time, so nothing links against libcurl.
+// time, so nothing links against libcurl. The older protocol option is used on purpose,
+// for a library that predates the newer one.
 #define CURL_DISABLE_TYPECHECK
+#define CURL_DISABLE_DEPRECATION
 #include <curl/curl.h>
-
-#include <algorithm>
-#include <cstring>
 
 namespace tankrusch {
 
@@ -17,6 +16,7 @@ struct CurlTransport::Library {
     CURL* (*easyInit)() = nullptr;
     CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
     CURLcode (*easyPerform)(CURL*) = nullptr;
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
     const char* (*easyStrerror)(CURLcode) = nullptr;
     curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
     void (*slistFreeAll)(curl_slist*) = nullptr;
@@ -25,37 +25,86 @@ struct CurlTransport::Library {
 
 namespace {
 
-enum Kind { sessionKind, connectionKind, requestKind };
-
-}  // namespace
-
-// What a request has received of the response body.
-struct CurlReceivedBody {
-    std::string bytes;  // the first bodyLimit bytes
+// What the response body has brought so far.
+struct ReceivedBody {
+    std::string bytes;
+    std::size_t limit = 0;
     bool truncated = false;
 };
 
-struct CurlTransport::Object {
-    int kind = sessionKind;
-    CURL* easy = nullptr;  // sessions
-    std::string agent;     // sessions
-    Handle session = 0;    // connections, requests (the request's connection's session)
-    std::string scheme, host;
-    int port = 0;
-    std::string verb, object;   // requests
-    CurlReceivedBody received;  // requests
-    bool sent = false;
+// Keeps the body up to the limit; stopping there ends the exchange without waiting for
+// (or storing) the rest.
+size_t keepBody(char* data, size_t size, size_t count, void* user) {
+    auto* body = static_cast<ReceivedBody*>(user);
+    size_t bytes = size * count;
+    size_t room = body->limit - body->bytes.size();
+    if (bytes > room) {
+        body->bytes.append(data, room);
+        body->truncated = true;
+        return 0;  // CURLE_WRITE_ERROR, which post() treats as the end of what it wants
+    }
+    body->bytes.append(data, bytes);
+    return bytes;
+}
+
+bool isValidAddress(const HttpEndpoint& endpoint) {
+    return (endpoint.scheme == "http" || endpoint.scheme == "https") && !endpoint.host.empty() &&
+           endpoint.port >= 1 && endpoint.port <= 65535 &&
+           endpoint.host.find_first_of("/?#@ \r\n") == std::string::npos;
+}
+
+bool isValidPath(const std::string& path) {
+    return !path.empty() && path.front() == '/' &&
+           path.find_first_of(" \r\n#") == std::string::npos;
+}
+
+}  // namespace
+
+// One easy handle with its header list, released on every way out.
+class CurlTransport::Exchange {
+  public:
+    Exchange(const Library& lib, HttpOutcome& outcome) : lib(lib), outcome(outcome) {}
+    ~Exchange() {
+        if (easy) lib.easyCleanup(easy);
+        if (headers) lib.slistFreeAll(headers);
+    }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    bool fail(CURLcode code, std::string text) {
+        outcome.failureCode = codeBase + code;
+        outcome.failureText = std::move(text);
+        return false;
+    }
+
+    // Sets one option; a refusal is the outcome's failure.
+    template <typename Value>
+    bool set(CURLoption option, Value value, const char* name) {
+        CURLcode code = lib.easySetopt(easy, option, value);
+        if (code == CURLE_OK) return true;
+        return fail(code, std::string("curl_easy_setopt ") + name + ": " + lib.easyStrerror(code));
+    }
+
+    // HTTP and HTTPS only, through the newer option or else the older one; never unset.
+    bool restrictProtocols() {
+        if (lib.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK) return true;
+        CURLcode code =
+            lib.easySetopt(easy, CURLOPT_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
+        if (code == CURLE_OK) return true;
+        return fail(code, std::string("cannot restrict the request to HTTP and HTTPS: ") +
+                              lib.easyStrerror(code));
+    }
+
+    const Library& lib;
+    HttpOutcome& outcome;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
 };
 
 CurlTransport::CurlTransport(HttpTimeouts timeouts, std::string library)
     : timeouts(timeouts), libraryName(std::move(library)) {}
 
-CurlTransport::~CurlTransport() {
-    if (!library) return;
-    for (auto& [handle, object] : objects) {
-        if (object->easy) library->easyCleanup(object->easy);
-    }
-}
+CurlTransport::~CurlTransport() = default;
 
 HttpTransport::LoadResult CurlTransport::load() {
     LoadResult result;
@@ -77,6 +126,7 @@ HttpTransport::LoadResult CurlTransport::load() {
     lookUp(candidate->easyInit, "curl_easy_init");
     lookUp(candidate->easySetopt, "curl_easy_setopt");
     lookUp(candidate->easyPerform, "curl_easy_perform");
+    lookUp(candidate->easyGetinfo, "curl_easy_getinfo");
     lookUp(candidate->easyStrerror, "curl_easy_strerror");
     lookUp(candidate->slistAppend, "curl_slist_append");
     lookUp(candidate->slistFreeAll, "curl_slist_free_all");
@@ -90,166 +140,78 @@ HttpTransport::LoadResult CurlTransport::load() {
     return result;
 }
 
-void CurlTransport::fail(int curlCode, std::string text) {
-    last.code = codeBase + curlCode;
-    last.text = std::move(text);
-}
-
-CurlTransport::Object* CurlTransport::find(Handle handle, int kind) {
-    auto it = objects.find(handle);
-    if (it == objects.end() || it->second->kind != kind) return nullptr;
-    return it->second.get();
-}
-
-HttpTransport::Handle CurlTransport::keep(std::unique_ptr<Object> object) {
-    Handle handle = nextHandle++;
-    objects[handle] = std::move(object);
-    return handle;
-}
-
-HttpTransport::Handle CurlTransport::openSession(const std::string& agent) {
+HttpOutcome CurlTransport::post(const HttpEndpoint& endpoint, const HttpForm& form,
+                                std::size_t replyLimit) {
+    HttpOutcome outcome;
     if (!library) {
-        fail(CURLE_FAILED_INIT, "libcurl is not loaded");
-        return 0;
+        outcome.failureCode = codeBase + CURLE_FAILED_INIT;
+        outcome.failureText = "libcurl is not loaded";
+        return outcome;
     }
-    CURL* easy = library->easyInit();
-    if (!easy) {
-        fail(CURLE_FAILED_INIT, "curl_easy_init failed");
-        return 0;
+    Exchange x(*library, outcome);
+    x.easy = library->easyInit();
+    if (!x.easy) {
+        x.fail(CURLE_FAILED_INIT, "curl_easy_init failed");
+        return outcome;
     }
-    auto session = std::make_unique<Object>();
-    session->kind = sessionKind;
-    session->easy = easy;
-    session->agent = agent;
-    return keep(std::move(session));
-}
-
-HttpTransport::Handle CurlTransport::connect(Handle session, const std::string& scheme,
-                                             const std::string& host, int port) {
-    if (!find(session, sessionKind)) {
-        fail(CURLE_FAILED_INIT, "no session");
-        return 0;
+    if (!isValidAddress(endpoint)) {
+        x.fail(CURLE_URL_MALFORMAT, "invalid address " + endpoint.scheme + "://" + endpoint.host);
+        return outcome;
     }
-    if ((scheme != "http" && scheme != "https") || host.empty() || port < 1 || port > 65535 ||
-        host.find_first_of("/?#@ \r\n") != std::string::npos) {
-        fail(CURLE_URL_MALFORMAT, "invalid address " + scheme + "://" + host);
-        return 0;
+    outcome.connectionOpened = true;
+    if (!isValidPath(endpoint.path)) {
+        x.fail(CURLE_URL_MALFORMAT, "invalid object " + endpoint.path);
+        return outcome;
     }
-    auto connection = std::make_unique<Object>();
-    connection->kind = connectionKind;
-    connection->session = session;
-    connection->scheme = scheme;
-    connection->host = host;
-    connection->port = port;
-    return keep(std::move(connection));
-}
-
-HttpTransport::Handle CurlTransport::openRequest(Handle connection, const std::string& verb,
-                                                 const std::string& object) {
-    Object* owner = find(connection, connectionKind);
-    if (!owner) {
-        fail(CURLE_FAILED_INIT, "no connection");
-        return 0;
-    }
-    if (object.empty() || object.front() != '/' ||
-        object.find_first_of(" \r\n#") != std::string::npos) {
-        fail(CURLE_URL_MALFORMAT, "invalid object " + object);
-        return 0;
-    }
-    auto request = std::make_unique<Object>(*owner);
-    request->kind = requestKind;
-    request->verb = verb;
-    request->object = object;
-    return keep(std::move(request));
-}
-
-namespace {
-
-// Keeps the body up to the limit; stopping there ends the exchange without waiting for
-// (or storing) the rest.
-size_t keepBody(char* data, size_t size, size_t count, void* user) {
-    auto* body = static_cast<CurlReceivedBody*>(user);
-    size_t bytes = size * count;
-    size_t room = CurlTransport::bodyLimit - body->bytes.size();
-    if (bytes > room) {
-        body->bytes.append(data, room);
-        body->truncated = true;
-        return 0;  // CURLE_WRITE_ERROR, which send() treats as the end of what it wants
-    }
-    body->bytes.append(data, bytes);
-    return bytes;
-}
-
-}  // namespace
-
-bool CurlTransport::send(Handle handle, const std::string& header, const std::string& body) {
-    Object* request = find(handle, requestKind);
-    Object* session = request ? find(request->session, sessionKind) : nullptr;
-    // Without a request its opening failed: that failure's description stands.
-    if (!request || !session || !library) return false;
-    const Library& lib = *library;
-    CURL* easy = session->easy;
     // The port only when it is not the scheme's own, so that Host names it only then.
-    int ownPort = request->scheme == "https" ? 443 : 80;
-    std::string url = request->scheme + "://" + request->host +
-                      (request->port == ownPort ? "" : ":" + std::to_string(request->port)) +
-                      request->object;
-    char errorText[CURL_ERROR_SIZE] = {};
-    curl_slist* headers = lib.slistAppend(nullptr, header.c_str());
+    int ownPort = endpoint.scheme == "https" ? 443 : 80;
+    std::string url = endpoint.scheme + "://" + endpoint.host +
+                      (endpoint.port == ownPort ? "" : ":" + std::to_string(endpoint.port)) +
+                      endpoint.path;
+    x.headers = library->slistAppend(nullptr, form.header.c_str());
     // A body is sent at once, never after an interim "100 Continue".
-    if (headers) headers = lib.slistAppend(headers, "Expect:");
-
-    lib.easySetopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    lib.easySetopt(easy, CURLOPT_URL, url.c_str());
-    lib.easySetopt(easy, CURLOPT_USERAGENT, session->agent.c_str());
-    lib.easySetopt(easy, CURLOPT_HTTPHEADER, headers);
-    lib.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
-    lib.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    lib.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
-    lib.easySetopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.exchange.count()));
-    lib.easySetopt(easy, CURLOPT_WRITEFUNCTION, &keepBody);
-    lib.easySetopt(easy, CURLOPT_WRITEDATA, &request->received);
-    if (request->verb == "POST") {
-        lib.easySetopt(easy, CURLOPT_POST, 1L);
-        lib.easySetopt(easy, CURLOPT_POSTFIELDS, body.data());
-        lib.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    } else {
-        lib.easySetopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_slist* withExpect = x.headers ? library->slistAppend(x.headers, "Expect:") : nullptr;
+    if (!withExpect) {
+        x.fail(CURLE_OUT_OF_MEMORY, "cannot build the request headers");
+        return outcome;
     }
-    request->received = {};
-    CURLcode code = headers ? lib.easyPerform(easy) : CURLE_OUT_OF_MEMORY;
-    lib.easySetopt(easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
-    lib.easySetopt(easy, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
-    lib.slistFreeAll(headers);
+    x.headers = withExpect;
 
-    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && request->received.truncated)) {
-        request->sent = true;
-        return true;
+    char errorText[CURL_ERROR_SIZE] = {};
+    ReceivedBody received;
+    received.limit = replyLimit;
+    bool ready =
+        x.restrictProtocols() && x.set(CURLOPT_ERRORBUFFER, errorText, "ERRORBUFFER") &&
+        x.set(CURLOPT_URL, url.c_str(), "URL") &&
+        x.set(CURLOPT_USERAGENT, form.agent.c_str(), "USERAGENT") &&
+        x.set(CURLOPT_HTTPHEADER, x.headers, "HTTPHEADER") &&
+        x.set(CURLOPT_NOSIGNAL, 1L, "NOSIGNAL") &&
+        x.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()),
+              "CONNECTTIMEOUT_MS") &&
+        x.set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.exchange.count()), "TIMEOUT_MS") &&
+        x.set(CURLOPT_WRITEFUNCTION, &keepBody, "WRITEFUNCTION") &&
+        x.set(CURLOPT_WRITEDATA, &received, "WRITEDATA") && x.set(CURLOPT_POST, 1L, "POST") &&
+        x.set(CURLOPT_POSTFIELDS, form.body.data(), "POSTFIELDS") &&
+        x.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.body.size()),
+              "POSTFIELDSIZE_LARGE");
+    if (!ready) return outcome;
+
+    CURLcode code = library->easyPerform(x.easy);
+    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && received.truncated)) {
+        x.fail(code,
+               errorText[0] ? std::string(errorText) : std::string(library->easyStrerror(code)));
+        return outcome;
     }
-    fail(code, errorText[0] ? std::string(errorText) : std::string(lib.easyStrerror(code)));
-    return false;
-}
-
-bool CurlTransport::read(Handle handle, char* buffer, std::size_t maxBytes,
-                         std::size_t& bytesRead) {
-    bytesRead = 0;
-    Object* request = find(handle, requestKind);
-    // Nothing was received: the failure of the opening or the send stands.
-    if (!request || !request->sent) return false;
-    bytesRead = std::min(maxBytes, request->received.bytes.size());
-    std::memcpy(buffer, request->received.bytes.data(), bytesRead);
-    return true;
-}
-
-HttpTransport::LastResponse CurlTransport::lastResponse() {
-    return last;
-}
-
-void CurlTransport::close(Handle handle) {
-    auto it = objects.find(handle);
-    if (it == objects.end()) return;
-    if (it->second->easy && library) library->easyCleanup(it->second->easy);
-    objects.erase(it);
+    long status = 0;
+    code = library->easyGetinfo(x.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (code != CURLE_OK) {
+        x.fail(code, std::string("no response status: ") + library->easyStrerror(code));
+        return outcome;
+    }
+    outcome.responded = true;
+    outcome.httpStatus = static_cast<int>(status);
+    outcome.body = std::move(received.bytes);
+    return outcome;
 }
 
 }  // namespace tankrusch

@@ -10,12 +10,12 @@ namespace tankrusch {
 
 class MemoryDisplay final : public Display {
   public:
-    void setPalette(const Palette& p) override {
+    void usePalette(const Palette& p) override {
         palette = p;
         ++paletteCount;
     }
     bool isActive() const override { return active; }
-    void show(std::span<const std::uint8_t> indices) override {
+    void showFrame(std::span<const std::uint8_t> indices) override {
         frame.assign(indices.begin(), indices.end());
         ++frameCount;
     }

@@ -10,7 +10,7 @@ namespace tankrusch {
 
 class ScriptedWindow final : public GameWindow {
   public:
-    void show() override { ++showCount; }
+    void open() override { ++openCount; }
 
     bool peekMessage() override {
         ++peekCount;
@@ -54,7 +54,7 @@ class ScriptedWindow final : public GameWindow {
     bool f1Down = false;
     bool f1Tapped = false;
     bool painting = false;
-    int showCount = 0;
+    int openCount = 0;
     int peekCount = 0;
     int quitPosts = 0;
     int paintBegins = 0;

@@ -1,43 +1,55 @@
 #include "platform/qt/game_view.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace tankrusch {
 
-GameView::GameView(QWidget* parent)
-    : QWidget(parent), image(displayWidth, displayHeight, QImage::Format_RGB32) {
+GameView::GameView(QWidget* parent) : QWidget(parent) {
     setFixedSize(displayWidth, displayHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
-    image.fill(Qt::black);
-    colours.fill(qRgb(0, 0, 0));
 }
 
-void GameView::setPalette(const Palette& palette) {
-    for (std::size_t i = 0; i < palette.size(); ++i)
-        colours[i] = qRgb(palette[i].red, palette[i].green, palette[i].blue);
+void GameView::usePalette(const Palette& palette) {
+    frame.setPalette(palette);
 }
 
 bool GameView::isActive() const {
-    return window()->isActiveWindow();
+    const QWidget* top = window();
+    return top->isActiveWindow() && !top->isMinimized();
 }
 
-void GameView::show(std::span<const std::uint8_t> indices) {
-    if (indices.size() < static_cast<std::size_t>(displayWidth * displayHeight)) return;
-    const std::uint8_t* source = indices.data();
-    for (int y = 0; y < displayHeight; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < displayWidth; ++x) row[x] = colours[*source++];
-    }
-    ++shown;
-    update();
+void GameView::showFrame(std::span<const std::uint8_t> indices) {
+    frame.setScale(deviceScale());
+    changed += frame.update(indices);
 }
 
-void GameView::paintEvent(QPaintEvent*) {
+void GameView::repaintChanged() {
+    if (changed.isEmpty()) return;
+    const QRegion area = changed;
+    changed = QRegion();
+    repaint(area);
+}
+
+int GameView::deviceScale() const {
+    const qreal ratio = devicePixelRatioF();
+    const long whole = std::lround(ratio);
+    return whole >= 1 && std::abs(ratio - qreal(whole)) < 1e-6 ? int(whole) : 1;
+}
+
+void GameView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    // No smoothing: scaling for the device pixel ratio keeps hard pixel edges.
+    // No smoothing: where the painter has to scale, game pixels keep hard edges.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(rect(), image);
+    const QImage& image = frame.image();
+    const int s = frame.scale();
+    // The picture always holds the whole frame: any area asked for (ours, or an exposure by
+    // the window system) is copied straight from it.
+    for (const QRect& r : event->region())
+        painter.drawImage(r.topLeft(), image,
+                          QRect(r.x() * s, r.y() * s, r.width() * s, r.height() * s));
 }
 
 }  // namespace tankrusch

@@ -10,6 +10,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/qt/virtual_keys.h"
+#include "platform/qt/window_decorations.h"
 
 namespace tankrusch {
 
@@ -60,8 +61,10 @@ void QtGameWindow::buildMenu(std::span<const MenuPopup> menu) {
     }
 }
 
-void QtGameWindow::show() {
+void QtGameWindow::open() {
     QMainWindow::show();
+    // A caption, a system menu, minimise and close; no maximise box, no sizing frame.
+    requestDecorations(*this, {true, true, true});
     activateWindow();
     raise();
 }
@@ -89,12 +92,10 @@ bool QtGameWindow::pollF1() {
     return result;
 }
 
-void QtGameWindow::beginPaint() {
-    framesAtPaintBegin = gameView->framesShown();
-}
+void QtGameWindow::beginPaint() {}
 
 void QtGameWindow::endPaint() {
-    if (gameView->framesShown() != framesAtPaintBegin) gameView->repaint();
+    gameView->repaintChanged();
 }
 
 void QtGameWindow::openMenu() {
@@ -122,6 +123,7 @@ void QtGameWindow::keyPressEvent(QKeyEvent* event) {
         f1Pressed = true;
     }
     post({WindowMessage::Kind::KeyDown, *key});
+    heldKeys.insert(*key);
     event->accept();
 }
 
@@ -133,6 +135,7 @@ void QtGameWindow::keyReleaseEvent(QKeyEvent* event) {
     if (*key == vk::f1) f1Down = false;
     if ((event->modifiers() & Qt::AltModifier) || event->key() == Qt::Key_F10) return;
     post({WindowMessage::Kind::KeyUp, *key});
+    heldKeys.erase(*key);
     event->accept();
 }
 
@@ -147,8 +150,11 @@ void QtGameWindow::changeEvent(QEvent* event) {
         if (isActiveWindow()) {
             post({WindowMessage::Kind::FocusIn, 0});
         } else {
-            // Releases while another window has the keyboard never reach us.
+            // Releases while another window has the keyboard never reach us: every key held
+            // counts as released now, or the truck would drive on by itself.
             f1Down = false;
+            for (int key : heldKeys) post({WindowMessage::Kind::KeyUp, key});
+            heldKeys.clear();
         }
     }
     QMainWindow::changeEvent(event);

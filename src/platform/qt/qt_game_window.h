@@ -3,7 +3,9 @@
 //
 // It turns Qt's events into the game window's message queue: key presses and releases with
 // virtual key codes (auto-repeat gives further presses, its releases are dropped), menu
-// commands, the closing of the window and its activation. peekMessage() lets Qt deliver its
+// commands, the closing of the window and its activation. When the window loses activation
+// every key still held gets its release, since that release would go to another window.
+// peekMessage() lets Qt deliver its
 // pending events without blocking. Alt combinations and F10 are system keys: they reach no
 // key message; Alt-F4 closes the window, F10 opens the menu (a lone Alt does so through the
 // menu bar).
@@ -11,6 +13,7 @@
 
 #include <QMainWindow>
 #include <deque>
+#include <set>
 #include <span>
 
 #include "platform/embedded_resources.h"
@@ -26,7 +29,8 @@ class QtGameWindow final : public QMainWindow, public GameWindow {
 
     GameView& view() { return *gameView; }
 
-    void show() override;
+    // Shows and activates the window.
+    void open() override;
     bool peekMessage() override;
     WindowMessage takeMessage() override;
     void postQuit(int exitCode) override;
@@ -47,9 +51,9 @@ class QtGameWindow final : public QMainWindow, public GameWindow {
 
     GameView* gameView;
     std::deque<WindowMessage> queue;
+    std::set<int> heldKeys;  // virtual keys whose press was posted and release was not
     bool f1Down = false;
     bool f1Pressed = false;
-    int framesAtPaintBegin = 0;
 };
 
 }  // namespace tankrusch

@@ -3,13 +3,56 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QMediaDevices>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/qt/wave_data.h"
 
 namespace tankrusch {
 
+namespace {
+
+// What the audio backend says while it looks for an output. Qt's message handler is
+// process-wide, so this is too, for the moment of the search only.
+struct HeldMessages {
+    std::mutex lock;
+    std::vector<std::pair<QtMsgType, QString>> messages;
+};
+HeldMessages held;
+
+void holdMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    std::lock_guard guard(held.lock);
+    held.messages.emplace_back(type, text);
+}
+
+// The default audio output; without one, the backend's complaints about the missing sound
+// server are dropped and one line of our own says what it means. With one, whatever the
+// backend said is passed on as it was.
+QAudioDevice findOutput() {
+    QtMessageHandler previous = qInstallMessageHandler(holdMessage);
+    QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    qInstallMessageHandler(previous);
+    std::vector<std::pair<QtMsgType, QString>> messages;
+    {
+        std::lock_guard guard(held.lock);
+        messages.swap(held.messages);
+    }
+    static bool told = false;  // once a run, however many players look
+    if (device.isNull()) {
+        if (!std::exchange(told, true))
+            std::fputs("tankrusch: ingen ljudutgång hittades, spelet spelas utan ljud\n", stderr);
+    } else {
+        for (const auto& [type, text] : messages) previous(type, QMessageLogContext(), text);
+    }
+    return device;
+}
+
+}  // namespace
+
 QtSoundPlayer::QtSoundPlayer(const Resources& resources)
-    : resources(resources), device(QMediaDevices::defaultAudioOutput()) {}
+    : resources(resources), device(findOutput()) {}
 
 QtSoundPlayer::~QtSoundPlayer() {
     if (sink) sink->stop();

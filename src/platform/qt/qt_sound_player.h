@@ -1,8 +1,9 @@
 // QtSoundPlayer: plays the WAVE resources through Qt Multimedia, straight from the program's
 // own bytes, asynchronously. A new sound stops the one playing.
 //
-// Without an audio output (a headless machine) it stays silent: no error is shown and
-// play() costs nothing.
+// Without an audio output (a headless machine) it stays silent: no error is shown, the
+// audio backend's own complaints are kept off the terminal, one line on stderr says that
+// the game plays without sound, and play() costs nothing.
 #pragma once
 
 #include <QAudioDevice>

@@ -42,8 +42,8 @@ std::optional<WaveData> parseWave(std::span<const std::uint8_t> file) {
             // A data chunk longer than the file keeps what is there.
             wave.samples = file.subspan(at + 8, size < room ? size : room);
             bool known = (wave.bitsPerSample == 8 || wave.bitsPerSample == 16) &&
-                         wave.channels >= 1 && wave.channels <= 2 && wave.sampleRate > 0 &&
-                         wave.sampleRate <= 192000;
+                         wave.channels >= 1 && wave.channels <= 2 &&
+                         wave.sampleRate >= minWaveRate && wave.sampleRate <= maxWaveRate;
             if (!known) return std::nullopt;
             return wave;
         }
@@ -66,10 +66,15 @@ int sampleAt(const WaveData& wave, std::size_t frame, int channel) {
 
 std::vector<std::int16_t> convertWave(const WaveData& wave, int sampleRate, int channels) {
     std::vector<std::int16_t> out;
-    if (wave.channels <= 0 || wave.sampleRate <= 0 || sampleRate <= 0 || channels <= 0) return out;
+    auto accepted = [](int rate) { return rate >= minWaveRate && rate <= maxWaveRate; };
+    if (wave.channels <= 0 || channels <= 0 || !accepted(wave.sampleRate) ||
+        !accepted(sampleRate) || (wave.bitsPerSample != 8 && wave.bitsPerSample != 16))
+        return out;
     std::size_t frameBytes = static_cast<std::size_t>(wave.channels) * (wave.bitsPerSample / 8);
     std::size_t frames = wave.samples.size() / frameBytes;
     if (frames == 0) return out;
+    // Bounded by the length in time, so the output's rate cannot blow it up.
+    if (frames > static_cast<std::size_t>(maxConvertedSeconds) * wave.sampleRate) return out;
     auto outFrames =
         static_cast<std::size_t>(static_cast<double>(frames) * sampleRate / wave.sampleRate);
     out.reserve(outFrames * channels);

@@ -10,6 +10,12 @@
 
 namespace tankrusch {
 
+// The sample rates that are played; a file at any other rate is refused.
+inline constexpr int minWaveRate = 4000;
+inline constexpr int maxWaveRate = 48000;
+// The longest sound that is converted for an output; the game's own last under a second.
+inline constexpr int maxConvertedSeconds = 5;
+
 struct WaveData {
     int channels = 0;
     int sampleRate = 0;
@@ -21,7 +27,8 @@ std::optional<WaveData> parseWave(std::span<const std::uint8_t> file);
 
 // The sound as signed 16-bit samples at another rate and channel count (linear interpolation;
 // channels are mixed down and copied up), for an audio output that does not take the file's
-// own format.
+// own format. Nothing for a sound longer than maxConvertedSeconds or a rate outside the
+// accepted ones: it stays silent.
 std::vector<std::int16_t> convertWave(const WaveData& wave, int sampleRate, int channels);
 
 }  // namespace tankrusch

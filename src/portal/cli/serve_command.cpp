@@ -59,17 +59,12 @@ std::string readSecret(const std::string& path) {
     return secret;
 }
 
-PortalSettings portalSettings(const Options& options, const ServerSettings& server,
-                              std::ostream& err) {
+PortalSettings portalSettings(const Options& options, const ServerSettings& server) {
     PortalSettings settings;
     std::string key = options.value("field-key", build::fieldKeyHex);
     std::optional<FieldKey> parsed = fieldKeyFromHex(key);
     if (!parsed) throw UsageError("--field-key must be 16 hexadecimal digits");
     settings.fieldKey = *parsed;
-    if (fieldKeyFromHex(developmentFieldKey) == parsed) {
-        err << "tankrusch-portal: warning: the field key is the development default; set "
-               "--field-key and build the game with the same TANKRUSCH_FIELD_KEY\n";
-    }
     settings.gameVersion = static_cast<int>(options.number("game-version", 3, 0, 1000000));
     std::string scheme = server.tlsCert.empty() ? "http" : "https";
     settings.publicUrl = options.value(
@@ -127,13 +122,17 @@ int runServe(CommandContext& context) {
         return 0;
     }
     ServerSettings server = serverSettings(options);
-    PortalSettings settings = portalSettings(options, server, context.err);
+    PortalSettings settings = portalSettings(options, server);
     unsigned threads = server.threads != 0 ? server.threads
                                            : 4 * std::max(1u, std::thread::hardware_concurrency());
     // One session per worker, and a few for the pages' own work.
     std::unique_ptr<Database> database =
         openDatabase(options, context.environment, true, threads + 2);
     Services services(*database, context.clock, settings);
+    if (fieldKeyFromHex(developmentFieldKey) == settings.fieldKey) {
+        context.err << "tankrusch-portal: warning: the field key is the development default; "
+                       "set --field-key and build the game with the same TANKRUSCH_FIELD_KEY\n";
+    }
 
     // The signals are taken by one thread that stops the server; every other thread,
     // created after this, has them blocked.

@@ -1,0 +1,34 @@
+# Checks the portal's build settings, so that a build cannot produce a program whose
+# submissions could never reach a portal, and sets TANKRUSCH_PORTAL_PORT_NUMBER: the port
+# given, or the scheme's own (80 for http, 443 for https) when none is.
+set(_scheme "${TANKRUSCH_PORTAL_SCHEME}")
+if(NOT _scheme STREQUAL "http" AND NOT _scheme STREQUAL "https")
+  message(FATAL_ERROR
+    "TANKRUSCH_PORTAL_SCHEME is \"${_scheme}\": it must be http or https")
+endif()
+
+# A host name (letters, digits and hyphens in dot-separated labels) or an IPv4 address:
+# no port, path, user name or blank, which belong elsewhere or nowhere.
+set(_label "[A-Za-z0-9]([-A-Za-z0-9]*[A-Za-z0-9])?")
+string(LENGTH "${TANKRUSCH_PORTAL_HOST}" _host_length)
+if(NOT TANKRUSCH_PORTAL_HOST MATCHES "^${_label}(\\.${_label})*$" OR _host_length GREATER 253)
+  message(FATAL_ERROR
+    "TANKRUSCH_PORTAL_HOST is \"${TANKRUSCH_PORTAL_HOST}\": it must be a plain host name or "
+    "address, without a scheme, port or path (set the port with TANKRUSCH_PORTAL_PORT)")
+endif()
+
+if(TANKRUSCH_PORTAL_PORT STREQUAL "")
+  if(_scheme STREQUAL "https")
+    set(TANKRUSCH_PORTAL_PORT_NUMBER 443)
+  else()
+    set(TANKRUSCH_PORTAL_PORT_NUMBER 80)
+  endif()
+elseif(TANKRUSCH_PORTAL_PORT MATCHES "^[0-9]+$" AND TANKRUSCH_PORTAL_PORT GREATER_EQUAL 1
+       AND TANKRUSCH_PORTAL_PORT LESS_EQUAL 65535)
+  # Leading zeros go: the number is written into the program as it is.
+  math(EXPR TANKRUSCH_PORTAL_PORT_NUMBER "${TANKRUSCH_PORTAL_PORT}")
+else()
+  message(FATAL_ERROR
+    "TANKRUSCH_PORTAL_PORT is \"${TANKRUSCH_PORTAL_PORT}\": it must be a number from 1 to "
+    "65535, or empty for the scheme's own port")
+endif()

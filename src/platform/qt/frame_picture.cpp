@@ -1,0 +1,112 @@
+#include "platform/qt/frame_picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tankrusch {
+
+namespace {
+
+constexpr std::size_t frameBytes = std::size_t(displayWidth) * displayHeight;
+
+// Columns [first, end) of the row where the two differ; the row is known to differ somewhere.
+std::pair<int, int> differingColumns(const std::uint8_t* a, const std::uint8_t* b) {
+    int first = 0, end = displayWidth;
+    while (a[first] == b[first]) ++first;
+    while (a[end - 1] == b[end - 1]) --end;
+    return {first, end};
+}
+
+bool rowDiffers(const std::uint8_t* a, const std::uint8_t* b) {
+    return std::memcmp(a, b, displayWidth) != 0;
+}
+
+}  // namespace
+
+FramePicture::FramePicture() : converted(frameBytes, 0) {
+    colours.fill(qRgb(0, 0, 0));
+    setScale(1);
+}
+
+void FramePicture::setScale(int scale) {
+    scale = std::max(scale, 1);
+    if (scale == blockSize && !picture.isNull()) return;
+    blockSize = scale;
+    picture = QImage(displayWidth * scale, displayHeight * scale, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::black);
+    stale = true;
+}
+
+void FramePicture::setPalette(const Palette& palette) {
+    std::array<QRgb, 256> table{};
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        table[i] = qRgb(palette[i].red, palette[i].green, palette[i].blue);
+    if (table == colours) return;
+    colours = table;
+    stale = true;
+}
+
+QRegion FramePicture::update(std::span<const std::uint8_t> indices) {
+    if (indices.size() < frameBytes) return {};
+    const std::uint8_t* now = indices.data();
+    std::uint8_t* before = converted.data();
+    if (stale) {
+        stale = false;
+        const QRect all(0, 0, displayWidth, displayHeight);
+        convert(all, now);
+        std::memcpy(before, now, frameBytes);
+        return all;
+    }
+    // Bands of consecutive changed rows, each as wide as its changes reach: the ball, the
+    // truck and the counters each make a small one of their own.
+    QRegion changed;
+    for (int y = 0; y < displayHeight;) {
+        const std::size_t row = std::size_t(y) * displayWidth;
+        if (!rowDiffers(now + row, before + row)) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        int left = displayWidth, right = 0;
+        for (; y < displayHeight; ++y) {
+            const std::size_t at = std::size_t(y) * displayWidth;
+            if (!rowDiffers(now + at, before + at)) break;
+            auto [first, end] = differingColumns(now + at, before + at);
+            left = std::min(left, first);
+            right = std::max(right, end);
+        }
+        const QRect band(left, top, right - left, y - top);
+        convert(band, now);
+        for (int r = top; r < y; ++r) {
+            const std::size_t at = std::size_t(r) * displayWidth + std::size_t(left);
+            std::memcpy(before + at, now + at, std::size_t(right - left));
+        }
+        changed += band;
+    }
+    return changed;
+}
+
+void FramePicture::convert(const QRect& area, const std::uint8_t* indices) {
+    // Plain pointers: the bits are this picture's alone, so nothing detaches per row.
+    std::uint8_t* bits = picture.bits();
+    const std::size_t stride = std::size_t(picture.bytesPerLine());
+    const int s = blockSize;
+    const std::size_t rowBytes = std::size_t(area.width()) * s * sizeof(QRgb);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const std::uint8_t* from = indices + std::size_t(y) * displayWidth + area.left();
+        std::uint8_t* firstLine =
+            bits + std::size_t(y) * s * stride + std::size_t(area.left()) * s * sizeof(QRgb);
+        auto* to = reinterpret_cast<QRgb*>(firstLine);
+        if (s == 1) {
+            for (int x = 0; x < area.width(); ++x) to[x] = colours[from[x]];
+        } else {
+            for (int x = 0; x < area.width(); ++x)
+                std::fill_n(to + std::size_t(x) * s, s, colours[from[x]]);
+        }
+        // The other device rows of these blocks are copies of the first.
+        for (int k = 1; k < s; ++k) std::memcpy(firstLine + k * stride, firstLine, rowBytes);
+    }
+}
+
+}  // namespace tankrusch

@@ -1,0 +1,63 @@
+cmake_minimum_required(VERSION 3.25)
+# Configures the project with portal settings that cannot work, each of which must fail with
+# a message naming the setting; then reads the port that valid settings give.
+set(_failures "")
+
+# name | scheme | host | port | the setting the message must name
+set(_bad
+  "ftp scheme|ftp|portal.example||TANKRUSCH_PORTAL_SCHEME"
+  "upper-case scheme|HTTP|portal.example||TANKRUSCH_PORTAL_SCHEME"
+  "host with a port|http|portal.example:8080||TANKRUSCH_PORTAL_HOST"
+  "host with a path|http|portal.example/scores||TANKRUSCH_PORTAL_HOST"
+  "host with a user|http|user@portal.example||TANKRUSCH_PORTAL_HOST"
+  "empty host|http|||TANKRUSCH_PORTAL_HOST"
+  "port 0|http|portal.example|0|TANKRUSCH_PORTAL_PORT"
+  "port 65536|https|portal.example|65536|TANKRUSCH_PORTAL_PORT"
+  "port with letters|http|portal.example|80a|TANKRUSCH_PORTAL_PORT")
+set(_index 0)
+foreach(_case IN LISTS _bad)
+  string(REPLACE "|" ";" _fields "${_case}")
+  list(GET _fields 0 _name)
+  list(GET _fields 1 _scheme)
+  list(GET _fields 2 _host)
+  list(GET _fields 3 _port)
+  list(GET _fields 4 _setting)
+  math(EXPR _index "${_index} + 1")
+  file(REMOVE_RECURSE "${WORK}/${_index}")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/${_index} -G ${GENERATOR}
+            -DTANKRUSCH_PORTAL_SCHEME=${_scheme} -DTANKRUSCH_PORTAL_HOST=${_host}
+            -DTANKRUSCH_PORTAL_PORT=${_port}
+    RESULT_VARIABLE _result OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+  if(_result EQUAL 0)
+    list(APPEND _failures "${_name}: the configure succeeded")
+  elseif(NOT _err MATCHES "${_setting} is")
+    list(APPEND _failures "${_name}: the message does not name ${_setting}: ${_err}")
+  endif()
+  file(REMOVE_RECURSE "${WORK}/${_index}")
+endforeach()
+
+# scheme | host | port | the port the program is built with
+set(_good
+  "http|portal.example||80"
+  "https|portal.example||443"
+  "https|127.0.0.1|8443|8443"
+  "http|a-b.example|08080|8080")
+foreach(_case IN LISTS _good)
+  string(REPLACE "|" ";" _fields "${_case}")
+  list(GET _fields 0 TANKRUSCH_PORTAL_SCHEME)
+  list(GET _fields 1 TANKRUSCH_PORTAL_HOST)
+  list(GET _fields 2 TANKRUSCH_PORTAL_PORT)
+  list(GET _fields 3 _expected)
+  unset(TANKRUSCH_PORTAL_PORT_NUMBER)
+  include(${SOURCE}/cmake/PortalSettings.cmake)
+  if(NOT "${TANKRUSCH_PORTAL_PORT_NUMBER}" STREQUAL "${_expected}")
+    list(APPEND _failures
+         "${_case}: port ${TANKRUSCH_PORTAL_PORT_NUMBER}, expected ${_expected}")
+  endif()
+endforeach()
+
+if(_failures)
+  list(JOIN _failures "\n  " _text)
+  message(FATAL_ERROR "portal settings:\n  ${_text}")
+endif()
