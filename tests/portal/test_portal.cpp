@@ -11,13 +11,7 @@ namespace {
 class NoTransport final : public HttpTransport {
   public:
     LoadResult load() override { return {}; }
-    Handle openSession(const std::string&) override { return 0; }
-    Handle connect(Handle, const std::string&, const std::string&, int) override { return 0; }
-    Handle openRequest(Handle, const std::string&, const std::string&) override { return 0; }
-    bool send(Handle, const std::string&, const std::string&) override { return false; }
-    bool read(Handle, char*, std::size_t, std::size_t&) override { return false; }
-    LastResponse lastResponse() override { return {}; }
-    void close(Handle) override {}
+    HttpOutcome post(const HttpEndpoint&, const HttpForm&, std::size_t) override { return {}; }
 };
 
 }  // namespace
