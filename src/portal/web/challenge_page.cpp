@@ -21,7 +21,7 @@ void ChallengePage::form(const httplib::Request& request, httplib::Response& res
 
 void ChallengePage::send(const httplib::Request& request, httplib::Response& response) const {
     std::string email = field(request, "email");
-    std::string secret = password(request, "password");
+    std::string secret = rawField(request, "password");
     std::string friendAddress = field(request, "friend");
     ctemplate::TemplateDictionary page("challenge");
     page.SetValue("EMAIL", echo(email));
