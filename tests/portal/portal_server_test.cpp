@@ -1,12 +1,7 @@
 // The HTTP server in-process: its time limit, its unknown paths and its access log.
 #include "portal/http/portal_server.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <sstream>
 #include <thread>
@@ -37,32 +32,6 @@ class PortalServerTest : public ::testing::Test {
         serving.join();
     }
 
-    // Sends the parts with a pause between them, then reads the answer.
-    std::string exchangeSlowly(const std::vector<std::string>& parts,
-                               std::chrono::milliseconds pause) {
-        int sock = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        std::string answer;
-        if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            for (std::size_t i = 0; i < parts.size(); ++i) {
-                if (i > 0) std::this_thread::sleep_for(pause);
-                (void)send(sock, parts[i].data(), parts[i].size(), MSG_NOSIGNAL);
-            }
-            pollfd ready{sock, POLLIN, 0};
-            char buffer[4096];
-            while (poll(&ready, 1, 5000) > 0) {
-                ssize_t n = recv(sock, buffer, sizeof buffer, 0);
-                if (n <= 0) break;
-                answer.append(buffer, static_cast<std::size_t>(n));
-            }
-        }
-        close(sock);
-        return answer;
-    }
-
     std::string submissionHead(std::size_t length) {
         return "POST /r0002.asp HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
@@ -79,10 +48,10 @@ class PortalServerTest : public ::testing::Test {
 TEST_F(PortalServerTest, ARequestSlowerThanItsLimitIs400) {
     std::string body = gameBody({"anna@example.se", "hemligt123"});
     std::string slow =
-        exchangeSlowly({submissionHead(body.size()), body}, std::chrono::milliseconds(1500));
+        rawExchange(port, {submissionHead(body.size()), body}, std::chrono::milliseconds(1500));
     EXPECT_EQ(slow.rfind("HTTP/1.1 400", 0), 0u) << slow;
     std::string quick =
-        exchangeSlowly({submissionHead(body.size()), body}, std::chrono::milliseconds(0));
+        rawExchange(port, {submissionHead(body.size()), body}, std::chrono::milliseconds(0));
     EXPECT_NE(quick.find("\r\n\r\n1\r\n3\r\n"), std::string::npos) << quick;
     stopServer();
     EXPECT_NE(log.str().find("request too slow"), std::string::npos) << log.str();
