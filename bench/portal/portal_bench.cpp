@@ -60,9 +60,8 @@ Result measure(Engine engine, HashCost cost, int clients, double seconds, const 
     DatabaseUrl url = parseDatabaseUrl(databaseFor(engine, folder, run)).value();
     ServerSettings server;
     server.port = 0;
-    // As `serve` sizes it: four workers per processor, a session each.
-    unsigned threads = 4 * std::max(1u, std::thread::hardware_concurrency());
-    auto database = std::make_unique<Database>(url, threads + 2);
+    // As `serve` has it by default.
+    auto database = std::make_unique<Database>(url, defaultDatabaseConnections);
     migrate(*database, 0);
     PortalSettings settings;
     settings.fieldKey = fieldKeyFromHex(keyHex).value();
