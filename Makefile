@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test play bench asan-test assets-sheet format clean package package-test
+.PHONY: deps configure build test play bench bench-desktop asan-test assets-sheet format clean package package-test
 
 deps:
 	./scripts/install-deps
@@ -23,6 +23,11 @@ bench: deps build
 	./build/bin/tankrusch-bench
 	./build/bin/tankrusch-bench-pacing
 	./build/bin/tankrusch-bench-present
+
+# The real program's CPU share while playing and while minimised, under a virtual X server.
+bench-desktop: deps build
+	xvfb-run -a -s "-screen 0 1024x768x24" bench/desktop/measure-cpu build/bin/tankrusch play 20
+	xvfb-run -a -s "-screen 0 1024x768x24" bench/desktop/measure-cpu build/bin/tankrusch minimised 20
 
 asan-test: deps
 	cmake --preset asan
