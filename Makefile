@@ -27,8 +27,10 @@ bench: deps build
 	./build/bin/tankrusch-bench-pacing
 	./build/bin/tankrusch-bench-present
 
-# Load on the portal with wrk, on loopback: submissions on SQLite and PostgreSQL, the list page.
+# The portal under load: the submissions benchmark (1, 16 and 64 game clients on SQLite and
+# PostgreSQL, next to the argon2id floor), then wrk on loopback (submissions, the list page).
 bench-portal: deps build
+	./build/bin/tankrusch-bench-portal
 	/usr/bin/python3 bench/portal-load/load.py --portal build/bin/tankrusch-portal
 
 # The real program's CPU share while playing and while minimised, under a virtual X server.
