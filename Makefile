@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test play bench asan-test fuzz assets-sheet format clean package package-test
+.PHONY: deps configure build test play bench bench-portal asan-test fuzz assets-sheet format format-check clean package package-test
 
 deps:
 	./scripts/install-deps
@@ -26,6 +26,10 @@ bench: deps build
 	./build/bin/tankrusch-bench
 	./build/bin/tankrusch-bench-pacing
 	./build/bin/tankrusch-bench-present
+
+# Load on the portal with wrk, on loopback: submissions on SQLite and PostgreSQL, the list page.
+bench-portal: deps build
+	/usr/bin/python3 bench/portal-load/load.py --portal build/bin/tankrusch-portal
 
 asan-test: deps
 	cmake --preset asan
@@ -53,6 +57,10 @@ package-test: package build
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails, naming file and line, on any tracked source that clang-format would change.
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf build build-debug build-asan build-fuzz build-package

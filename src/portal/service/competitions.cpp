@@ -87,7 +87,7 @@ std::vector<Standing> CompetitionService::standings(long long competitionId, int
 }
 
 std::optional<long long> CompetitionService::bestScore(long long competitionId,
-                                                      long long accountId) {
+                                                       long long accountId) {
     std::optional<Competition> competition = find(competitionId);
     if (!competition) return std::nullopt;
     long long best = 0;
