@@ -187,6 +187,23 @@ class Browser:
         if width:
             driver.set_window_size(size["width"], size["height"])
 
+    def click_and_wait(self, element):
+        """Clicks a button or link that loads another page, and waits for that page."""
+        from selenium.common.exceptions import WebDriverException
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support.ui import WebDriverWait
+        old = self.driver.find_element(By.TAG_NAME, "html")
+        element.click()
+
+        def replaced(driver):
+            try:
+                old.is_enabled()
+                return False
+            except WebDriverException:  # stale, or already gone from the new document
+                return True
+
+        WebDriverWait(self.driver, 30).until(replaced)
+
     def quit(self):
         try:
             self.driver.quit()
