@@ -1,26 +1,10 @@
 #include "test_portal.h"
 
+#include "platform/headless/scripted_http_transport.h"
 #include "portal/store/migrations.h"
 #include "postgres_server.h"
 
 namespace tankrusch::portal::testing {
-
-namespace {
-
-// Answers nothing: buildBody() only measures facts and writes the form.
-class NoTransport final : public HttpTransport {
-  public:
-    LoadResult load() override { return {}; }
-    Handle openSession(const std::string&) override { return 0; }
-    Handle connect(Handle, const std::string&, const std::string&, int) override { return 0; }
-    Handle openRequest(Handle, const std::string&, const std::string&) override { return 0; }
-    bool send(Handle, const std::string&, const std::string&) override { return false; }
-    bool read(Handle, char*, std::size_t, std::size_t&) override { return false; }
-    LastResponse lastResponse() override { return {}; }
-    void close(Handle) override {}
-};
-
-}  // namespace
 
 FieldKey testFieldKey() {
     return fieldKeyFromHex(TANKRUSCH_TEST_FIELD_KEY).value();
@@ -72,7 +56,7 @@ FixedSystemFacts fastSystemFacts(bool programReadable) {
 std::string gameBody(const GameSubmission& submission) {
     FixedSystemFacts system = fastSystemFacts(submission.programReadable);
     ClientFacts facts(system);
-    NoTransport transport;
+    ScriptedHttpTransport transport;  // buildBody() only measures facts and writes the form
     Submission client(transport, facts, PortalEndpoint{"http", "127.0.0.1", 80}, testFieldKey());
     HighScoreRecord record;
     record.userName = submission.userName;
