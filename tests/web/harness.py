@@ -5,6 +5,7 @@ Selenium that saves a screenshot of every page it is asked to.
 A test that cannot start the portal or the browser fails with the reason; nothing is skipped.
 """
 
+import base64
 import os
 import pathlib
 import shutil
@@ -171,14 +172,37 @@ class Browser:
             self.screenshot(screenshot)
 
     def screenshot(self, name, width=None):
-        """Saves the whole page (as tall as its content) as NAME.png in the output folder."""
+        """Saves the whole page, as tall as its content, as NAME.png in the output folder;
+        with `width`, as a window that wide shows it (a phone, say)."""
         driver = self.driver
-        height = driver.execute_script(
-            "return Math.max(document.body.scrollHeight, document.documentElement.scrollHeight)")
         size = driver.get_window_size()
-        driver.set_window_size(width or size["width"], max(400, height + 20))
-        driver.save_screenshot(str(self.output / f"{name}.png"))
-        driver.set_window_size(size["width"], size["height"])
+        if width:
+            driver.set_window_size(width, size["height"])
+        content = driver.execute_cdp_cmd("Page.getLayoutMetrics", {})["cssContentSize"]
+        shot = driver.execute_cdp_cmd("Page.captureScreenshot", {
+            "format": "png", "captureBeyondViewport": True,
+            "clip": {"x": 0, "y": 0, "width": content["width"], "height": content["height"],
+                     "scale": 1}})
+        (self.output / f"{name}.png").write_bytes(base64.b64decode(shot["data"]))
+        if width:
+            driver.set_window_size(size["width"], size["height"])
+
+    def click_and_wait(self, element):
+        """Clicks a button or link that loads another page, and waits for that page."""
+        from selenium.common.exceptions import WebDriverException
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support.ui import WebDriverWait
+        old = self.driver.find_element(By.TAG_NAME, "html")
+        element.click()
+
+        def replaced(driver):
+            try:
+                old.is_enabled()
+                return False
+            except WebDriverException:  # stale, or already gone from the new document
+                return True
+
+        WebDriverWait(self.driver, 30).until(replaced)
 
     def quit(self):
         try:

@@ -16,8 +16,6 @@ import unittest
 import urllib.parse
 
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support import expected_conditions
-from selenium.webdriver.support.ui import WebDriverWait
 
 import harness
 import submission
@@ -162,9 +160,8 @@ class PortalPages(unittest.TestCase):
 
     def submit(self, screenshot=None):
         """Sends the page's form and waits for the answer page."""
-        page = self.driver.find_element(By.TAG_NAME, "html")
-        self.driver.find_element(By.CSS_SELECTOR, "main form button[type=submit]").click()
-        WebDriverWait(self.driver, 30).until(expected_conditions.staleness_of(page))
+        self.browser.click_and_wait(
+            self.driver.find_element(By.CSS_SELECTOR, "main form button[type=submit]"))
         if screenshot:
             self.browser.screenshot(screenshot)
 
@@ -253,9 +250,7 @@ class PortalPages(unittest.TestCase):
         self.portal.run("competition", "new", "Hösttävlingen", "--start", day(-90),
                         "--end", day(-30))
         self.open("/")
-        page = self.driver.find_element(By.TAG_NAME, "html")
-        self.driver.find_element(By.LINK_TEXT, "Hösttävlingen").click()
-        WebDriverWait(self.driver, 30).until(expected_conditions.staleness_of(page))
+        self.browser.click_and_wait(self.driver.find_element(By.LINK_TEXT, "Hösttävlingen"))
         self.assertEqual(self.heading(), "Hösttävlingen")
         self.assertIn("Avslutad", self.driver.find_element(By.CSS_SELECTOR, "p.period").text)
         self.browser.screenshot("index-past")

@@ -11,7 +11,7 @@ std::optional<long long> CompetitionService::create(const std::string& name, lon
         return std::nullopt;
     }
     long long id = 0;
-    auto sql = database.lease();
+    auto sql = database.writeLease();
     *sql << "INSERT INTO competitions (name, starts_at, ends_at) VALUES (:n, :s, :e) RETURNING id",
         soci::use(name), soci::use(startsAt), soci::use(endsAt), soci::into(id);
     return id;
@@ -87,7 +87,7 @@ std::vector<Standing> CompetitionService::standings(long long competitionId, int
 }
 
 std::optional<long long> CompetitionService::bestScore(long long competitionId,
-                                                      long long accountId) {
+                                                       long long accountId) {
     std::optional<Competition> competition = find(competitionId);
     if (!competition) return std::nullopt;
     long long best = 0;

@@ -43,7 +43,7 @@ void AccountPages::signUpForm(const httplib::Request& request, httplib::Response
 
 void AccountPages::signUp(const httplib::Request& request, httplib::Response& response) const {
     if (!mayMail(request, response)) return;
-    NewAccount account{field(request, "email"), password(request, "password"),
+    NewAccount account{field(request, "email"), rawField(request, "password"),
                        field(request, "name"), field(request, "referrer"), false};
     bool rulesAccepted = field(request, "rules") == "ja";
 
@@ -59,7 +59,7 @@ void AccountPages::signUp(const httplib::Request& request, httplib::Response& re
     }
     showProblem(page, "EMAIL_ERROR", checkEmail(account.email), wrong);
     showProblem(page, "PASSWORD_ERROR", checkPassword(account.password), wrong);
-    if (account.password != password(request, "password2")) {
+    if (account.password != rawField(request, "password2")) {
         showError(page, "PASSWORD2_ERROR", passwordsDifferText);
         wrong = true;
     }
@@ -102,41 +102,35 @@ void AccountPages::unknownForm(const httplib::Request& request, httplib::Respons
 
 void AccountPages::resendConfirmation(const httplib::Request& request,
                                       httplib::Response& response) const {
-    if (!mayMail(request, response)) return;
-    std::string email = field(request, "email");
-    ctemplate::TemplateDictionary page("unknown");
-    page.SetValue("EMAIL", echo(email));
-    bool wrong = false;
-    if (!csrf.accepts(request)) {
-        showError(page, "FORM_ERROR", staleFormText);
-        wrong = true;
-    }
-    showProblem(page, "EMAIL_ERROR", checkEmail(email), wrong);
-    if (wrong) {
-        protect(page, request, response);
-        writer.write(response, "unknown.tpl", unknownTitle, page, 400);
-        return;
-    }
-    services.registration.resendConfirmation(email);
-    writer.notice(response, "Titta i din mail",
-                  {"Om " + email +
-                   " hör till en anmälan som inte är bekräftad än har vi skickat ett nytt "
-                   "bekräftelsemail dit. Öppna länken i mailet för att bekräfta adressen."},
-                  "Till topplistan", "/");
+    mailRequest(request, response, "unknown.tpl", unknownTitle, [this](const std::string& email) {
+        services.registration.resendConfirmation(email);
+        return " hör till en anmälan som inte är bekräftad än har vi skickat ett nytt "
+               "bekräftelsemail dit. Öppna länken i mailet för att bekräfta adressen.";
+    });
 }
 
 void AccountPages::forgotForm(const httplib::Request& request, httplib::Response& response) const {
     ctemplate::TemplateDictionary page("forgot");
-    page.SetValue("EMAIL", echo(gameText(password(request, "mail"))));
+    page.SetValue("EMAIL", echo(gameText(rawField(request, "mail"))));
     protect(page, request, response);
     writer.write(response, "forgot.tpl", forgotTitle, page);
 }
 
 void AccountPages::requestReset(const httplib::Request& request,
                                 httplib::Response& response) const {
+    mailRequest(request, response, "forgot.tpl", forgotTitle, [this](const std::string& email) {
+        services.registration.requestReset(email);
+        return " hör till ett konto har vi skickat ett mail dit med en länk där du väljer ett nytt "
+               "lösenord. Länken gäller i en timme.";
+    });
+}
+
+void AccountPages::mailRequest(const httplib::Request& request, httplib::Response& response,
+                               const char* templateName, const char* title,
+                               const std::function<const char*(const std::string&)>& send) const {
     if (!mayMail(request, response)) return;
     std::string email = field(request, "email");
-    ctemplate::TemplateDictionary page("forgot");
+    ctemplate::TemplateDictionary page(templateName);
     page.SetValue("EMAIL", echo(email));
     bool wrong = false;
     if (!csrf.accepts(request)) {
@@ -146,19 +140,15 @@ void AccountPages::requestReset(const httplib::Request& request,
     showProblem(page, "EMAIL_ERROR", checkEmail(email), wrong);
     if (wrong) {
         protect(page, request, response);
-        writer.write(response, "forgot.tpl", forgotTitle, page, 400);
+        writer.write(response, templateName, title, page, 400);
         return;
     }
-    services.registration.requestReset(email);
-    writer.notice(response, "Titta i din mail",
-                  {"Om " + email +
-                   " hör till ett konto har vi skickat ett mail dit med en länk där du väljer "
-                   "ett nytt lösenord. Länken gäller i en timme."},
-                  "Till topplistan", "/");
+    // The same words whether or not a mail went out.
+    std::string sentText = "Om " + email + send(email);
+    writer.notice(response, "Titta i din mail", {sentText}, "Till topplistan", "/");
 }
 
-void AccountPages::confirmForm(const httplib::Request& request,
-                               httplib::Response& response) const {
+void AccountPages::confirmForm(const httplib::Request& request, httplib::Response& response) const {
     ctemplate::TemplateDictionary page("confirm");
     page.SetValue("TOKEN", echo(field(request, "token")));
     protect(page, request, response);
@@ -196,7 +186,7 @@ void AccountPages::resetForm(const httplib::Request& request, httplib::Response&
 
 void AccountPages::reset(const httplib::Request& request, httplib::Response& response) const {
     std::string token = field(request, "token");
-    std::string newPassword = password(request, "password");
+    std::string newPassword = rawField(request, "password");
     ctemplate::TemplateDictionary page("reset");
     page.SetValue("TOKEN", echo(token));
     bool wrong = false;
@@ -205,7 +195,7 @@ void AccountPages::reset(const httplib::Request& request, httplib::Response& res
         wrong = true;
     }
     showProblem(page, "PASSWORD_ERROR", checkPassword(newPassword), wrong);
-    if (newPassword != password(request, "password2")) {
+    if (newPassword != rawField(request, "password2")) {
         showError(page, "PASSWORD2_ERROR", passwordsDifferText);
         wrong = true;
     }

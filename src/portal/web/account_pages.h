@@ -8,6 +8,9 @@
 
 #include <httplib.h>
 
+#include <functional>
+#include <string>
+
 #include "portal/service/services.h"
 #include "portal/web/csrf_guard.h"
 #include "portal/web/page_writer.h"
@@ -33,6 +36,11 @@ class AccountPages {
     // Puts the visitor's token into a form page.
     void protect(ctemplate::TemplateDictionary& page, const httplib::Request& request,
                  httplib::Response& response) const;
+    // A form of one address that asks for a mail: `send` sends it when the address has an
+    // account that may get it and gives the answer's words after the address.
+    void mailRequest(const httplib::Request& request, httplib::Response& response,
+                     const char* templateName, const char* title,
+                     const std::function<const char*(const std::string&)>& send) const;
     // False, with the answer written, when the visitor has caused too many mails.
     bool mayMail(const httplib::Request& request, httplib::Response& response) const;
 

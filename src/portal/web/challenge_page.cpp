@@ -21,7 +21,7 @@ void ChallengePage::form(const httplib::Request& request, httplib::Response& res
 
 void ChallengePage::send(const httplib::Request& request, httplib::Response& response) const {
     std::string email = field(request, "email");
-    std::string secret = password(request, "password");
+    std::string secret = rawField(request, "password");
     std::string friendAddress = field(request, "friend");
     ctemplate::TemplateDictionary page("challenge");
     page.SetValue("EMAIL", echo(email));
@@ -77,8 +77,8 @@ void ChallengePage::send(const httplib::Request& request, httplib::Response& res
     if (!services.limits.allow(challengesPerAccount, std::to_string(login.account.id)) ||
         !services.limits.allow(limits.mailsPerAddress, request.remote_addr))
         return tooMany();
-    services.mailer.send(challengeMail(friendAddress, login.account.displayName, *best,
-                                       writer.downloadUrl()));
+    services.mailer.send(
+        challengeMail(friendAddress, login.account.displayName, *best, writer.downloadUrl()));
     writer.notice(response, "Utmaningen är skickad",
                   {"Vi har skickat din utmaning till " + friendAddress + ", med dina " +
                    std::to_string(*best) + " poäng. Lycka till!"},

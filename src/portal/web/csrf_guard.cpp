@@ -12,10 +12,11 @@ const std::string cookieName = "tankrusch_csrf";
 constexpr std::size_t tokenBytes = 32;
 
 bool wellFormed(const std::string& token) {
-    return token.size() == sodium_base64_ENCODED_LEN(tokenBytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING) - 1 &&
-           std::all_of(token.begin(), token.end(), [](unsigned char c) {
-               return std::isalnum(c) || c == '-' || c == '_';
-           });
+    return token.size() ==
+               sodium_base64_ENCODED_LEN(tokenBytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING) -
+                   1 &&
+           std::all_of(token.begin(), token.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
 }
 
 std::string freshToken() {

@@ -4,12 +4,12 @@
 
 namespace tankrusch::portal::web {
 
-std::string password(const httplib::Request& request, const char* name) {
+std::string rawField(const httplib::Request& request, const char* name) {
     return request.has_param(name) ? request.get_param_value(name) : std::string();
 }
 
 std::string field(const httplib::Request& request, const char* name) {
-    std::string value = password(request, name);
+    std::string value = rawField(request, name);
     const char* blanks = " \t\r\n";
     std::size_t first = value.find_first_not_of(blanks);
     if (first == std::string::npos) return {};

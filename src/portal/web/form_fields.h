@@ -11,10 +11,10 @@
 
 namespace tankrusch::portal::web {
 
-// The field's value; empty when it is missing. Passwords are taken as typed, everything
-// else without blanks around it.
+// The field's value without blanks around it; empty when it is missing.
 std::string field(const httplib::Request& request, const char* name);
-std::string password(const httplib::Request& request, const char* name);
+// The value exactly as sent (passwords, the game's query).
+std::string rawField(const httplib::Request& request, const char* name);
 
 // What can be written back into a form: the text itself when it is valid UTF-8, else
 // nothing (the template engine escapes it either way).
@@ -27,8 +27,7 @@ std::string gameText(std::string_view bytes);
 std::string problemText(AccountProblem problem);
 
 // Texts several forms share.
-inline constexpr char staleFormText[] =
-    "Formuläret hade gått ut. Fyll i det och skicka det igen.";
+inline constexpr char staleFormText[] = "Formuläret hade gått ut. Fyll i det och skicka det igen.";
 inline constexpr char tooManyText[] =
     "Du har skickat för många förfrågningar. Vänta en stund och försök igen.";
 inline constexpr char passwordsDifferText[] = "Lösenorden är inte lika.";

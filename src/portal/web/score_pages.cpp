@@ -24,8 +24,7 @@ void sendJson(httplib::Response& response, const nlohmann::json& value, int stat
 
 }  // namespace
 
-ScorePages::ScorePages(CompetitionService& competitions, WallClock& clock,
-                       const PageWriter& writer)
+ScorePages::ScorePages(CompetitionService& competitions, WallClock& clock, const PageWriter& writer)
     : competitions(competitions), clock(clock), writer(writer) {}
 
 std::optional<Competition> ScorePages::chosen(const httplib::Request& request,
@@ -46,8 +45,8 @@ void ScorePages::list(const httplib::Request& request, httplib::Response& respon
     bool unknown = false;
     std::optional<Competition> competition = chosen(request, unknown);
     if (unknown) {
-        writer.notice(response, "Tävlingen finns inte",
-                      {"Det finns ingen tävling med det numret."}, "Till topplistan", "/", 404);
+        writer.notice(response, "Tävlingen finns inte", {"Det finns ingen tävling med det numret."},
+                      "Till topplistan", "/", 404);
         return;
     }
     ctemplate::TemplateDictionary page("index");

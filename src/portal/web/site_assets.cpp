@@ -21,8 +21,7 @@ extern const std::size_t siteAssetCount;
 std::string_view siteAsset(std::string_view name) {
     for (std::size_t i = 0; i < siteAssetCount; ++i) {
         const SiteAssetEntry& entry = siteAssetTable[i];
-        if (entry.name == name)
-            return {reinterpret_cast<const char*>(entry.bytes), *entry.size};
+        if (entry.name == name) return {reinterpret_cast<const char*>(entry.bytes), *entry.size};
     }
     return {};
 }

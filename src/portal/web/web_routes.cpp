@@ -38,8 +38,7 @@ void registerWebRoutes(httplib::Server& server, Services& services,
     auto site = std::make_shared<Site>(services, settings);
     // Each route calls one member of one page object; the routes keep the site alive.
     auto route = [site](auto part, auto member) {
-        return [site, part, member](const httplib::Request& request,
-                                    httplib::Response& response) {
+        return [site, part, member](const httplib::Request& request, httplib::Response& response) {
             ((*site.*part).*member)(request, response);
         };
     };

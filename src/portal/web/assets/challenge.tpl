@@ -6,7 +6,7 @@
 <input type="hidden" name="csrf" value="{{CSRF}}">
 <div class="falt">
 <label for="email">Din e-mailadress</label>
-<input id="email" name="email" type="email" maxlength="64" autocomplete="email" value="{{EMAIL}}">
+<input id="email" name="email" type="text" inputmode="email" autocapitalize="off" spellcheck="false" maxlength="64" autocomplete="email" value="{{EMAIL}}">
 {{#EMAIL_ERROR}}<p class="fel" id="email-fel">{{MESSAGE}}</p>{{/EMAIL_ERROR}}
 </div>
 <div class="falt">
@@ -16,7 +16,7 @@
 </div>
 <div class="falt">
 <label for="friend">Din väns e-mailadress</label>
-<input id="friend" name="friend" type="email" maxlength="64" value="{{FRIEND}}">
+<input id="friend" name="friend" type="text" inputmode="email" autocapitalize="off" spellcheck="false" maxlength="64" value="{{FRIEND}}">
 {{#FRIEND_ERROR}}<p class="fel" id="friend-fel">{{MESSAGE}}</p>{{/FRIEND_ERROR}}
 </div>
 <button type="submit">Skicka utmaningen</button>

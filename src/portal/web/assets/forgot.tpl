@@ -6,7 +6,7 @@
 <input type="hidden" name="csrf" value="{{CSRF}}">
 <div class="falt">
 <label for="email">E-mailadress</label>
-<input id="email" name="email" type="email" maxlength="64" autocomplete="email" value="{{EMAIL}}">
+<input id="email" name="email" type="text" inputmode="email" autocapitalize="off" spellcheck="false" maxlength="64" autocomplete="email" value="{{EMAIL}}">
 {{#EMAIL_ERROR}}<p class="fel" id="email-fel">{{MESSAGE}}</p>{{/EMAIL_ERROR}}
 </div>
 <button type="submit">Skicka länken</button>
