@@ -1,8 +1,9 @@
 # Thin wrappers around the CMake presets. `make play` and `make test` are the quick start.
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test play bench bench-desktop asan-test assets-sheet format clean package package-test
+.PHONY: deps configure build test play bench bench-desktop bench-portal asan-test fuzz assets-sheet format format-check clean package package-test
 
 deps:
 	./scripts/install-deps
@@ -16,13 +17,21 @@ build: configure
 test: deps build
 	ctest --preset default -j $(JOBS) $(CTEST_ARGS)
 
-play: deps build
+# Only the game and what it is built from: no tests, tools or benchmarks.
+play: deps configure
+	cmake --build --preset default -j $(JOBS) --target tankrusch
 	./build/bin/tankrusch
 
 bench: deps build
 	./build/bin/tankrusch-bench
 	./build/bin/tankrusch-bench-pacing
 	./build/bin/tankrusch-bench-present
+
+# The portal under load: the submissions benchmark (1, 16 and 64 game clients on SQLite and
+# PostgreSQL, next to the argon2id floor), then wrk on loopback (submissions, the list page).
+bench-portal: deps build
+	./build/bin/tankrusch-bench-portal
+	/usr/bin/python3 bench/portal-load/load.py --portal build/bin/tankrusch-portal
 
 # The real program's CPU share while playing and while minimised, under a virtual X server.
 bench-desktop: deps build
@@ -33,6 +42,13 @@ asan-test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS) $(CTEST_ARGS)
+
+# Every reader of outside bytes under libFuzzer for FUZZ_SECONDS each (clang); crashes are
+# kept in build-fuzz/crashes/.
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/fuzz
 
 assets-sheet: build
 	./build/bin/tankrusch-assetgen --sheet build/assets-sheet.png
@@ -49,5 +65,9 @@ package-test: package build
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# Fails, naming file and line, on any tracked source that clang-format would change.
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
 clean:
-	rm -rf build build-debug build-asan build-package
+	rm -rf build build-debug build-asan build-fuzz build-package

@@ -40,10 +40,10 @@ std::optional<ControlColours> InformationDialog::onMessage(DialogWindow& dialog,
             dialog.setItemText(textField, std::string(informationText(textIndex)));
             break;
         case DialogMessage::Kind::Command:
-            // Only OK closes it; Esc (command 2) is ignored on purpose.
+            // Only OK closes it; Esc (the cancel command) is ignored on purpose.
             if (message.id == okButton) {
                 controller.resumeTiming();
-                dialog.end(0);
+                dialog.end(dialogDone);
             }
             break;
         case DialogMessage::Kind::ColourQuery:

@@ -14,7 +14,7 @@ class GameController;
 
 class InformationDialog final : public DialogProcedure {
   public:
-    static constexpr int okButton = 1;
+    static constexpr int okButton = okCommand;
     static constexpr int textField = 1000;
 
     // textIndex chooses the text (see information_texts.h); any other value leaves the

@@ -49,13 +49,13 @@ std::optional<ControlColours> QuestionDialog::onMessage(DialogWindow& dialog,
             controller.resumeTiming();
         }
         if (controller.askRegister) controller.openRegisterDialog = true;
-        dialog.end(0);
+        dialog.end(dialogDone);
     } else if (message.kind == DialogMessage::Kind::Command && message.id == noButton) {
         // The play-again test comes first, so "no" to the register question sets
         // askPlayAgain only after it: the play-again question follows, not the end.
         if (controller.askPlayAgain) controller.quitRequested = true;
         if (controller.askRegister) controller.askPlayAgain = true;
-        dialog.end(0);
+        dialog.end(dialogDone);
     }
     return std::nullopt;
 }

@@ -14,8 +14,8 @@ class GameController;
 
 class QuestionDialog final : public DialogProcedure {
   public:
-    static constexpr int yesButton = 1;
-    static constexpr int noButton = 2;
+    static constexpr int yesButton = okCommand;
+    static constexpr int noButton = cancelCommand;
     static constexpr int questionText = 1000;
 
     explicit QuestionDialog(GameController& controller);

@@ -89,7 +89,7 @@ std::optional<ControlColours> RegistrationDialog::onMessage(DialogWindow& dialog
             case cancelButton:
                 if (controller.gameOver) controller.askPlayAgain = true;
                 controller.resumeTiming();
-                dialog.end(0);
+                dialog.end(dialogDone);
                 break;
             case newUserButton:
                 openPage("/reg3.htm");
@@ -122,18 +122,18 @@ void RegistrationDialog::submitScore(DialogWindow& dialog) {
 
     if (record.replyVersion > 3) {
         openPage("/version.htm?gameid=" + std::to_string(record.replyVersion));
-        dialog.end(0);
+        dialog.end(dialogDone);
     }
-    if (record.status == 1) {
+    if (record.status == portalStatus::unknownUser) {
         dialog.setItemText(okButton, retryText);
         openPage("/reg2.htm");
-    } else if (record.status == 2) {
+    } else if (record.status == portalStatus::wrongPassword) {
         dialog.setItemText(okButton, retryText);
         openPage("/getpass.htm?mail=" + percentEncoded(record.userName));
-    } else if (record.status == 0) {
+    } else if (record.status == portalStatus::accepted) {
         run.BestScore.set(0);
         if (controller.gameOver) controller.askPlayAgain = true;
-        dialog.end(0);
+        dialog.end(dialogDone);
     }
 }
 

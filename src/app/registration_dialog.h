@@ -17,8 +17,8 @@ namespace tankrusch {
 
 class RegistrationDialog final : public DialogProcedure {
   public:
-    static constexpr int okButton = 1;
-    static constexpr int cancelButton = 2;
+    static constexpr int okButton = okCommand;
+    static constexpr int cancelButton = cancelCommand;
     static constexpr int newUserButton = 3;
     static constexpr int userNameField = 1003;
     static constexpr int passwordField = 1004;

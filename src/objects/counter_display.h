@@ -14,6 +14,9 @@ namespace tankrusch {
 
 class Image;
 
+// Where the digits of a counter stand relative to its x.
+enum class Alignment : std::int32_t { Centred = 0, StartAtX = 1, EndAtX = 2 };
+
 class CounterDisplay {
   public:
     // Every counter raises `tamperFlag`, which must outlive it, on a failed guard check.
@@ -36,8 +39,8 @@ class CounterDisplay {
     void draw() const;
 
     std::int32_t maxIcons = 0;
-    std::int32_t gap = 0;        // free pixels between two glyphs or icons
-    std::int32_t alignment = 0;  // digits: 0 centred on x, 1 starting at x, 2 ending at x
+    std::int32_t gap = 0;                      // free pixels between two glyphs or icons
+    Alignment alignment = Alignment::Centred;  // of the digits
     std::int32_t value = 0;
     std::uint32_t guard = 0;
     bool showIcons = false;

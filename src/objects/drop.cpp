@@ -16,13 +16,13 @@ constexpr float whiteDropMilk = 2.0f;
 constexpr std::int32_t redDropPoints = 111;
 
 bool validKind(std::int32_t kind) {
-    return kind >= 0 && kind < 5;
+    return kind >= 0 && kind < DropKind::count;
 }
 
 }  // namespace
 
-Drop::Drop(const std::array<const Image*, 5>& kindImages, const Image* splashImage, Image* target,
-           std::int32_t x, std::int32_t y, std::int32_t kind, SoundPlayer& sound)
+Drop::Drop(const std::array<const Image*, DropKind::count>& kindImages, const Image* splashImage,
+           Image* target, std::int32_t x, std::int32_t y, std::int32_t kind, SoundPlayer& sound)
     : Sprite(kindImages[0], target),
       kind(validKind(kind) ? kind : DropKind::White),
       splashImage(splashImage),

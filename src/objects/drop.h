@@ -18,6 +18,7 @@ class TankTruck;
 // another ball, green arms the ground for one bounce.
 struct DropKind {
     enum : std::int32_t { White = 0, Red = 1, Blue = 2, Yellow = 3, Green = 4 };
+    static constexpr std::int32_t count = 5;
 };
 
 class Drop final : public Sprite {
@@ -27,8 +28,8 @@ class Drop final : public Sprite {
     static constexpr std::int32_t splashUpdates = 10;
     static constexpr std::int32_t parkDistance = 500;
 
-    Drop(const std::array<const Image*, 5>& kindImages, const Image* splashImage, Image* target,
-         std::int32_t x, std::int32_t y, std::int32_t kind, SoundPlayer& sound);
+    Drop(const std::array<const Image*, DropKind::count>& kindImages, const Image* splashImage,
+         Image* target, std::int32_t x, std::int32_t y, std::int32_t kind, SoundPlayer& sound);
 
     // The drop is moved by update() only.
     void update(TankTruck& truck, JugMeter& jug, CounterDisplay& scoreCounter,
@@ -42,7 +43,7 @@ class Drop final : public Sprite {
     std::int32_t kind = DropKind::White;
     std::int32_t splashCountdown = 0;
     const Image* splashImage = nullptr;
-    std::array<const Image*, 5> kindImages{};
+    std::array<const Image*, DropKind::count> kindImages{};
 
   private:
     void takeEffect(TankTruck& truck, JugMeter& jug, CounterDisplay& scoreCounter,

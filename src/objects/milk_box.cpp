@@ -4,11 +4,11 @@
 
 namespace tankrusch {
 
-MilkBox::MilkBox(const std::array<const Image*, 5>& kindImages, Image* target, std::int32_t x,
-                 std::int32_t y, std::int32_t kind, std::int32_t dropKind)
+MilkBox::MilkBox(const std::array<const Image*, BoxKind::count>& kindImages, Image* target,
+                 std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t dropKind)
     // An out-of-range kind cannot come from the layouts; it gets the red image rather than
     // reading outside the array.
-    : Sprite(kindImages[kind >= 0 && kind < 5 ? kind : 0], target),
+    : Sprite(kindImages[kind >= 0 && kind < BoxKind::count ? kind : 0], target),
       kind(kind),
       dropKind(dropKind),
       hitsLeft(kind == BoxKind::Red ? 2 : 1) {

@@ -14,6 +14,7 @@ class Drop;
 // The colour of a box; red takes two hits, grey counts only every 30th contact.
 struct BoxKind {
     enum : std::int32_t { Red = 0, Green = 1, Blue = 2, Yellow = 3, Grey = 4 };
+    static constexpr std::int32_t count = 5;
 };
 
 class MilkBox final : public Sprite {
@@ -21,8 +22,8 @@ class MilkBox final : public Sprite {
     static constexpr std::int32_t greyContacts = 30;
 
     // kind must be 0 to 4: the level layouts hold nothing else.
-    MilkBox(const std::array<const Image*, 5>& kindImages, Image* target, std::int32_t x,
-            std::int32_t y, std::int32_t kind, std::int32_t dropKind);
+    MilkBox(const std::array<const Image*, BoxKind::count>& kindImages, Image* target,
+            std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t dropKind);
 
     // A box is driven by update(), once per frame update.
     void update(Drop& drop);

@@ -19,6 +19,16 @@
 
 namespace tankrusch {
 
+// The commands of Enter (the default button's id, when it has none of its own) and of Esc or
+// the close box.
+inline constexpr int okCommand = 1;
+inline constexpr int cancelCommand = 2;
+
+// What the game's dialog procedures end with: they answer through flags, not results.
+inline constexpr int dialogDone = 0;
+// What a host returns for a dialog that never ended.
+inline constexpr int dialogNotEnded = -1;
+
 enum class ControlKind {
     PushButton,
     DefaultPushButton,  // Enter sends its id as a command

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "objects/drop.h"
+
 namespace tankrusch {
 
 inline constexpr int layoutCount = 8;
@@ -27,7 +29,7 @@ inline constexpr std::int32_t cellY(int row) {
     return 30 + 21 * row;
 }
 inline constexpr std::int32_t cellDropKind(int column) {
-    return column % 5;
+    return column % DropKind::count;
 }
 
 }  // namespace tankrusch

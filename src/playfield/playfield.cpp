@@ -7,6 +7,7 @@
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
 #include "platform/resources.h"
+#include "playfield/layout.h"
 #include "playfield/level_table.h"
 
 namespace tankrusch {
@@ -48,14 +49,14 @@ Playfield::Playfield(const GameServices& s)
       screenImage(Screen::width, Screen::height),
       score(s.tamperFlag, &screenImage, pointers(digitImages)),
       lives(s.tamperFlag, &screenImage, &lifeIcon, 6),
-      jug(s.resources, res::jug, &screenImage, 322, 163),
+      jug(s.resources, res::jug, &screenImage, layout::jugX, layout::jugY),
       services(s) {
     // Every new game starts untampered.
     services.tamperFlag = false;
     // A missing background leaves the framed default image, like any missing picture.
     background.load(s.resources, res::background);
-    score.setPosition(320, 87);
-    lives.setPosition(320, 130);
+    score.setPosition(layout::scoreX, layout::scoreY);
+    lives.setPosition(layout::livesX, layout::livesY);
     lives.add(startingLives);
 
     auto newDrop = std::make_unique<Drop>(pointers(dropImages), &splashImage, &screenImage,

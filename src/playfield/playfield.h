@@ -15,11 +15,12 @@
 #include "gfx/image.h"
 #include "gfx/screen_image.h"
 #include "objects/counter_display.h"
+#include "objects/drop.h"
 #include "objects/jug_meter.h"
+#include "objects/milk_box.h"
 
 namespace tankrusch {
 
-class Drop;
 class TankTruck;
 
 // The role a sprite is registered under: which lists it joins besides allSprites.
@@ -65,9 +66,9 @@ class Playfield {
     Image truckImage;
     Image ballImage;
     Image lifeIcon;
-    std::array<Image, 5> dropImages;
+    std::array<Image, DropKind::count> dropImages;
     Image splashImage;
-    std::array<Image, 5> boxImages;
+    std::array<Image, BoxKind::count> boxImages;
     std::array<Image, 10> digitImages;
     mutable ScreenImage screenImage;  // the frame being drawn: output, not game state
     CounterDisplay score;

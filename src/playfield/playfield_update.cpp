@@ -5,6 +5,7 @@
 #include "objects/milk_box.h"
 #include "objects/tank_truck.h"
 #include "platform/sound.h"
+#include "playfield/layout.h"
 #include "playfield/playfield.h"
 
 namespace tankrusch {
@@ -123,7 +124,8 @@ void Playfield::draw() const {
 
     // The ground line blinks for as long as the ground will bounce a ball.
     if (truck->groundBounce && truck->blink)
-        screenImage.fillRect(14, 277, 296, 2, groundLineColour);
+        screenImage.fillRect(layout::groundLineX, layout::groundLineY, layout::groundLineWidth,
+                             layout::groundLineHeight, groundLineColour);
 
     // Front to back: the newest sprites first, so the oldest (the drop) end up on top.
     allSprites.forEach([](const Sprite& sprite) { sprite.draw(); });

@@ -103,7 +103,7 @@ std::int32_t Submission::submit(HighScoreRecord& record) {
     takeOutcome(outcome, record);
     if (!outcome.connectionOpened) return -1;
     // Without a proper reply the status is a failure code, so only the portal's "0" counts.
-    return outcome.responded && record.status == 0 ? 0 : -2;
+    return outcome.responded && record.status == portalStatus::accepted ? 0 : -2;
 }
 
 bool Submission::loadLibrary(HighScoreRecord& record) {

@@ -40,6 +40,10 @@ struct ImageCase {
     int width, height;
     bool sprite;  // drawn with transparent parts; the others must cover their whole rectangle
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const ImageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ImageCase imageCases[] = {
     {"Background", 102, 400, 300, false},
@@ -284,6 +288,10 @@ struct SoundCase {
     int id;
     std::uint32_t sampleRate;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SoundResource : public testing::TestWithParam<SoundCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/information_texts.h"
 #include "app/menu.h"
 #include "objects/tank_truck.h"
@@ -160,9 +162,14 @@ TEST_F(MainLoopTest, TheOfferTimeIsTheTimeSinceTheGameStarted) {
 }
 
 struct InfoCase {
+    const char* name;
     int command;
     std::int32_t textIndex;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const InfoCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InformationCommandTest : public ShellFixture,
                                public ::testing::WithParamInterface<InfoCase> {};
@@ -182,9 +189,11 @@ TEST_P(InformationCommandTest, OpensTheInformationDialogWithItsTextInTheNextPass
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, InformationCommandTest,
-                         ::testing::Values(InfoCase{command::gameRules, 0},
-                                           InfoCase{command::competitionRules, 1},
-                                           InfoCase{command::aboutPortal, 2}));
+                         ::testing::Values(InfoCase{"gameRules", command::gameRules, 0},
+                                           InfoCase{"competitionRules", command::competitionRules,
+                                                    1},
+                                           InfoCase{"aboutPortal", command::aboutPortal, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainLoopTest, HoldingF1RestartsAtEveryTickATapOnce) {
     loop.startUp();
@@ -204,6 +213,10 @@ struct EndCase {
     const char* name;
     WindowMessage message;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EndOfProgramTest : public ShellFixture, public ::testing::WithParamInterface<EndCase> {};
 

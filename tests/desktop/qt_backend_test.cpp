@@ -19,6 +19,7 @@
 #include "platform/qt/qt_sound_player.h"
 #include "platform/qt/virtual_keys.h"
 #include "platform/qt/wave_data.h"
+#include "support/printers.h"
 
 namespace tankrusch {
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/headless/scripted_window.h"
 #include "platform/headless/virtual_clock.h"
 #include "protocol/submitter.h"
+#include "support/printers.h"
 
 namespace tankrusch {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/information_texts.h"
 #include "game_fixture.h"
 #include "platform/headless/scripted_dialog_host.h"
@@ -36,7 +38,12 @@ TEST_P(InformationDialogTest, ShowsItsTextAndClosesOnlyThroughOk) {
     EXPECT_EQ(dialog.record.emptyPaintCycles, dialog.record.messages);
 }
 
-INSTANTIATE_TEST_SUITE_P(Indices, InformationDialogTest, ::testing::Values(0, 1, 2, 3, -1));
+INSTANTIATE_TEST_SUITE_P(Indices, InformationDialogTest, ::testing::Values(0, 1, 2, 3, -1),
+                         [](const auto& info) {
+                             const std::int32_t i = info.param;
+                             return i < 0 ? "indexMinus" + std::to_string(-i)
+                                          : "index" + std::to_string(i);
+                         });
 
 TEST_F(GameFixture, InformationFieldIsBlackOnWhiteOverLightGrey) {
     InformationDialog procedure(controller, 0);

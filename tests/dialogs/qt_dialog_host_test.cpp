@@ -184,6 +184,10 @@ struct KeyCase {
     std::vector<std::string> received;
     bool stillOpen;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void pressKey(QDialog& dialog, Qt::Key key) {
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;

@@ -23,6 +23,10 @@ struct QuestionCase {
     bool askPlayAgainAfter;
     bool rebased;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const QuestionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class QuestionDialogTest : public GameFixture,
                            public ::testing::WithParamInterface<QuestionCase> {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/object_list.h"
@@ -46,12 +47,17 @@ struct BallTest : ::testing::Test {
 };
 
 struct LandingCase {
+    const char* name;
     std::int32_t dx;
     std::int32_t y;  // the ball's centre after its move
     std::int32_t stepXIn;
     bool bounces;
     std::int32_t stepXOut;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const LandingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BallLanding : public BallTest, public ::testing::WithParamInterface<LandingCase> {};
 
@@ -65,14 +71,19 @@ TEST_P(BallLanding, TruckZonesSetTheHorizontalStep) {
     EXPECT_FALSE(ball.stuck);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Zones, BallLanding,
-    ::testing::Values(LandingCase{9, 251, -2, true, -1}, LandingCase{10, 251, -2, true, 2},
-                      LandingCase{-10, 251, 2, true, -2}, LandingCase{0, 252, 2, true, 1},
-                      LandingCase{-9, 253, -1, true, -1}, LandingCase{-37, 251, 1, true, -2},
-                      LandingCase{39, 251, -1, true, 2}, LandingCase{-38, 251, 1, false, 1},
-                      LandingCase{40, 251, -1, false, -1}, LandingCase{0, 250, 1, false, 1},
-                      LandingCase{0, 254, 1, false, 1}));
+INSTANTIATE_TEST_SUITE_P(Zones, BallLanding,
+                         ::testing::Values(LandingCase{"right9", 9, 251, -2, true, -1},
+                                           LandingCase{"right10", 10, 251, -2, true, 2},
+                                           LandingCase{"left10", -10, 251, 2, true, -2},
+                                           LandingCase{"centreOneRowLow", 0, 252, 2, true, 1},
+                                           LandingCase{"left9TwoRowsLow", -9, 253, -1, true, -1},
+                                           LandingCase{"left37", -37, 251, 1, true, -2},
+                                           LandingCase{"right39", 39, 251, -1, true, 2},
+                                           LandingCase{"left38Misses", -38, 251, 1, false, 1},
+                                           LandingCase{"right40Misses", 40, 251, -1, false, -1},
+                                           LandingCase{"centreTooHighMisses", 0, 250, 1, false, 1},
+                                           LandingCase{"centreTooLowMisses", 0, 254, 1, false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BallTest, RisingBallPassesThroughTheTruck) {
     aim(150, 255, 1, -1);
@@ -141,6 +152,10 @@ struct ReflectCase {
     std::int32_t stepX, stepY, dxb, dyb;
     std::int32_t stepXOut, stepYOut;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const ReflectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BallReflection : public BallTest, public ::testing::WithParamInterface<ReflectCase> {};
 
@@ -172,6 +187,10 @@ struct EdgeCase {
     std::int32_t xOut, yOut, stepXOut, stepYOut;
     bool dead;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BallEdges : public BallTest, public ::testing::WithParamInterface<EdgeCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "app/run_state.h"
 #include "gfx/image.h"
@@ -42,9 +43,14 @@ TEST(CounterDisplay, ZeroDrawsTheSingleGlyphZero) {
 }
 
 struct AlignCase {
-    std::int32_t alignment;
+    const char* name;
+    Alignment alignment;
     int startX;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const AlignCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CounterAlignment : public ::testing::TestWithParam<AlignCase> {};
 
@@ -67,8 +73,11 @@ TEST_P(CounterAlignment, PlacesDigitsAtOneSpacing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Alignments, CounterAlignment,
-                         ::testing::Values(AlignCase{0, 300}, AlignCase{1, 320}, AlignCase{2, 280},
-                                           AlignCase{7, 320}));
+                         ::testing::Values(AlignCase{"centred", Alignment::Centred, 300},
+                                           AlignCase{"startAtX", Alignment::StartAtX, 320},
+                                           AlignCase{"endAtX", Alignment::EndAtX, 280},
+                                           AlignCase{"unknownStartsAtX", Alignment{7}, 320}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CounterDisplay, IconsAreCappedAndNeverNegative) {
     Image icon(9, 8);

@@ -39,6 +39,10 @@ struct Flags {
     bool groundBounce, glue, sticky, extraBall;
     bool operator==(const Flags&) const = default;
 };
+void PrintTo(const Flags& f, std::ostream* os) {
+    *os << "{groundBounce " << f.groundBounce << ", glue " << f.glue << ", sticky " << f.sticky
+        << ", extraBall " << f.extraBall << "}";
+}
 
 struct CatchCase {
     const char* name;
@@ -47,6 +51,10 @@ struct CatchCase {
     std::int32_t points;
     float milk;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const CatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DropCatch : public DropTest, public ::testing::WithParamInterface<CatchCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game_fixture.h"
 #include "objects/counter_display.h"
 
@@ -9,9 +11,14 @@ namespace tankrusch {
 namespace {
 
 struct DrawCase {
+    const char* name;
     float level;
     int rowsDrawn;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const DrawCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JugDraw : public ::testing::TestWithParam<DrawCase> {};
 
@@ -36,8 +43,11 @@ TEST_P(JugDraw, LeavesOutAsManyBottomRowsAsTheWholeLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, JugDraw,
-                         ::testing::Values(DrawCase{0.0f, 59}, DrawCase{58.0f, 1},
-                                           DrawCase{59.0f, 0}, DrawCase{2.5f, 57}));
+                         ::testing::Values(DrawCase{"empty", 0.0f, 59},
+                                           DrawCase{"oneRowLeft", 58.0f, 1},
+                                           DrawCase{"full", 59.0f, 0},
+                                           DrawCase{"partRowsLeaveNothingOut", 2.5f, 57}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JugMeter, OverflowGivesALifeAndKeepsTheRest) {
     MemoryResources resources = testing::gameResources();

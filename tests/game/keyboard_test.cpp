@@ -18,6 +18,10 @@ struct PollCase {
     int vertical;
     bool fire;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const PollCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 int keyCode(const std::string& name) {
     if (name == "left") return vk::left;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "game_fixture.h"
 #include "objects/drop.h"
@@ -51,10 +52,15 @@ struct LevelTest : ::testing::Test {
 };
 
 struct CountdownCase {
+    const char* name;
     std::int32_t level;
     int layout;
     std::int32_t countdown;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const CountdownCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LevelCountdown : public LevelTest, public ::testing::WithParamInterface<CountdownCase> {};
 
@@ -69,10 +75,12 @@ TEST_P(LevelCountdown, LayoutRepeatsAndCountdownShortens) {
     EXPECT_EQ(p->milkBoxes.count(), total);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelCountdown,
-                         ::testing::Values(CountdownCase{0, 0, 30}, CountdownCase{8, 0, 22},
-                                           CountdownCase{3, 3, 27}, CountdownCase{30, 6, 0},
-                                           CountdownCase{31, 7, -1}, CountdownCase{47, 7, -17}));
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelCountdown,
+    ::testing::Values(CountdownCase{"level0", 0, 0, 30}, CountdownCase{"level8", 8, 0, 22},
+                      CountdownCase{"level3", 3, 3, 27}, CountdownCase{"level30", 30, 6, 0},
+                      CountdownCase{"level31", 31, 7, -1}, CountdownCase{"level47", 47, 7, -17}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LevelTest, BoxesStandOnTheGridAndLeakTheirColumnsDrop) {
     build(3);

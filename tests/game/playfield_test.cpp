@@ -124,6 +124,10 @@ struct SpeedCase {
     std::int32_t level, countdown, speed, touches;
     std::int32_t speedAfter, countdownAfter;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlayfieldSpeedUp : public PlayfieldTest, public ::testing::WithParamInterface<SpeedCase> {};
 

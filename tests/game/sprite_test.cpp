@@ -58,6 +58,10 @@ struct OverlapCase {
     Box other;
     bool overlaps;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const OverlapCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SpriteOverlap : public ::testing::TestWithParam<OverlapCase> {};
 

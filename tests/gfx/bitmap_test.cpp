@@ -10,6 +10,7 @@
 
 #include "gfx/image.h"
 #include "platform/headless/memory_resources.h"
+#include "support/printers.h"
 
 namespace tankrusch {
 namespace {

@@ -6,6 +6,7 @@
 #include "gfx/screen_image.h"
 #include "platform/headless/memory_display.h"
 #include "platform/headless/memory_resources.h"
+#include "support/printers.h"
 
 namespace tankrusch {
 namespace {

@@ -15,10 +15,12 @@ namespace tankrusch::art {
 namespace {
 
 // The area the ball moves in (its pixels, not its centre) and the bands of the scene.
-constexpr int fieldLeft = 14, fieldRight = 309, fieldTop = 10;
-constexpr int horizonY = 214;     // foot of the far hills
-constexpr int roadTop = 255;      // back kerb of the road
-constexpr int groundLineY = 277;  // the front kerb, where the red ground line blinks
+using layout::fieldLeft;
+using layout::fieldRight;
+using layout::fieldTop;
+using layout::groundLineY;     // the front kerb, where the red ground line blinks
+constexpr int horizonY = 214;  // foot of the far hills
+constexpr int roadTop = 255;   // back kerb of the road
 constexpr int panelLeft = 314;
 
 double sine(double radians) {
@@ -443,10 +445,11 @@ void drawPanel(Image& bg) {
     hline(bg, panelLeft + 1, 399, 0, dairy(10));
     hline(bg, panelLeft + 1, 399, 299, dairy(3));
     drawSponsorEmblem(bg);
-    label(bg, 320, 74, "POÄNG");
-    inset(bg, 318, 85, 77, 15, plateColour);
-    label(bg, 320, 117, "BOLLAR");
-    inset(bg, 318, 128, 77, 12, plateColour);
+    // The labels above the counters, the plates behind them.
+    label(bg, layout::scoreX, layout::scoreY - 13, "POÄNG");
+    inset(bg, layout::scoreX - 2, layout::scoreY - 2, 77, 15, plateColour);
+    label(bg, layout::livesX, layout::livesY - 13, "BOLLAR");
+    inset(bg, layout::livesX - 2, layout::livesY - 2, 77, 12, plateColour);
     drawJug(bg);
     drawPortalEmblem(bg);
 }

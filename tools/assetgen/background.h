@@ -5,11 +5,14 @@
 #include <memory>
 
 #include "gfx/image.h"
+#include "playfield/layout.h"
 
 namespace tankrusch::art {
 
-// Where the game draws the jug meter; the background shows the full jug there.
-constexpr int jugX = 322, jugY = 163, jugWidth = 35, jugHeight = 59;
+using layout::jugHeight;
+using layout::jugWidth;
+using layout::jugX;
+using layout::jugY;
 
 std::unique_ptr<Image> drawBackground();
 // The empty, dark jug: the background's jug with the milk taken out, so that the two

@@ -25,7 +25,7 @@ struct DialogRecord {
     std::string caption;
     std::map<int, std::string> items;  // by control id, Latin-1
     bool ended = false;
-    int result = -1;
+    int result = dialogNotEnded;
     std::vector<bool> busyChanges;  // every setBusy() in order
     int emptyPaintCycles = 0;
     int messages = 0;  // messages delivered to the procedure
@@ -108,7 +108,7 @@ class ScriptedDialogHost final : public DialogHost {
             script(dialog);
         }
         shown.push_back(dialog.record);
-        return dialog.ended() ? dialog.record.result : -1;
+        return dialog.ended() ? dialog.record.result : dialogNotEnded;
     }
 
     std::vector<DialogRecord> shown;

@@ -121,7 +121,7 @@ class ModalDialog final : public QDialog, public DialogWindow {
                 defaultId = control.id;
             }
         }
-        if (defaultId == 0) defaultId = 1;
+        if (defaultId == 0) defaultId = okCommand;
     }
 
     ~ModalDialog() override { setBusy(false); }
@@ -159,7 +159,7 @@ class ModalDialog final : public QDialog, public DialogWindow {
         if (ended) return result;
         if (firstTabStop) firstTabStop->setFocus(Qt::OtherFocusReason);
         QDialog::exec();
-        return ended ? result : -1;
+        return ended ? result : dialogNotEnded;
     }
 
     // DialogWindow
@@ -246,7 +246,7 @@ class ModalDialog final : public QDialog, public DialogWindow {
                 deliver({DialogMessage::Kind::Command, focusedButtonId().value_or(defaultId)});
                 return;
             case Qt::Key_Escape:
-                deliver({DialogMessage::Kind::Command, 2});
+                deliver({DialogMessage::Kind::Command, cancelCommand});
                 return;
             default:
                 QDialog::keyPressEvent(event);
@@ -257,7 +257,7 @@ class ModalDialog final : public QDialog, public DialogWindow {
     // window manager's close is ignored. Only the procedure ends the dialog.
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        if (dialogTemplate.systemMenu) deliver({DialogMessage::Kind::Command, 2});
+        if (dialogTemplate.systemMenu) deliver({DialogMessage::Kind::Command, cancelCommand});
     }
 
     void reject() override {}
@@ -368,7 +368,7 @@ class ModalDialog final : public QDialog, public DialogWindow {
     QWidget* firstTabStop = nullptr;
     int defaultId = 0;
     bool ended = false;
-    int result = -1;
+    int result = dialogNotEnded;
     bool handling = false;
     bool busy = false;
     std::deque<DialogMessage> pending;

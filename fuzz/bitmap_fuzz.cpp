@@ -1,0 +1,22 @@
+// A bitmap (file or resource form) of any bytes: parsed, loaded into an image and drawn.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "gfx/image.h"
+#include "platform/headless/memory_resources.h"
+
+using namespace tankrusch;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    parseBitmap(Bytes(data, size));
+    MemoryResources resources;
+    resources.add(ResourceType::Bitmap, 1, std::vector<std::uint8_t>(data, data + size));
+    Image image(4, 4);
+    if (image.load(resources, 1)) {
+        Image target(400, 300);
+        target.blit(image, 10, 10);
+    }
+    return 0;
+}

@@ -1,0 +1,22 @@
+// The palette bitmap of any bytes, read by the screen as at start-up.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "gfx/screen.h"
+#include "platform/headless/memory_display.h"
+#include "platform/headless/memory_resources.h"
+
+using namespace tankrusch;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    bitmapColourTable(Bytes(data, size));
+    MemoryResources resources;
+    resources.add(ResourceType::Bitmap, paletteBitmapId,
+                  std::vector<std::uint8_t>(data, data + size));
+    MemoryDisplay display;
+    Screen screen(resources, display);
+    if (screen.createScreen()) screen.present();
+    return 0;
+}

@@ -1,0 +1,21 @@
+// An RLE resource of any bytes, loaded and then drawn onto a screen-sized image.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gfx/image.h"
+#include "platform/headless/memory_resources.h"
+
+using namespace tankrusch;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    MemoryResources resources;
+    resources.add(ResourceType::RcData, 1, std::vector<std::uint8_t>(data, data + size));
+    Image image(4, 4);
+    if (image.load(resources, 1)) {
+        Image target(400, 300);
+        target.blit(image, -1, -1);
+        target.blit(image, 399 - image.width / 2, 299 - image.height / 2);
+    }
+    return 0;
+}

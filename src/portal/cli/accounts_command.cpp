@@ -1,0 +1,99 @@
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <ostream>
+
+#include "portal/cli/command.h"
+
+namespace tankrusch::portal::cli {
+
+namespace {
+
+std::string problemText(AccountProblem problem) {
+    switch (problem) {
+        case AccountProblem::badEmail:
+            return "the e-mail address is not valid (at most 64 Latin-1 characters)";
+        case AccountProblem::badPassword:
+            return "the password must have 8 to 16 characters the game can type (Latin-1)";
+        case AccountProblem::badDisplayName:
+            return "the name must have 1 to 40 characters";
+        case AccountProblem::badReferrer:
+            return "the referrer must have at most 64 characters";
+        case AccountProblem::emailTaken:
+            return "there is an account with that e-mail address already";
+        case AccountProblem::none:
+            break;
+    }
+    return "the account cannot be made";
+}
+
+// One line of standard input; with a terminal, asked for without echo.
+std::string readPassword(CommandContext& context) {
+    bool terminal = &context.in == &std::cin && isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal) {
+        context.err << "Password: " << std::flush;
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string password;
+    bool got = static_cast<bool>(std::getline(context.in, password));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        context.err << "\n";
+    }
+    if (!got) throw RunError("no password on standard input");
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return password;
+}
+
+}  // namespace
+
+int runAccounts(CommandContext& context) {
+    std::optional<ParsedSubCommand> command = parseSubCommand(
+        context, "accounts",
+        {{"add",
+          "EMAIL",
+          "Makes an account. The password is read from standard input (one line), never "
+          "from the command line.",
+          1,
+          {{"name", "NAME", "the display name on the public list", "", false},
+           {"referrer", "TEXT", "the friend who recommended the game", "", false},
+           {"confirmed", "", "the e-mail address counts as confirmed", "", false}}},
+         {"list", "", "Lists the accounts.", 0, {}},
+         {"disable", "EMAIL", "Disables an account: it is answered like an unknown one.", 1, {}},
+         {"enable", "EMAIL", "Enables a disabled account again.", 1, {}}});
+    if (!command) return 0;
+    const Options& options = command->options;
+    OperatorSession session = openOperatorSession(options, context);
+    AccountService& accounts = session.services->accounts;
+    if (command->word == "add") {
+        std::optional<std::string> name = options.value("name");
+        if (!name) throw UsageError("accounts add needs --name");
+        NewAccount account{options.positional()[0], "", *name, options.value("referrer", ""),
+                           options.flag("confirmed")};
+        account.password = readPassword(context);
+        CreatedAccount created = accounts.create(account);
+        if (created.problem != AccountProblem::none) throw RunError(problemText(created.problem));
+        context.out << "account " << created.id << ": " << account.email << "\n";
+    } else if (command->word == "list") {
+        context.out << "ID\tE-MAIL\tNAME\tREFERRER\tCONFIRMED\tDISABLED\tCREATED\n";
+        for (const Account& account : accounts.list()) {
+            context.out << account.id << "\t" << account.email << "\t" << account.displayName
+                        << "\t" << account.referrer << "\t" << (account.confirmed ? "yes" : "no")
+                        << "\t" << (account.disabled ? "yes" : "no") << "\t"
+                        << formatTime(account.createdAt) << "\n";
+        }
+    } else {
+        const std::string& email = options.positional()[0];
+        bool disable = command->word == "disable";
+        if (!accounts.setDisabled(email, disable)) throw RunError("there is no account " + email);
+        context.out << "account " << email << (disable ? " disabled" : " enabled") << "\n";
+    }
+    return 0;
+}
+
+}  // namespace tankrusch::portal::cli

@@ -1,0 +1,44 @@
+#include <ostream>
+
+#include "portal/cli/command.h"
+
+namespace tankrusch::portal::cli {
+
+int runBuilds(CommandContext& context) {
+    std::optional<ParsedSubCommand> command = parseSubCommand(
+        context, "builds",
+        {{"add",
+          "PATH",
+          "Registers the game binary PATH as a released build: its CRC-32 and size, computed "
+          "as the game computes them of itself. Only scores from registered builds are listed.",
+          1,
+          {{"label", "TEXT", "a name for the build", "the file name", false}}},
+         {"list", "", "Lists the registered builds.", 0, {}},
+         {"remove", "ID", "Forgets a registered build.", 1, {}}});
+    if (!command) return 0;
+    const Options& options = command->options;
+    OperatorSession session = openOperatorSession(options, context);
+    BuildRegistry& builds = session.services->builds;
+    if (command->word == "add") {
+        const std::string& path = options.positional()[0];
+        std::optional<FileFacts> facts = programFileFactsOf(path);
+        if (!facts) throw RunError("cannot read " + path);
+        std::string label = options.value("label", path.substr(path.find_last_of('/') + 1));
+        long long id = builds.add(facts->checksum, facts->size, label);
+        context.out << "build " << id << ": crc32 " << facts->checksum << ", size " << facts->size
+                    << "\n";
+    } else if (command->word == "list") {
+        context.out << "ID\tCRC32\tSIZE\tADDED\tLABEL\n";
+        for (const Build& build : builds.list()) {
+            context.out << build.id << "\t" << build.checksum << "\t" << build.size << "\t"
+                        << formatTime(build.addedAt) << "\t" << build.label << "\n";
+        }
+    } else {
+        long long id = idArgument(options.positional()[0]);
+        if (!builds.remove(id)) throw RunError("there is no build " + std::to_string(id));
+        context.out << "build " << id << " removed\n";
+    }
+    return 0;
+}
+
+}  // namespace tankrusch::portal::cli

@@ -1,0 +1,26 @@
+#include <ostream>
+
+#include "portal/cli/command.h"
+#include "portal/store/migrations.h"
+
+namespace tankrusch::portal::cli {
+
+int runInit(CommandContext& context) {
+    std::vector<OptionSpec> specs = {databaseOption(context.environment)};
+    Options options = Options::parse(specs, context.args, 0, context.environment);
+    if (options.help()) {
+        context.out << helpText("init [OPTIONS]",
+                                "Creates the database, or brings an older one up to date.", specs);
+        return 0;
+    }
+    std::unique_ptr<Database> database = openDatabase(options, context.environment, false);
+    int before = schemaVersion(*database);
+    if (before > latestSchemaVersion()) throw RunError(schemaProblem(*database));
+    int applied = migrate(*database, context.clock.now());
+    context.out << "database at schema version " << latestSchemaVersion();
+    if (applied == 0) context.out << ", already up to date";
+    context.out << "\n";
+    return 0;
+}
+
+}  // namespace tankrusch::portal::cli

@@ -1,0 +1,28 @@
+#include <ostream>
+
+#include "portal/cli/command.h"
+
+namespace tankrusch::portal::cli {
+
+int runOutbox(CommandContext& context) {
+    std::optional<ParsedSubCommand> command = parseSubCommand(
+        context, "outbox",
+        {{"list",
+          "",
+          "Shows the mails that were not sent: all of them when no SMTP relay is set, else "
+          "the ones the relay refused, with the reason.",
+          0,
+          {}}});
+    if (!command) return 0;
+    OperatorSession session = openOperatorSession(command->options, context);
+    for (const OutboxEntry& entry : session.services->outbox.list()) {
+        context.out << "Mail " << entry.id << ", " << formatTime(entry.createdAt) << "\n"
+                    << "To: " << entry.mail.recipient << "\n"
+                    << "Subject: " << entry.mail.subject << "\n";
+        if (!entry.failure.empty()) context.out << "Not sent: " << entry.failure << "\n";
+        context.out << "\n" << entry.mail.body << "\n";
+    }
+    return 0;
+}
+
+}  // namespace tankrusch::portal::cli

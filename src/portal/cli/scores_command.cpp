@@ -1,0 +1,42 @@
+#include <ostream>
+
+#include "portal/cli/command.h"
+
+namespace tankrusch::portal::cli {
+
+int runScores(CommandContext& context) {
+    std::optional<ParsedSubCommand> command = parseSubCommand(
+        context, "scores",
+        {{"list",
+          "",
+          "Lists the stored scores, newest first, with their state and the reasons a flagged "
+          "one is not listed.",
+          0,
+          {{"flagged", "", "only the flagged scores, for review", "", false}}},
+         {"approve", "ID", "Lists a flagged (or rejected) score.", 1, {}},
+         {"reject", "ID", "Takes a score off the list for good.", 1, {}}});
+    if (!command) return 0;
+    const Options& options = command->options;
+    OperatorSession session = openOperatorSession(options, context);
+    ScoreService& scores = session.services->scores;
+    if (command->word == "list") {
+        context.out << "ID\tSTATE\tSCORE\tPLAY TIME\tE-MAIL\tNAME\tSUBMITTED\tADDRESS\tREASONS\n";
+        for (const ScoreEntry& entry : scores.list(options.flag("flagged"))) {
+            context.out << entry.id << "\t" << scoreStateName(entry.state) << "\t"
+                        << entry.facts.score << "\t" << entry.facts.playTime << " ms\t"
+                        << entry.email << "\t" << entry.displayName << "\t"
+                        << formatTime(entry.submittedAt) << "\t" << entry.facts.address << "\t"
+                        << entry.flagReasons << "\n";
+        }
+        return 0;
+    }
+    long long id = idArgument(options.positional()[0]);
+    bool approve = command->word == "approve";
+    if (!(approve ? scores.approve(id) : scores.reject(id))) {
+        throw RunError("there is no score " + std::to_string(id));
+    }
+    context.out << "score " << id << (approve ? " listed" : " rejected") << "\n";
+    return 0;
+}
+
+}  // namespace tankrusch::portal::cli

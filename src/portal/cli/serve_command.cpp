@@ -1,0 +1,179 @@
+#include <pthread.h>
+
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "build_config.h"
+#include "portal/cli/command.h"
+#include "portal/http/portal_server.h"
+#include "portal/web/web_routes.h"
+
+namespace tankrusch::portal::cli {
+
+namespace {
+
+// The key CMakeLists.txt gives the game when the build names none: fine for trying the
+// portal out, no secret at all for a competition.
+constexpr char developmentFieldKey[] = "5A17C3E98B2D064F";
+
+std::vector<OptionSpec> serveOptions(const Environment& environment) {
+    return {
+        databaseOption(environment),
+        {"address", "ADDRESS", "the address to listen on", "127.0.0.1"},
+        {"port", "PORT", "the TCP port to listen on; 0 for any free one", "8080"},
+        {"threads", "N", "worker threads", "4 per processor"},
+        {"tls-cert", "FILE", "PEM certificate (chain): serve HTTPS", ""},
+        {"tls-key", "FILE", "PEM private key of the certificate", ""},
+        {"field-key", "HEX", "the 16 hex digits of the game's TANKRUSCH_FIELD_KEY",
+         "the key of this build's game"},
+        {"game-version", "N", "the newest game version; above 3 the game opens /version.htm", "3"},
+        {"public-url", "URL", "the portal's address as players reach it, for mail links",
+         "http://ADDRESS:PORT"},
+        {"smtp-url", "URL", "SMTP relay smtp://HOST:PORT or smtps://HOST:PORT",
+         "none: mails go to the outbox"},
+        {"smtp-user", "NAME", "user name at the relay", ""},
+        {"smtp-password-file", "FILE", "file holding the relay's password", ""},
+        {"smtp-tls", "MODE", "starttls or none, for smtp:// URLs", "starttls"},
+        {"mail-from", "ADDRESS", "the sender of the portal's mails", "tankrusch-portal@localhost"},
+        {"submissions-per-account", "N", "score submissions per account and hour", "30"},
+        {"submissions-per-address", "N", "score submissions per client address and hour", "300"},
+        {"logins-per-account", "N", "web logins per account and hour", "30"},
+        {"logins-per-address", "N", "web logins per client address and hour", "300"},
+        {"download-url", "URL", "where players download the game (the pages link to it)",
+         "the portal's front page"},
+        {"version-note", "TEXT",
+         "what the newer game version brings, for /version.htm (paragraphs split by an empty "
+         "line)",
+         ""},
+    };
+}
+
+std::string readSecret(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) throw RunError("cannot read the password file " + path);
+    std::string secret;
+    std::getline(file, secret);
+    while (!secret.empty() && (secret.back() == '\r' || secret.back() == '\n')) secret.pop_back();
+    return secret;
+}
+
+PortalSettings portalSettings(const Options& options, const ServerSettings& server) {
+    PortalSettings settings;
+    std::string key = options.value("field-key", build::fieldKeyHex);
+    std::optional<FieldKey> parsed = fieldKeyFromHex(key);
+    if (!parsed) throw UsageError("--field-key must be 16 hexadecimal digits");
+    settings.fieldKey = *parsed;
+    settings.gameVersion = static_cast<int>(options.number("game-version", 3, 0, 1000000));
+    std::string scheme = server.tlsCert.empty() ? "http" : "https";
+    settings.publicUrl = options.value(
+        "public-url", scheme + "://" + server.address + ":" + std::to_string(server.port));
+    auto limit = [&](RateRule& rule, const char* name) {
+        rule.limit = options.number(name, rule.limit, 1, 1000000000);
+    };
+    limit(settings.submissionsPerAccount, "submissions-per-account");
+    limit(settings.submissionsPerAddress, "submissions-per-address");
+    limit(settings.loginsPerAccount, "logins-per-account");
+    limit(settings.loginsPerAddress, "logins-per-address");
+    if (std::optional<std::string> url = options.value("smtp-url")) {
+        SmtpSettings smtp;
+        smtp.url = *url;
+        if (url->rfind("smtp://", 0) != 0 && url->rfind("smtps://", 0) != 0) {
+            throw UsageError("--smtp-url must begin with smtp:// or smtps://");
+        }
+        smtp.user = options.value("smtp-user", "");
+        if (std::optional<std::string> file = options.value("smtp-password-file")) {
+            smtp.password = readSecret(*file);
+        }
+        smtp.tls = options.value("smtp-tls", "starttls");
+        if (smtp.tls != "starttls" && smtp.tls != "none") {
+            throw UsageError("--smtp-tls must be starttls or none");
+        }
+        smtp.from = options.value("mail-from", "tankrusch-portal@localhost");
+        settings.smtp = smtp;
+    }
+    return settings;
+}
+
+ServerSettings serverSettings(const Options& options) {
+    ServerSettings server;
+    server.address = options.value("address", server.address);
+    server.port = static_cast<int>(options.number("port", server.port, 0, 65535));
+    server.threads = static_cast<unsigned>(options.number("threads", 0, 1, 1024));
+    server.tlsCert = options.value("tls-cert", "");
+    server.tlsKey = options.value("tls-key", "");
+    if (server.tlsCert.empty() != server.tlsKey.empty()) {
+        throw UsageError("--tls-cert and --tls-key go together");
+    }
+    return server;
+}
+
+}  // namespace
+
+int runServe(CommandContext& context) {
+    std::vector<OptionSpec> specs = serveOptions(context.environment);
+    Options options = Options::parse(specs, context.args, 0, context.environment);
+    if (options.help()) {
+        context.out << helpText("serve [OPTIONS]",
+                                "Serves the game's score submissions and the portal's pages until "
+                                "SIGINT or SIGTERM.",
+                                specs);
+        return 0;
+    }
+    ServerSettings server = serverSettings(options);
+    PortalSettings settings = portalSettings(options, server);
+    unsigned threads = server.threads != 0 ? server.threads
+                                           : 4 * std::max(1u, std::thread::hardware_concurrency());
+    // One session per worker, and a few for the pages' own work.
+    std::unique_ptr<Database> database =
+        openDatabase(options, context.environment, true, threads + 2);
+    Services services(*database, context.clock, settings);
+    if (fieldKeyFromHex(developmentFieldKey) == settings.fieldKey) {
+        context.err << "tankrusch-portal: warning: the field key is the development default; "
+                       "set --field-key and build the game with the same TANKRUSCH_FIELD_KEY\n";
+    }
+
+    // The signals are taken by one thread that stops the server; every other thread,
+    // created after this, has them blocked.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    std::unique_ptr<PortalServer> portal;
+    try {
+        portal = std::make_unique<PortalServer>(services, server, context.err);
+    } catch (const std::runtime_error& e) {
+        throw RunError(e.what());
+    }
+    web::SiteSettings site;
+    site.publicUrl = settings.publicUrl;
+    site.downloadUrl = options.value("download-url", "");
+    site.versionNote = options.value("version-note", "");
+    registerWebRoutes(portal->http(), services, site);
+    int port = 0;
+    try {
+        port = portal->bind();
+    } catch (const std::runtime_error& e) {
+        throw RunError(e.what());
+    }
+    context.err << "tankrusch-portal: listening on " << (portal->tls() ? "https" : "http") << "://"
+                << server.address << ":" << port << "\n"
+                << std::flush;
+
+    std::thread stopper([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        portal->stop();
+    });
+    bool clean = portal->run();
+    // Wake the stopper when the server ended on its own.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    context.err << "tankrusch-portal: stopped\n";
+    return clean ? 0 : 1;
+}
+
+}  // namespace tankrusch::portal::cli

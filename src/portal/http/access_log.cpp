@@ -1,0 +1,54 @@
+#include "portal/http/access_log.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace tankrusch::portal {
+
+namespace {
+
+// Control characters of a request path would let a client forge log lines.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || byte == ' ') {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out.empty() ? "-" : out;
+}
+
+}  // namespace
+
+std::string formatAccessLine(const AccessRecord& record, long long unixSeconds) {
+    std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    std::string duration = "-";
+    if (record.timed) {
+        char text[32];
+        double ms = std::chrono::duration<double, std::milli>(record.duration).count();
+        std::snprintf(text, sizeof text, "%.1fms", ms);
+        duration = text;
+    }
+    std::string line = std::string(when) + " " + printable(record.address) + " " +
+                       printable(record.method) + " " + printable(record.path) + " " +
+                       std::to_string(record.status) + " " + duration;
+    if (!record.note.empty()) line += " " + record.note;
+    return line;
+}
+
+void AccessLog::write(const AccessRecord& record) {
+    std::string line = formatAccessLine(record, static_cast<long long>(std::time(nullptr)));
+    std::lock_guard<std::mutex> guard(lock);
+    out << line << '\n' << std::flush;
+}
+
+}  // namespace tankrusch::portal

@@ -1,0 +1,178 @@
+#include "portal/service/accounts.h"
+
+#include "portal/service/text.h"
+
+namespace tankrusch::portal {
+
+namespace {
+
+const char* const accountColumns =
+    "id, email, display_name, referrer, confirmed, disabled, created_at";
+
+// Fills an account from a statement that selects accountColumns.
+struct AccountRow {
+    Account account;
+    long long confirmed = 0;
+    long long disabled = 0;
+
+    template <class Statement>
+    Statement& bind(Statement&& statement) {
+        return statement, soci::into(account.id), soci::into(account.email),
+               soci::into(account.displayName), soci::into(account.referrer), soci::into(confirmed),
+               soci::into(disabled), soci::into(account.createdAt);
+    }
+    Account done() {
+        account.confirmed = confirmed != 0;
+        account.disabled = disabled != 0;
+        return account;
+    }
+};
+
+}  // namespace
+
+AccountProblem checkEmail(std::string_view email) {
+    std::optional<std::string> latin1 = utf8ToLatin1(email);
+    if (!latin1 || latin1->size() > emailLongest || hasControlCharacter(email)) {
+        return AccountProblem::badEmail;
+    }
+    std::size_t at = email.find('@');
+    if (at == 0 || at == std::string_view::npos || at + 1 == email.size() ||
+        email.find('@', at + 1) != std::string_view::npos ||
+        email.find(' ') != std::string_view::npos) {
+        return AccountProblem::badEmail;
+    }
+    return AccountProblem::none;
+}
+
+AccountProblem checkPassword(std::string_view password) {
+    std::optional<std::string> latin1 = utf8ToLatin1(password);
+    if (!latin1 || latin1->size() < passwordShortest || latin1->size() > passwordLongest ||
+        hasControlCharacter(password)) {
+        return AccountProblem::badPassword;
+    }
+    return AccountProblem::none;
+}
+
+AccountProblem checkDisplayName(std::string_view name) {
+    std::optional<std::size_t> length = utf8Length(name);
+    if (!length || *length == 0 || *length > displayNameLongest || hasControlCharacter(name) ||
+        name.find_first_not_of(' ') == std::string_view::npos) {
+        return AccountProblem::badDisplayName;
+    }
+    return AccountProblem::none;
+}
+
+AccountProblem checkReferrer(std::string_view referrer) {
+    std::optional<std::size_t> length = utf8Length(referrer);
+    if (!length || *length > referrerLongest || hasControlCharacter(referrer)) {
+        return AccountProblem::badReferrer;
+    }
+    return AccountProblem::none;
+}
+
+AccountService::AccountService(Database& database, PasswordHasher& hasher, WallClock& clock)
+    : database(database), hasher(hasher), clock(clock) {}
+
+CreatedAccount AccountService::create(const NewAccount& account) {
+    for (AccountProblem problem :
+         {checkEmail(account.email), checkPassword(account.password),
+          checkDisplayName(account.displayName), checkReferrer(account.referrer)}) {
+        if (problem != AccountProblem::none) return {problem, 0};
+    }
+    std::string key = foldCase(account.email);
+    if (find(account.email)) return {AccountProblem::emailTaken, 0};
+    std::string hash = hasher.hash(account.password);
+    long long confirmed = account.confirmed ? 1 : 0;
+    long long now = clock.now();
+    long long id = 0;
+    auto sql = database.writeLease();
+    // A second sign-up racing this one meets the unique key and inserts nothing.
+    *sql << "INSERT INTO accounts"
+            " (email, email_key, password_hash, display_name, referrer, confirmed, created_at)"
+            " VALUES (:e, :k, :h, :n, :r, :c, :t)"
+            " ON CONFLICT (email_key) DO NOTHING RETURNING id",
+        soci::use(account.email), soci::use(key), soci::use(hash), soci::use(account.displayName),
+        soci::use(account.referrer), soci::use(confirmed), soci::use(now), soci::into(id);
+    if (!sql->got_data()) return {AccountProblem::emailTaken, 0};
+    return {AccountProblem::none, id};
+}
+
+Login AccountService::login(std::string_view email, std::string_view password) {
+    std::string key = foldCase(email);
+    std::string hash;
+    long long id = 0;
+    {
+        auto sql = database.lease();
+        *sql << "SELECT id, password_hash FROM accounts WHERE email_key = :k AND disabled = 0",
+            soci::use(key), soci::into(id), soci::into(hash);
+        if (!sql->got_data()) return {LoginResult::unknownAccount, {}};
+    }
+    // The session goes back to the pool before the slow hash.
+    if (!hasher.verify(hash, password)) return {LoginResult::wrongPassword, {}};
+    std::optional<Account> account = find(id);
+    if (!account) return {LoginResult::unknownAccount, {}};
+    return {LoginResult::ok, *account};
+}
+
+std::optional<Account> AccountService::find(std::string_view email) {
+    std::string key = foldCase(email);
+    AccountRow row;
+    auto sql = database.lease();
+    row.bind(
+        (*sql << "SELECT " + std::string(accountColumns) + " FROM accounts WHERE email_key = :k",
+         soci::use(key)));
+    if (!sql->got_data()) return std::nullopt;
+    return row.done();
+}
+
+std::optional<Account> AccountService::find(long long id) {
+    AccountRow row;
+    auto sql = database.lease();
+    row.bind((*sql << "SELECT " + std::string(accountColumns) + " FROM accounts WHERE id = :i",
+              soci::use(id)));
+    if (!sql->got_data()) return std::nullopt;
+    return row.done();
+}
+
+std::vector<Account> AccountService::list() {
+    std::vector<Account> accounts;
+    AccountRow row;
+    auto sql = database.lease();
+    soci::statement statement = row.bind(
+        (sql->prepare << "SELECT " + std::string(accountColumns) + " FROM accounts ORDER BY id"));
+    statement.execute();
+    while (statement.fetch()) accounts.push_back(row.done());
+    return accounts;
+}
+
+bool AccountService::setConfirmed(long long id) {
+    auto sql = database.writeLease();
+    soci::statement statement =
+        (sql->prepare << "UPDATE accounts SET confirmed = 1 WHERE id = :i", soci::use(id));
+    statement.execute(true);
+    return statement.get_affected_rows() > 0;
+}
+
+bool AccountService::setDisabled(std::string_view email, bool disabled) {
+    std::string key = foldCase(email);
+    long long value = disabled ? 1 : 0;
+    auto sql = database.writeLease();
+    soci::statement statement =
+        (sql->prepare << "UPDATE accounts SET disabled = :d WHERE email_key = :k", soci::use(value),
+         soci::use(key));
+    statement.execute(true);
+    return statement.get_affected_rows() > 0;
+}
+
+bool AccountService::setPassword(long long id, std::string_view password) {
+    if (checkPassword(password) != AccountProblem::none) return false;
+    std::string hash = hasher.hash(password);
+    auto sql = database.writeLease();
+    soci::statement statement =
+        (sql->prepare << "UPDATE accounts SET password_hash = :h WHERE id = :i", soci::use(hash),
+         soci::use(id));
+    statement.execute(true);
+    return statement.get_affected_rows() > 0;
+}
+
+}  // namespace tankrusch::portal

@@ -1,0 +1,96 @@
+// Accounts: the players' portal accounts. The e-mail address is the user name the game
+// sends; the display name is what the public list shows; the referrer is the friend who
+// recommended the game (the competition rules give that person a prize too).
+//
+// Addresses compare without regard to the case of ASCII letters. Passwords are kept only as
+// argon2id hashes. A disabled account logs in like one that does not exist.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "portal/service/password_hasher.h"
+#include "portal/service/wall_clock.h"
+#include "portal/store/database.h"
+
+namespace tankrusch::portal {
+
+// The game's own limits on what the player can type.
+inline constexpr std::size_t emailLongest = 64;     // bytes in Latin-1
+inline constexpr std::size_t passwordLongest = 16;  // characters, all of them Latin-1
+inline constexpr std::size_t passwordShortest = 8;
+inline constexpr std::size_t displayNameLongest = 40;
+inline constexpr std::size_t referrerLongest = 64;
+
+struct Account {
+    long long id = 0;
+    std::string email;
+    std::string displayName;
+    std::string referrer;
+    bool confirmed = false;
+    bool disabled = false;
+    long long createdAt = 0;
+};
+
+// What is wrong with a field, for the form to show beside it.
+enum class AccountProblem {
+    none,
+    badEmail,        // not an address, too long, or not writable in Latin-1
+    badPassword,     // too short, too long, or a character the game cannot type
+    badDisplayName,  // empty, too long or with control characters
+    badReferrer,     // too long or with control characters
+    emailTaken,
+};
+
+AccountProblem checkEmail(std::string_view email);
+AccountProblem checkPassword(std::string_view password);
+AccountProblem checkDisplayName(std::string_view name);
+AccountProblem checkReferrer(std::string_view referrer);
+
+// All texts UTF-8.
+struct NewAccount {
+    std::string email{};
+    std::string password{};
+    std::string displayName{};
+    std::string referrer{};  // may be empty
+    bool confirmed = false;
+};
+
+struct CreatedAccount {
+    AccountProblem problem = AccountProblem::none;
+    long long id = 0;  // set when problem is none
+};
+
+enum class LoginResult { ok, unknownAccount, wrongPassword };
+
+struct Login {
+    LoginResult result = LoginResult::unknownAccount;
+    Account account;  // set when result is ok
+};
+
+class AccountService {
+  public:
+    AccountService(Database& database, PasswordHasher& hasher, WallClock& clock);
+
+    CreatedAccount create(const NewAccount& account);
+    // Checks the password of an enabled account.
+    Login login(std::string_view email, std::string_view password);
+    std::optional<Account> find(std::string_view email);
+    std::optional<Account> find(long long id);
+    std::vector<Account> list();
+
+    // False when there is no such account.
+    bool setConfirmed(long long id);
+    bool setDisabled(std::string_view email, bool disabled);
+    // The password must pass checkPassword; false otherwise or without the account.
+    bool setPassword(long long id, std::string_view password);
+
+  private:
+    Database& database;
+    PasswordHasher& hasher;
+    WallClock& clock;
+};
+
+}  // namespace tankrusch::portal

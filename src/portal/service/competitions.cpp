@@ -1,0 +1,104 @@
+#include "portal/service/competitions.h"
+
+namespace tankrusch::portal {
+
+CompetitionService::CompetitionService(Database& database, WallClock& clock)
+    : database(database), clock(clock) {}
+
+std::optional<long long> CompetitionService::create(const std::string& name, long long startsAt,
+                                                    long long endsAt) {
+    if (name.find_first_not_of(' ') == std::string::npos || endsAt <= startsAt) {
+        return std::nullopt;
+    }
+    long long id = 0;
+    auto sql = database.writeLease();
+    *sql << "INSERT INTO competitions (name, starts_at, ends_at) VALUES (:n, :s, :e) RETURNING id",
+        soci::use(name), soci::use(startsAt), soci::use(endsAt), soci::into(id);
+    return id;
+}
+
+std::vector<Competition> CompetitionService::list() {
+    std::vector<Competition> all;
+    Competition competition;
+    auto sql = database.lease();
+    soci::statement statement =
+        (sql->prepare << "SELECT id, name, starts_at, ends_at FROM competitions"
+                         " ORDER BY starts_at DESC, id DESC",
+         soci::into(competition.id), soci::into(competition.name), soci::into(competition.startsAt),
+         soci::into(competition.endsAt));
+    statement.execute();
+    while (statement.fetch()) all.push_back(competition);
+    return all;
+}
+
+std::optional<Competition> CompetitionService::find(long long id) {
+    Competition competition;
+    auto sql = database.lease();
+    *sql << "SELECT id, name, starts_at, ends_at FROM competitions WHERE id = :i", soci::use(id),
+        soci::into(competition.id), soci::into(competition.name), soci::into(competition.startsAt),
+        soci::into(competition.endsAt);
+    if (!sql->got_data()) return std::nullopt;
+    return competition;
+}
+
+std::optional<Competition> CompetitionService::current() {
+    long long now = clock.now();
+    std::optional<Competition> ended;
+    for (const Competition& competition : list()) {
+        if (competition.startsAt <= now && now < competition.endsAt) return competition;
+        if (competition.endsAt <= now && (!ended || competition.endsAt > ended->endsAt)) {
+            ended = competition;
+        }
+    }
+    return ended;
+}
+
+std::vector<Standing> CompetitionService::standings(long long competitionId, int limit) {
+    std::vector<Standing> table;
+    std::optional<Competition> competition = find(competitionId);
+    if (!competition) return table;
+    long long start = competition->startsAt, end = competition->endsAt;
+    long long most = limit;
+    Standing row;
+    auto sql = database.lease();
+    // Each account's best: the listed score of the period that no other listed score of the
+    // account in the period beats (a higher score, or the same score sent earlier).
+    soci::statement statement =
+        (sql->prepare << "SELECT a.id, a.display_name, a.referrer, s.score, s.submitted_at"
+                         " FROM scores s JOIN accounts a ON a.id = s.account_id"
+                         " WHERE s.state = 'listed' AND a.disabled = 0"
+                         " AND s.submitted_at >= :s1 AND s.submitted_at < :e1"
+                         " AND NOT EXISTS (SELECT 1 FROM scores b"
+                         "  WHERE b.account_id = s.account_id AND b.state = 'listed'"
+                         "  AND b.submitted_at >= :s2 AND b.submitted_at < :e2"
+                         "  AND (b.score > s.score OR (b.score = s.score AND"
+                         "   (b.submitted_at < s.submitted_at OR"
+                         "    (b.submitted_at = s.submitted_at AND b.id < s.id)))))"
+                         " ORDER BY s.score DESC, s.submitted_at ASC, s.id ASC LIMIT :n",
+         soci::use(start), soci::use(end), soci::use(start), soci::use(end), soci::use(most),
+         soci::into(row.accountId), soci::into(row.displayName), soci::into(row.referrer),
+         soci::into(row.score), soci::into(row.submittedAt));
+    statement.execute();
+    while (statement.fetch()) {
+        row.rank = static_cast<int>(table.size()) + 1;
+        table.push_back(row);
+    }
+    return table;
+}
+
+std::optional<long long> CompetitionService::bestScore(long long competitionId,
+                                                       long long accountId) {
+    std::optional<Competition> competition = find(competitionId);
+    if (!competition) return std::nullopt;
+    long long best = 0;
+    soci::indicator found = soci::i_null;
+    auto sql = database.lease();
+    *sql << "SELECT MAX(score) FROM scores WHERE account_id = :a AND state = 'listed'"
+            " AND submitted_at >= :s AND submitted_at < :e",
+        soci::use(accountId), soci::use(competition->startsAt), soci::use(competition->endsAt),
+        soci::into(best, found);
+    if (found != soci::i_ok) return std::nullopt;
+    return best;
+}
+
+}  // namespace tankrusch::portal

@@ -1,0 +1,156 @@
+#include "portal/service/scores.h"
+
+namespace tankrusch::portal {
+
+namespace {
+
+std::optional<ScoreState> stateFromName(const std::string& name) {
+    for (ScoreState state : {ScoreState::listed, ScoreState::flagged, ScoreState::rejected}) {
+        if (name == scoreStateName(state)) return state;
+    }
+    return std::nullopt;
+}
+
+// Fills an entry from a statement that selects entryColumns.
+const char* const entryColumns =
+    "s.id, s.account_id, a.email, a.display_name, s.score, s.play_time, s.speed_count,"
+    " s.processor, s.program_checksum, s.program_size, s.consistency_first,"
+    " s.consistency_second, s.address, s.submitted_at, s.state, s.flag_reason";
+
+struct EntryRow {
+    ScoreEntry entry;
+    long long score = 0, playTime = 0, speed = 0, checksum = 0, size = 0, first = 0, second = 0;
+    std::string state;
+
+    template <class Statement>
+    Statement& bind(Statement&& statement) {
+        return statement, soci::into(entry.id), soci::into(entry.accountId),
+               soci::into(entry.email), soci::into(entry.displayName), soci::into(score),
+               soci::into(playTime), soci::into(speed), soci::into(entry.facts.processor),
+               soci::into(checksum), soci::into(size), soci::into(first), soci::into(second),
+               soci::into(entry.facts.address), soci::into(entry.submittedAt), soci::into(state),
+               soci::into(entry.flagReasons);
+    }
+    ScoreEntry done() {
+        ScoreFacts& facts = entry.facts;
+        facts.score = static_cast<std::int32_t>(score);
+        facts.playTime = static_cast<std::int32_t>(playTime);
+        facts.speedCount = static_cast<std::int32_t>(speed);
+        facts.programChecksum = static_cast<std::uint32_t>(checksum);
+        facts.programSize = static_cast<std::uint32_t>(size);
+        facts.consistencyFirst = static_cast<std::uint32_t>(first);
+        facts.consistencySecond = static_cast<std::uint32_t>(second);
+        facts.consistent = entry.flagReasons.find(reasonInconsistent) == std::string::npos;
+        entry.state = stateFromName(state).value_or(ScoreState::flagged);
+        return entry;
+    }
+};
+
+}  // namespace
+
+const char* scoreStateName(ScoreState state) {
+    switch (state) {
+        case ScoreState::listed:
+            return "listed";
+        case ScoreState::flagged:
+            return "flagged";
+        case ScoreState::rejected:
+            return "rejected";
+    }
+    return "flagged";
+}
+
+ScoreService::ScoreService(Database& database, Verifier& verifier, WallClock& clock)
+    : database(database), verifier(verifier), clock(clock) {}
+
+RecordedScore ScoreService::record(const Account& account, const ScoreFacts& facts) {
+    std::string reasons = verifier.flagReasons(facts, account.confirmed);
+    RecordedScore result;
+    result.state = reasons.empty() ? ScoreState::listed : ScoreState::flagged;
+    std::string state = scoreStateName(result.state);
+    long long score = facts.score, playTime = facts.playTime, speed = facts.speedCount;
+    long long checksum = facts.programChecksum, size = facts.programSize;
+    long long first = facts.consistencyFirst, second = facts.consistencySecond;
+    long long now = clock.now();
+    long long accountId = account.id;
+
+    auto sql = database.writeLease();
+    *sql << "INSERT INTO scores (account_id, score, play_time, speed_count, processor,"
+            " program_checksum, program_size, consistency_first, consistency_second, address,"
+            " submitted_at, state, flag_reason)"
+            " VALUES (:a, :s, :p, :v, :c, :k, :z, :f, :g, :d, :t, :st, :r)"
+            " ON CONFLICT (account_id, score, play_time) DO NOTHING RETURNING id",
+        soci::use(accountId), soci::use(score), soci::use(playTime), soci::use(speed),
+        soci::use(facts.processor), soci::use(checksum), soci::use(size), soci::use(first),
+        soci::use(second), soci::use(facts.address), soci::use(now), soci::use(state),
+        soci::use(reasons), soci::into(result.id);
+    if (sql->got_data()) return result;
+
+    // Sent before: the game repeats a submission whose reply it did not get.
+    result.repeated = true;
+    *sql << "SELECT id, state FROM scores WHERE account_id = :a AND score = :s AND play_time = :p",
+        soci::use(accountId), soci::use(score), soci::use(playTime), soci::into(result.id),
+        soci::into(state);
+    result.state = stateFromName(state).value_or(ScoreState::flagged);
+    return result;
+}
+
+std::vector<ScoreEntry> ScoreService::list(bool flaggedOnly) {
+    std::vector<ScoreEntry> entries;
+    EntryRow row;
+    std::string wanted = scoreStateName(ScoreState::flagged);
+    long long onlyFlagged = flaggedOnly ? 1 : 0;
+    auto sql = database.lease();
+    soci::statement statement =
+        row.bind((sql->prepare << "SELECT " + std::string(entryColumns) +
+                                      " FROM scores s JOIN accounts a ON a.id = s.account_id"
+                                      " WHERE :only = 0 OR s.state = :state"
+                                      " ORDER BY s.submitted_at DESC, s.id DESC",
+                  soci::use(onlyFlagged), soci::use(wanted)));
+    statement.execute();
+    while (statement.fetch()) entries.push_back(row.done());
+    return entries;
+}
+
+std::optional<ScoreEntry> ScoreService::find(long long id) {
+    EntryRow row;
+    auto sql = database.lease();
+    row.bind((*sql << "SELECT " + std::string(entryColumns) +
+                          " FROM scores s JOIN accounts a ON a.id = s.account_id"
+                          " WHERE s.id = :i",
+              soci::use(id)));
+    if (!sql->got_data()) return std::nullopt;
+    return row.done();
+}
+
+bool ScoreService::approve(long long id) {
+    return setState(id, ScoreState::listed);
+}
+
+bool ScoreService::reject(long long id) {
+    return setState(id, ScoreState::rejected);
+}
+
+bool ScoreService::setState(long long id, ScoreState state) {
+    std::string name = scoreStateName(state);
+    auto sql = database.writeLease();
+    soci::statement statement = (sql->prepare << "UPDATE scores SET state = :st WHERE id = :i",
+                                 soci::use(name), soci::use(id));
+    statement.execute(true);
+    return statement.get_affected_rows() > 0;
+}
+
+int ScoreService::releaseConfirmed(long long accountId) {
+    std::string listed = scoreStateName(ScoreState::listed);
+    std::string flagged = scoreStateName(ScoreState::flagged);
+    std::string onlyUnconfirmed = reasonUnconfirmed;
+    auto sql = database.writeLease();
+    soci::statement statement =
+        (sql->prepare << "UPDATE scores SET state = :l, flag_reason = ''"
+                         " WHERE account_id = :a AND state = :f AND flag_reason = :r",
+         soci::use(listed), soci::use(accountId), soci::use(flagged), soci::use(onlyUnconfirmed));
+    statement.execute(true);
+    return static_cast<int>(statement.get_affected_rows());
+}
+
+}  // namespace tankrusch::portal

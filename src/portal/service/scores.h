@@ -1,0 +1,62 @@
+// Scores: every accepted submission is stored with all its facts, listed when it passes
+// verification and flagged with its reasons otherwise. The operator approves or rejects the
+// flagged ones. The same submission sent again (same account, score and play time) finds
+// the entry it made the first time and makes no second one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "portal/service/accounts.h"
+#include "portal/service/score_facts.h"
+#include "portal/service/verification.h"
+#include "portal/service/wall_clock.h"
+#include "portal/store/database.h"
+
+namespace tankrusch::portal {
+
+enum class ScoreState { listed, flagged, rejected };
+const char* scoreStateName(ScoreState state);
+
+struct ScoreEntry {
+    long long id = 0;
+    long long accountId = 0;
+    std::string email;
+    std::string displayName;
+    ScoreFacts facts;
+    ScoreState state = ScoreState::flagged;
+    std::string flagReasons;
+    long long submittedAt = 0;
+};
+
+struct RecordedScore {
+    long long id = 0;
+    ScoreState state = ScoreState::flagged;
+    bool repeated = false;  // the submission was stored before; nothing new was written
+};
+
+class ScoreService {
+  public:
+    ScoreService(Database& database, Verifier& verifier, WallClock& clock);
+
+    RecordedScore record(const Account& account, const ScoreFacts& facts);
+
+    // Newest first; only the flagged ones when asked.
+    std::vector<ScoreEntry> list(bool flaggedOnly);
+    std::optional<ScoreEntry> find(long long id);
+    // False when there is no such score.
+    bool approve(long long id);
+    bool reject(long long id);
+    // Lists the account's scores that waited only for its e-mail to be confirmed.
+    int releaseConfirmed(long long accountId);
+
+  private:
+    bool setState(long long id, ScoreState state);
+
+    Database& database;
+    Verifier& verifier;
+    WallClock& clock;
+};
+
+}  // namespace tankrusch::portal

@@ -1,0 +1,31 @@
+#include "portal/service/services.h"
+
+namespace tankrusch::portal {
+
+namespace {
+
+std::unique_ptr<SmtpMailer> makeRelay(const PortalSettings& settings, Outbox& outbox) {
+    if (!settings.smtp) return nullptr;
+    return std::make_unique<SmtpMailer>(*settings.smtp, outbox);
+}
+
+}  // namespace
+
+Services::Services(Database& database, WallClock& clock, const PortalSettings& settings)
+    : database(database),
+      clock(clock),
+      settings(settings),
+      hasher(settings.hashCost),
+      tokens(database, clock),
+      accounts(database, hasher, clock),
+      builds(database, clock),
+      verifier(builds),
+      scores(database, verifier, clock),
+      competitions(database, clock),
+      limits(database, clock),
+      outbox(database, clock),
+      smtp(makeRelay(settings, outbox)),
+      mailer(smtp ? static_cast<Mailer&>(*smtp) : static_cast<Mailer&>(outbox)),
+      registration(accounts, tokens, scores, mailer, settings.publicUrl) {}
+
+}  // namespace tankrusch::portal

@@ -1,0 +1,66 @@
+// The portal's services over one database, built once per process and shared by the HTTP
+// handlers, the web pages and the operator commands. Members are public: this is the bundle
+// that is handed around, each member documented in its own header.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "portal/protocol_link.h"
+#include "portal/service/accounts.h"
+#include "portal/service/builds.h"
+#include "portal/service/competitions.h"
+#include "portal/service/mailer.h"
+#include "portal/service/password_hasher.h"
+#include "portal/service/rate_limiter.h"
+#include "portal/service/registration.h"
+#include "portal/service/scores.h"
+#include "portal/service/token_store.h"
+#include "portal/service/verification.h"
+#include "portal/service/wall_clock.h"
+#include "portal/store/database.h"
+
+namespace tankrusch::portal {
+
+struct PortalSettings {
+    FieldKey fieldKey{};                              // must equal the game's build setting
+    int gameVersion = 3;                              // above 3 the game opens the version page
+    std::string publicUrl = "http://127.0.0.1:8080";  // the portal as players reach it
+    // Hits per hour.
+    RateRule submissionsPerAccount{"submit-account", 30, 3600};
+    RateRule submissionsPerAddress{"submit-address", 300, 3600};
+    RateRule loginsPerAccount{"login-account", 30, 3600};
+    RateRule loginsPerAddress{"login-address", 300, 3600};
+    RateRule mailsPerAddress{"mail-address", 20, 3600};  // mails a visitor may cause
+    std::optional<SmtpSettings> smtp;                    // none: every mail to the outbox
+    HashCost hashCost = HashCost::interactive();
+};
+
+class Services {
+  public:
+    Services(Database& database, WallClock& clock, const PortalSettings& settings);
+
+    Database& database;
+    WallClock& clock;
+    const PortalSettings& settings;
+
+    PasswordHasher hasher;
+    TokenStore tokens;
+    AccountService accounts;
+    BuildRegistry builds;
+    Verifier verifier;
+    ScoreService scores;
+    CompetitionService competitions;
+    RateLimiter limits;
+    Outbox outbox;
+
+  private:
+    std::unique_ptr<SmtpMailer> smtp;
+
+  public:
+    Mailer& mailer;  // the relay when one is set, else the outbox
+    Registration registration;
+};
+
+}  // namespace tankrusch::portal

@@ -1,0 +1,22 @@
+// Text helpers of the services. The database and the web pages hold UTF-8; the game sends
+// Latin-1 bytes, which are turned into UTF-8 where they come in.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tankrusch::portal {
+
+std::string latin1ToUtf8(std::string_view latin1);
+// Nothing when the text is not valid UTF-8 or has a character beyond Latin-1.
+std::optional<std::string> utf8ToLatin1(std::string_view utf8);
+// Characters (code points) of valid UTF-8; nothing when it is not valid.
+std::optional<std::size_t> utf8Length(std::string_view utf8);
+// ASCII letters folded to lower case, the rest unchanged: how two e-mail addresses compare.
+std::string foldCase(std::string_view text);
+// True when the text has a control character (below 0x20 or 0x7F).
+bool hasControlCharacter(std::string_view text);
+
+}  // namespace tankrusch::portal

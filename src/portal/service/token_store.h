@@ -1,0 +1,34 @@
+// Single-use, expiring tokens for the links in confirmation and reset mails.
+//
+// A token is 32 random bytes written in URL-safe base64 (43 characters); the database keeps
+// only its BLAKE2b hash, and consuming it marks it used in the same statement that finds it,
+// so two clicks on one link can never both succeed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "portal/service/wall_clock.h"
+#include "portal/store/database.h"
+
+namespace tankrusch::portal {
+
+enum class TokenPurpose { confirmEmail, resetPassword };
+
+class TokenStore {
+  public:
+    TokenStore(Database& database, WallClock& clock);
+
+    // A fresh token for the account, valid for `lifetimeSeconds`.
+    std::string issue(long long accountId, TokenPurpose purpose, long long lifetimeSeconds);
+    // The account the token was issued to, once: nothing when it is unknown, used, expired
+    // or was issued for another purpose.
+    std::optional<long long> consume(std::string_view token, TokenPurpose purpose);
+
+  private:
+    Database& database;
+    WallClock& clock;
+};
+
+}  // namespace tankrusch::portal

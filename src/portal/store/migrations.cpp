@@ -1,0 +1,165 @@
+#include "portal/store/migrations.h"
+
+#include <vector>
+
+namespace tankrusch::portal {
+
+namespace {
+
+struct Migration {
+    int version;
+    // Statements; "{id}" stands for the engine's self-numbering id column.
+    std::vector<std::string> statements;
+};
+
+const std::vector<Migration>& migrations() {
+    static const std::vector<Migration> all = {
+        {1,
+         {
+             "CREATE TABLE accounts ("
+             " id {id},"
+             " email TEXT NOT NULL,"
+             " email_key TEXT NOT NULL UNIQUE,"  // the address folded for comparison
+             " password_hash TEXT NOT NULL,"
+             " display_name TEXT NOT NULL,"
+             " referrer TEXT NOT NULL DEFAULT '',"
+             " confirmed BIGINT NOT NULL DEFAULT 0,"
+             " disabled BIGINT NOT NULL DEFAULT 0,"
+             " created_at BIGINT NOT NULL)",
+
+             // Only a hash of each token is kept: a copy of the database opens no account.
+             "CREATE TABLE tokens ("
+             " token_hash TEXT PRIMARY KEY,"
+             " account_id BIGINT NOT NULL REFERENCES accounts (id),"
+             " purpose TEXT NOT NULL,"
+             " expires_at BIGINT NOT NULL,"
+             " used_at BIGINT)",
+
+             "CREATE TABLE builds ("
+             " id {id},"
+             " checksum BIGINT NOT NULL,"
+             " size BIGINT NOT NULL,"
+             " label TEXT NOT NULL,"
+             " added_at BIGINT NOT NULL,"
+             " UNIQUE (checksum, size))",
+
+             "CREATE TABLE competitions ("
+             " id {id},"
+             " name TEXT NOT NULL,"
+             " starts_at BIGINT NOT NULL,"
+             " ends_at BIGINT NOT NULL)",
+
+             // Every fact a submission came with, as the game sent it (score negative when
+             // the game saw its counters tampered with).
+             "CREATE TABLE scores ("
+             " id {id},"
+             " account_id BIGINT NOT NULL REFERENCES accounts (id),"
+             " score BIGINT NOT NULL,"
+             " play_time BIGINT NOT NULL,"
+             " speed_count BIGINT NOT NULL,"
+             " processor TEXT NOT NULL,"
+             " program_checksum BIGINT NOT NULL,"
+             " program_size BIGINT NOT NULL,"
+             " consistency_first BIGINT NOT NULL,"
+             " consistency_second BIGINT NOT NULL,"
+             " address TEXT NOT NULL,"
+             " submitted_at BIGINT NOT NULL,"
+             " state TEXT NOT NULL,"
+             " flag_reason TEXT NOT NULL DEFAULT '',"
+             " UNIQUE (account_id, score, play_time))",
+             "CREATE INDEX scores_by_state ON scores (state, submitted_at)",
+
+             "CREATE TABLE rate_limits ("
+             " bucket TEXT NOT NULL,"
+             " window_start BIGINT NOT NULL,"
+             " hits BIGINT NOT NULL,"
+             " PRIMARY KEY (bucket, window_start))",
+
+             "CREATE TABLE outbox ("
+             " id {id},"
+             " recipient TEXT NOT NULL,"
+             " subject TEXT NOT NULL,"
+             " body TEXT NOT NULL,"
+             " created_at BIGINT NOT NULL,"
+             " sent_at BIGINT,"
+             " failure TEXT NOT NULL DEFAULT '')",
+         }},
+    };
+    return all;
+}
+
+std::string withIdentity(std::string statement, const std::string& identity) {
+    const std::string placeholder = "{id}";
+    for (std::size_t at = statement.find(placeholder); at != std::string::npos;
+         at = statement.find(placeholder, at + identity.size())) {
+        statement.replace(at, placeholder.size(), identity);
+    }
+    return statement;
+}
+
+void createVersionTable(soci::session& sql) {
+    sql << "CREATE TABLE IF NOT EXISTS schema_migrations ("
+           " version BIGINT PRIMARY KEY,"
+           " applied_at BIGINT NOT NULL)";
+}
+
+}  // namespace
+
+int latestSchemaVersion() {
+    return migrations().back().version;
+}
+
+int schemaVersion(Database& database) {
+    auto sql = database.lease();
+    long long version = 0;
+    soci::indicator present = soci::i_null;
+    try {
+        *sql << "SELECT MAX(version) FROM schema_migrations", soci::into(version, present);
+    } catch (const soci::soci_error&) {
+        return 0;  // no version table: nothing was ever applied
+    }
+    return present == soci::i_ok ? static_cast<int>(version) : 0;
+}
+
+int migrate(Database& database, long long now) {
+    auto sql = database.lease();
+    if (database.engine() == Engine::sqlite && !database.location().inMemory()) {
+        std::string mode;
+        *sql << "PRAGMA journal_mode = WAL", soci::into(mode);
+    }
+    createVersionTable(*sql);
+    int applied = 0;
+    for (const Migration& migration : migrations()) {
+        WriteTransaction transaction(*sql, database.engine());
+        // Bound values must outlive the statement, which runs at the end of the expression.
+        long long version = migration.version;
+        long long present = 0;
+        *sql << "SELECT COUNT(*) FROM schema_migrations WHERE version = :v", soci::use(version),
+            soci::into(present);
+        if (present != 0) continue;  // the transaction rolls back: nothing was written
+        for (const std::string& statement : migration.statements) {
+            *sql << withIdentity(statement, database.identityColumn());
+        }
+        *sql << "INSERT INTO schema_migrations (version, applied_at) VALUES (:v, :t)",
+            soci::use(version), soci::use(now);
+        transaction.commit();
+        ++applied;
+    }
+    return applied;
+}
+
+std::string schemaProblem(Database& database) {
+    int version = schemaVersion(database);
+    if (version == 0) return "the database is not initialised: run tankrusch-portal init";
+    if (version < latestSchemaVersion()) {
+        return "the database has schema version " + std::to_string(version) + ", this program " +
+               std::to_string(latestSchemaVersion()) + ": run tankrusch-portal init to upgrade it";
+    }
+    if (version > latestSchemaVersion()) {
+        return "the database has schema version " + std::to_string(version) +
+               ", newer than this program's " + std::to_string(latestSchemaVersion());
+    }
+    return {};
+}
+
+}  // namespace tankrusch::portal

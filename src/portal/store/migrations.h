@@ -1,0 +1,27 @@
+// The portal's schema as a numbered list of migrations. `init` applies the ones a database
+// lacks, in order, each in one transaction; `serve` and the operator commands refuse a
+// database that is not at the latest version, so no process ever runs against a schema it
+// does not know.
+#pragma once
+
+#include <string>
+
+#include "portal/store/database.h"
+
+namespace tankrusch::portal {
+
+// The version that this program's schema has.
+int latestSchemaVersion();
+
+// The version of the database's schema: 0 when it has none yet.
+int schemaVersion(Database& database);
+
+// Brings the schema to the latest version and returns how many migrations were applied. On
+// SQLite it also switches the file to write-ahead logging, so readers never wait for the
+// writer.
+int migrate(Database& database, long long now);
+
+// An empty text when the database is ready for use, else the one line that says why not.
+std::string schemaProblem(Database& database);
+
+}  // namespace tankrusch::portal

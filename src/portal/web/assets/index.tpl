@@ -1,0 +1,34 @@
+{{%AUTOESCAPE context="HTML"}}
+{{#COMPETITION}}
+<h1>{{NAME}}</h1>
+<p class="period">{{#RUNNING}}Pågår {{/RUNNING}}{{#ENDED}}Avslutad · {{/ENDED}}{{STARTS}} – {{ENDS}}</p>
+{{/COMPETITION}}
+{{#NO_COMPETITION}}
+<h1>Telvo Tankrusch!</h1>
+<p>Ingen tävling är utlyst ännu. Titta in igen snart!</p>
+{{/NO_COMPETITION}}
+{{#LIST}}
+<table class="lista">
+<caption>Topplista</caption>
+<thead><tr><th scope="col">Plats</th><th scope="col">Namn</th><th scope="col" class="tal">Poäng</th><th scope="col">Datum</th></tr></thead>
+<tbody>
+{{#ROW}}<tr><td>{{RANK}}</td><td>{{NAME}}</td><td class="tal">{{SCORE}}</td><td>{{DATE}}</td></tr>
+{{/ROW}}
+</tbody>
+</table>
+{{#EMPTY}}<p>Inga poäng är registrerade ännu. Bli först!</p>{{/EMPTY}}
+{{/LIST}}
+<section class="ruta">
+<h2>Vill du vara med?</h2>
+<p>Ladda ner spelet, <a href="/reg3.htm">anmäl dig</a> och registrera din high-score under "Koppla upp" i spelet. Läs <a href="/regler.htm">tävlingsreglerna</a>.</p>
+<p><a class="knapp" href="{{DOWNLOAD_URL}}">Ladda ner Telvo Tankrusch!</a></p>
+</section>
+{{#OTHERS}}
+<section>
+<h2>Alla tävlingar</h2>
+<ul class="tavlingar">
+{{#OTHER}}<li><a href="/?competition={{ID}}">{{NAME}}</a> <span class="period">{{STARTS}} – {{ENDS}}</span></li>
+{{/OTHER}}
+</ul>
+</section>
+{{/OTHERS}}

@@ -1,0 +1,26 @@
+{{%AUTOESCAPE context="HTML"}}
+<!DOCTYPE html>
+<html lang="sv">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>{{TITLE}} – Brisko</title>
+<link rel="stylesheet" href="/style.css">
+</head>
+<body>
+<header class="topp">
+<a class="logga" href="/">Brisko</a>
+<nav>
+<a href="/">Topplista</a>
+<a href="/regler.htm">Tävlingsregler</a>
+<a href="/reg3.htm">Ny användare</a>
+<a href="/index2.htm">Utmana dina vänner</a>
+<a href="{{DOWNLOAD_URL}}">Ladda ner spelet</a>
+</nav>
+</header>
+<main>
+{{CONTENT:none}}
+</main>
+<footer>Telvo Tankrusch! är ett gratisspel från Brisko.</footer>
+</body>
+</html>

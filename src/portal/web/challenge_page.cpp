@@ -1,0 +1,88 @@
+#include "portal/web/challenge_page.h"
+
+#include "portal/service/text.h"
+#include "portal/web/form_fields.h"
+
+namespace tankrusch::portal::web {
+namespace {
+
+const char title[] = "Utmana dina vänner";
+
+}  // namespace
+
+ChallengePage::ChallengePage(Services& services, const CsrfGuard& csrf, const PageWriter& writer)
+    : services(services), csrf(csrf), writer(writer) {}
+
+void ChallengePage::form(const httplib::Request& request, httplib::Response& response) const {
+    ctemplate::TemplateDictionary page("challenge");
+    page.SetValue("CSRF", csrf.token(request, response));
+    writer.write(response, "challenge.tpl", title, page);
+}
+
+void ChallengePage::send(const httplib::Request& request, httplib::Response& response) const {
+    std::string email = field(request, "email");
+    std::string secret = rawField(request, "password");
+    std::string friendAddress = field(request, "friend");
+    ctemplate::TemplateDictionary page("challenge");
+    page.SetValue("EMAIL", echo(email));
+    page.SetValue("FRIEND", echo(friendAddress));
+
+    const PortalSettings& limits = services.settings;
+    auto answer = [&](int status) {
+        page.SetValue("CSRF", csrf.token(request, response));
+        writer.write(response, "challenge.tpl", title, page, status);
+    };
+    auto tooMany = [&] {
+        writer.notice(response, "Vänta en stund", {tooManyText}, "Till topplistan", "/", 429);
+    };
+    if (!csrf.accepts(request)) {
+        showError(page, "FORM_ERROR", staleFormText);
+        return answer(400);
+    }
+    bool wrong = false;
+    if (checkEmail(email) != AccountProblem::none) {
+        showError(page, "EMAIL_ERROR", problemText(AccountProblem::badEmail));
+        wrong = true;
+    }
+    if (secret.empty()) {
+        showError(page, "PASSWORD_ERROR", "Skriv ditt lösenord.");
+        wrong = true;
+    }
+    if (checkEmail(friendAddress) != AccountProblem::none) {
+        showError(page, "FRIEND_ERROR", problemText(AccountProblem::badEmail));
+        wrong = true;
+    } else if (foldCase(friendAddress) == foldCase(email)) {
+        showError(page, "FRIEND_ERROR", "Skriv din väns adress, inte din egen.");
+        wrong = true;
+    }
+    if (wrong) return answer(400);
+
+    if (!services.limits.allow(limits.loginsPerAddress, request.remote_addr) ||
+        !services.limits.allow(limits.loginsPerAccount, foldCase(email)))
+        return tooMany();
+    Login login = services.accounts.login(email, secret);
+    if (login.result != LoginResult::ok) {
+        showError(page, "PASSWORD_ERROR", "Fel e-mailadress eller lösenord.");
+        return answer(400);
+    }
+    std::optional<Competition> competition = services.competitions.current();
+    std::optional<long long> best;
+    if (competition) best = services.competitions.bestScore(competition->id, login.account.id);
+    if (!best) {
+        showError(page, "FORM_ERROR",
+                  "Du har ingen poäng i topplistan än. Spela och registrera din high-score "
+                  "först, så har du något att utmana med.");
+        return answer(400);
+    }
+    if (!services.limits.allow(challengesPerAccount, std::to_string(login.account.id)) ||
+        !services.limits.allow(limits.mailsPerAddress, request.remote_addr))
+        return tooMany();
+    services.mailer.send(
+        challengeMail(friendAddress, login.account.displayName, *best, writer.downloadUrl()));
+    writer.notice(response, "Utmaningen är skickad",
+                  {"Vi har skickat din utmaning till " + friendAddress + ", med dina " +
+                   std::to_string(*best) + " poäng. Lycka till!"},
+                  "Utmana en vän till", "/index2.htm");
+}
+
+}  // namespace tankrusch::portal::web

@@ -1,0 +1,46 @@
+#include "portal/web/form_fields.h"
+
+#include "portal/service/text.h"
+
+namespace tankrusch::portal::web {
+
+std::string rawField(const httplib::Request& request, const char* name) {
+    return request.has_param(name) ? request.get_param_value(name) : std::string();
+}
+
+std::string field(const httplib::Request& request, const char* name) {
+    std::string value = rawField(request, name);
+    const char* blanks = " \t\r\n";
+    std::size_t first = value.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    return value.substr(first, value.find_last_not_of(blanks) - first + 1);
+}
+
+std::string echo(std::string_view text) {
+    return utf8Length(text) ? std::string(text) : std::string();
+}
+
+std::string gameText(std::string_view bytes) {
+    return utf8Length(bytes) ? std::string(bytes) : latin1ToUtf8(bytes);
+}
+
+std::string problemText(AccountProblem problem) {
+    switch (problem) {
+        case AccountProblem::none:
+        case AccountProblem::emailTaken:  // never told: the forms answer alike
+            return {};
+        case AccountProblem::badEmail:
+            return "Skriv en riktig e-mailadress, till exempel namn@exempel.se (högst 64 "
+                   "tecken).";
+        case AccountProblem::badPassword:
+            return "Lösenordet ska ha 8 till 16 tecken: bokstäver, siffror och andra tecken "
+                   "som går att skriva i spelet.";
+        case AccountProblem::badDisplayName:
+            return "Skriv ett namn på 1 till 40 tecken.";
+        case AccountProblem::badReferrer:
+            return "Högst 64 tecken, på en rad.";
+    }
+    return {};
+}
+
+}  // namespace tankrusch::portal::web

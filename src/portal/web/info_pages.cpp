@@ -1,0 +1,56 @@
+#include "portal/web/info_pages.h"
+
+#include <charconv>
+
+#include "portal/web/site_assets.h"
+
+namespace tankrusch::portal::web {
+namespace {
+
+std::vector<std::string> paragraphs(const std::string& text) {
+    std::vector<std::string> result;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find("\n\n", at);
+        if (end == std::string::npos) end = text.size();
+        std::string paragraph = text.substr(at, end - at);
+        if (paragraph.find_first_not_of(" \n\t") != std::string::npos) result.push_back(paragraph);
+        at = end + 2;
+    }
+    return result;
+}
+
+}  // namespace
+
+InfoPages::InfoPages(const SiteSettings& settings, int gameVersion, const PageWriter& writer)
+    : noteParagraphs(paragraphs(settings.versionNote)), gameVersion(gameVersion), writer(writer) {}
+
+void InfoPages::rules(const httplib::Request&, httplib::Response& response) const {
+    ctemplate::TemplateDictionary page("rules");
+    writer.write(response, "rules.tpl", "Tävlingsregler", page);
+}
+
+void InfoPages::version(const httplib::Request& request, httplib::Response& response) const {
+    // The game names the version it was told about; a number it could not have been told
+    // shows the portal's own.
+    int shown = gameVersion;
+    std::string asked = request.has_param("gameid") ? request.get_param_value("gameid") : "";
+    int number = 0;
+    auto [end, error] = std::from_chars(asked.data(), asked.data() + asked.size(), number);
+    if (error == std::errc() && end == asked.data() + asked.size() && number > 3) shown = number;
+    ctemplate::TemplateDictionary page("version");
+    page.SetIntValue("VERSION", shown);
+    page.SetValue("DOWNLOAD_URL", writer.downloadUrl());
+    for (const std::string& paragraph : noteParagraphs)
+        page.AddSectionDictionary("NOTE")->SetValue("TEXT", paragraph);
+    writer.write(response, "version.tpl", "Ny version", page);
+}
+
+void InfoPages::stylesheet(const httplib::Request&, httplib::Response& response) const {
+    setSiteHeaders(response);
+    response.set_header("Cache-Control", "public, max-age=3600");
+    std::string_view css = siteAsset("style.css");
+    response.set_content(css.data(), css.size(), "text/css; charset=utf-8");
+}
+
+}  // namespace tankrusch::portal::web

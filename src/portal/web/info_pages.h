@@ -1,0 +1,29 @@
+// The pages without a form: the competition rules ("/regler.htm"), the newer version
+// ("/version.htm?gameid=N", the operator's text) and the stylesheet.
+#pragma once
+
+#include <httplib.h>
+
+#include <string>
+#include <vector>
+
+#include "portal/web/page_writer.h"
+#include "portal/web/site_settings.h"
+
+namespace tankrusch::portal::web {
+
+class InfoPages {
+  public:
+    InfoPages(const SiteSettings& settings, int gameVersion, const PageWriter& writer);
+
+    void rules(const httplib::Request& request, httplib::Response& response) const;
+    void version(const httplib::Request& request, httplib::Response& response) const;
+    void stylesheet(const httplib::Request& request, httplib::Response& response) const;
+
+  private:
+    std::vector<std::string> noteParagraphs;
+    int gameVersion;
+    const PageWriter& writer;
+};
+
+}  // namespace tankrusch::portal::web

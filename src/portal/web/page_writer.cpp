@@ -1,0 +1,59 @@
+#include "portal/web/page_writer.h"
+
+#include "portal/web/site_assets.h"
+
+namespace tankrusch::portal::web {
+
+PageWriter::PageWriter(const SiteSettings& settings)
+    : download(settings.downloadUrl.empty() ? settings.publicUrl + "/" : settings.downloadUrl) {
+    loadSiteTemplates();
+}
+
+void PageWriter::write(httplib::Response& response, const char* templateName,
+                       std::string_view title, const ctemplate::TemplateDictionary& page,
+                       int status) const {
+    std::string content;
+    ctemplate::ExpandTemplate(templateName, ctemplate::STRIP_WHITESPACE, &page, &content);
+    ctemplate::TemplateDictionary layout("layout");
+    layout.SetValue("TITLE", std::string(title));
+    layout.SetValue("DOWNLOAD_URL", download);
+    // Already escaped, value by value, when the page's own template was expanded.
+    layout.SetValue("CONTENT", content);
+    std::string html;
+    ctemplate::ExpandTemplate("layout.tpl", ctemplate::STRIP_WHITESPACE, &layout, &html);
+    response.status = status;
+    setSiteHeaders(response);
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(html, "text/html; charset=utf-8");
+}
+
+void PageWriter::notice(httplib::Response& response, std::string_view heading,
+                        std::initializer_list<std::string_view> paragraphs,
+                        std::string_view linkText, std::string_view linkHref, int status) const {
+    ctemplate::TemplateDictionary page("notice");
+    page.SetValue("HEADING", std::string(heading));
+    for (std::string_view text : paragraphs)
+        page.AddSectionDictionary("PARAGRAPH")->SetValue("TEXT", std::string(text));
+    if (!linkText.empty()) {
+        auto* link = page.AddSectionDictionary("LINK");
+        link->SetValue("TEXT", std::string(linkText));
+        link->SetValue("HREF", std::string(linkHref));
+    }
+    write(response, "notice.tpl", heading, page, status);
+}
+
+void showError(ctemplate::TemplateDictionary& page, const char* section, std::string_view message) {
+    page.AddSectionDictionary(section)->SetValue("MESSAGE", std::string(message));
+}
+
+void setSiteHeaders(httplib::Response& response) {
+    response.set_header("Content-Security-Policy",
+                        "default-src 'none'; style-src 'self'; img-src 'self'; "
+                        "form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
+    response.set_header("X-Content-Type-Options", "nosniff");
+    response.set_header("X-Frame-Options", "DENY");
+    // The confirmation and reset links carry their token in the address.
+    response.set_header("Referrer-Policy", "no-referrer");
+}
+
+}  // namespace tankrusch::portal::web

@@ -1,0 +1,42 @@
+// Writes a page: the page's template expanded into the site's layout, in UTF-8 with the
+// headers every page gets (no caching of forms, no framing, no resources from elsewhere).
+//
+// Every value goes through the template engine's automatic escaping for the place it is
+// written in; nothing is put into a page any other way.
+#pragma once
+
+#include <ctemplate/template.h>
+#include <httplib.h>
+
+#include <string>
+#include <string_view>
+
+#include "portal/web/site_settings.h"
+
+namespace tankrusch::portal::web {
+
+class PageWriter {
+  public:
+    explicit PageWriter(const SiteSettings& settings);
+
+    void write(httplib::Response& response, const char* templateName, std::string_view title,
+               const ctemplate::TemplateDictionary& page, int status = 200) const;
+
+    // A page with a heading, paragraphs and an optional link button.
+    void notice(httplib::Response& response, std::string_view heading,
+                std::initializer_list<std::string_view> paragraphs, std::string_view linkText = {},
+                std::string_view linkHref = {}, int status = 200) const;
+
+    const std::string& downloadUrl() const { return download; }
+
+  private:
+    std::string download;
+};
+
+// Shows `message` in the section `section` of the page (the error beside a field).
+void showError(ctemplate::TemplateDictionary& page, const char* section, std::string_view message);
+
+// The headers every answer of the site carries.
+void setSiteHeaders(httplib::Response& response);
+
+}  // namespace tankrusch::portal::web

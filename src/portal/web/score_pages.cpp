@@ -1,0 +1,116 @@
+#include "portal/web/score_pages.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "portal/web/dates.h"
+
+namespace tankrusch::portal::web {
+namespace {
+
+// The last day of a period whose end is exclusive.
+std::string lastDay(const Competition& competition) {
+    return isoDate(competition.endsAt - 1);
+}
+
+void sendJson(httplib::Response& response, const nlohmann::json& value, int status) {
+    response.status = status;
+    setSiteHeaders(response);
+    // Public data without credentials: any site may read it.
+    response.set_header("Access-Control-Allow-Origin", "*");
+    response.set_content(value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace),
+                         "application/json; charset=utf-8");
+}
+
+}  // namespace
+
+ScorePages::ScorePages(CompetitionService& competitions, WallClock& clock, const PageWriter& writer)
+    : competitions(competitions), clock(clock), writer(writer) {}
+
+std::optional<Competition> ScorePages::chosen(const httplib::Request& request,
+                                              bool& unknown) const {
+    unknown = false;
+    if (!request.has_param("competition")) return competitions.current();
+    std::string text = request.get_param_value("competition");
+    long long id = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    std::optional<Competition> found;
+    if (error == std::errc() && end == text.data() + text.size() && id > 0)
+        found = competitions.find(id);
+    unknown = !found;
+    return found;
+}
+
+void ScorePages::list(const httplib::Request& request, httplib::Response& response) const {
+    bool unknown = false;
+    std::optional<Competition> competition = chosen(request, unknown);
+    if (unknown) {
+        writer.notice(response, "Tävlingen finns inte", {"Det finns ingen tävling med det numret."},
+                      "Till topplistan", "/", 404);
+        return;
+    }
+    ctemplate::TemplateDictionary page("index");
+    page.SetValue("DOWNLOAD_URL", writer.downloadUrl());
+    std::vector<Competition> all = competitions.list();
+    if (competition) {
+        auto* shown = page.AddSectionDictionary("COMPETITION");
+        shown->SetValue("NAME", competition->name);
+        shown->SetValue("STARTS", isoDate(competition->startsAt));
+        shown->SetValue("ENDS", lastDay(*competition));
+        long long now = clock.now();
+        if (now >= competition->endsAt)
+            shown->AddSectionDictionary("ENDED");
+        else if (now >= competition->startsAt)
+            shown->AddSectionDictionary("RUNNING");
+        auto* list = page.AddSectionDictionary("LIST");
+        std::vector<Standing> standings = competitions.standings(competition->id, listLength);
+        for (const Standing& standing : standings) {
+            auto* row = list->AddSectionDictionary("ROW");
+            row->SetIntValue("RANK", standing.rank);
+            row->SetValue("NAME", standing.displayName);
+            row->SetValue("SCORE", std::to_string(standing.score));
+            row->SetValue("DATE", isoDate(standing.submittedAt));
+        }
+        if (standings.empty()) list->AddSectionDictionary("EMPTY");
+    } else {
+        page.AddSectionDictionary("NO_COMPETITION");
+    }
+    if (all.size() > 1 || (all.size() == 1 && !competition)) {
+        auto* others = page.AddSectionDictionary("OTHERS");
+        for (const Competition& other : all) {
+            auto* item = others->AddSectionDictionary("OTHER");
+            item->SetValue("ID", std::to_string(other.id));
+            item->SetValue("NAME", other.name);
+            item->SetValue("STARTS", isoDate(other.startsAt));
+            item->SetValue("ENDS", lastDay(other));
+        }
+    }
+    writer.write(response, "index.tpl", competition ? competition->name : "Topplista", page);
+}
+
+void ScorePages::json(const httplib::Request& request, httplib::Response& response) const {
+    bool unknown = false;
+    std::optional<Competition> competition = chosen(request, unknown);
+    if (!competition) {
+        sendJson(response,
+                 {{"error", unknown ? "no such competition" : "no competition has been held yet"}},
+                 404);
+        return;
+    }
+    nlohmann::json scores = nlohmann::json::array();
+    for (const Standing& standing : competitions.standings(competition->id, listLength))
+        scores.push_back({{"rank", standing.rank},
+                          {"name", standing.displayName},
+                          {"score", standing.score},
+                          {"submitted", isoTime(standing.submittedAt)}});
+    sendJson(response,
+             {{"competition",
+               {{"id", competition->id},
+                {"name", competition->name},
+                {"starts", isoTime(competition->startsAt)},
+                {"ends", isoTime(competition->endsAt)}}},
+              {"scores", scores}},
+             200);
+}
+
+}  // namespace tankrusch::portal::web

@@ -1,0 +1,130 @@
+// Mail: through an SMTP relay (a small one of the test's own, over real SMTP on 127.0.0.1),
+// and into the outbox when the relay cannot take it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "test_portal.h"
+
+namespace tankrusch::portal::testing {
+namespace {
+
+class SmtpRelay {
+  public:
+    explicit SmtpRelay(std::string folder) : folder(std::move(folder)) {
+        int out[2];
+        if (pipe(out) != 0) throw std::runtime_error("pipe");
+        child = fork();
+        if (child == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            execl(TANKRUSCH_PYTHON, TANKRUSCH_PYTHON, TANKRUSCH_SMTP_RELAY, this->folder.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        FILE* lines = fdopen(out[0], "r");
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, lines) == nullptr ||
+            std::sscanf(line, "port %d", &port) != 1) {
+            throw std::runtime_error("the test's SMTP relay did not start");
+        }
+        std::fclose(lines);
+    }
+    ~SmtpRelay() {
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+    }
+
+    // The first mail the relay took, waiting a little for it.
+    std::string firstMail() {
+        std::string path = folder + "/mail-0.eml";
+        for (int i = 0; i < 100 && !std::filesystem::exists(path); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::string folder;
+    int port = 0;
+    pid_t child = -1;
+};
+
+std::string decodeBase64Lines(const std::string& text) {
+    static const std::string alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    int bits = 0;
+    unsigned value = 0;
+    for (char c : text) {
+        std::size_t digit = alphabet.find(c);
+        if (digit == std::string::npos) continue;
+        value = (value << 6) | static_cast<unsigned>(digit);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((value >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+TEST(Mail, GoesThroughTheRelayWithAnEncodedSubject) {
+    std::string folder = ::testing::TempDir() + "/portal-smtp-" + std::to_string(getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    SmtpRelay relay(folder);
+    TestPortal portal(Engine::sqlite);
+    SmtpSettings settings;
+    settings.url = "smtp://127.0.0.1:" + std::to_string(relay.port);
+    settings.tls = "none";
+    settings.from = "portal@brisko.example";
+    SmtpMailer mailer(settings, portal.services->outbox);
+
+    Account account;
+    account.email = "anna@example.se";
+    account.displayName = "Åsa";
+    Mail mail = resetMail(account, "https://portal.example/reset?token=T");
+    ASSERT_TRUE(mailer.send(mail));
+    std::string received = relay.firstMail();
+    EXPECT_EQ(received.rfind("FROM portal@brisko.example\nTO anna@example.se\n\n", 0), 0u)
+        << received;
+    EXPECT_NE(received.find("Subject: =?UTF-8?B?Tnl0dCBsw7ZzZW5vcmQ=?="), std::string::npos)
+        << received;
+    EXPECT_NE(received.find("Content-Type: text/plain; charset=UTF-8"), std::string::npos);
+    // The relay hands the message over with LF line ends.
+    std::size_t headersEnd = received.find("\n\n", received.find("Subject:"));
+    ASSERT_NE(headersEnd, std::string::npos) << received;
+    std::string body = decodeBase64Lines(received.substr(headersEnd));
+    EXPECT_NE(body.find("Hej Åsa!\r\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("https://portal.example/reset?token=T"), std::string::npos) << body;
+    EXPECT_TRUE(portal.services->outbox.list().empty());
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Mail, RefusedMailStaysInTheOutboxWithTheReason) {
+    TestPortal portal(Engine::sqlite);
+    SmtpSettings settings;
+    settings.url = "smtp://127.0.0.1:1";  // nothing listens there
+    settings.tls = "none";
+    settings.from = "portal@brisko.example";
+    SmtpMailer mailer(settings, portal.services->outbox);
+    EXPECT_FALSE(mailer.send({"anna@example.se", "Hej", "Text"}));
+    std::vector<OutboxEntry> kept = portal.services->outbox.list();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].mail.recipient, "anna@example.se");
+    EXPECT_FALSE(kept[0].failure.empty());
+}
+
+}  // namespace
+}  // namespace tankrusch::portal::testing

@@ -1,0 +1,253 @@
+// The operator commands of tankrusch-portal, run as the program, on each engine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "portal/store/migrations.h"
+#include "portal_process.h"
+#include "postgres_server.h"
+#include "test_portal.h"
+
+namespace tankrusch::portal::testing {
+namespace {
+
+std::size_t lines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::string tempFolder(const char* what) {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    std::string folder =
+        ::testing::TempDir() + "/portal-" + what + "-" + std::to_string(getpid()) + "-" + name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+TEST(OperatorCommands, EveryCommandHasHelp) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"--help"},
+        {"init", "--help"},
+        {"serve", "--help"},
+        {"builds", "--help"},
+        {"builds", "add", "--help"},
+        {"builds", "list", "--help"},
+        {"builds", "remove", "--help"},
+        {"scores", "list", "--help"},
+        {"scores", "approve", "--help"},
+        {"scores", "reject", "--help"},
+        {"accounts", "add", "--help"},
+        {"accounts", "list", "--help"},
+        {"accounts", "disable", "--help"},
+        {"competition", "new", "--help"},
+        {"competition", "list", "--help"},
+        {"outbox", "list", "--help"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        CommandResult result = runPortalCommand(command);
+        EXPECT_EQ(result.exitCode, 0) << command[0];
+        EXPECT_NE(result.out.find("Usage: tankrusch-portal"), std::string::npos) << command[0];
+        EXPECT_EQ(result.err, "") << command[0];
+    }
+    CommandResult serve = runPortalCommand({"serve", "--help"});
+    for (const char* variable :
+         {"TANKRUSCH_PORTAL_DATABASE", "TANKRUSCH_PORTAL_FIELD_KEY", "TANKRUSCH_PORTAL_TLS_CERT",
+          "TANKRUSCH_PORTAL_SMTP_PASSWORD_FILE", "TANKRUSCH_PORTAL_PUBLIC_URL"}) {
+        EXPECT_NE(serve.out.find(variable), std::string::npos) << variable;
+    }
+}
+
+TEST(OperatorCommands, BadUsageIsExitCode2WithOneLine) {
+    std::string database = "sqlite:" + tempFolder("usage") + "/portal.db";
+    ASSERT_EQ(runPortalCommand({"init", "--database", database}).exitCode, 0);
+    struct Case {
+        std::vector<std::string> args;
+        bool onTheDatabase = true;  // --database is added
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{"launch"}},
+        {{"init", "--colour"}},
+        {{"init", "extra"}},
+        {{"builds"}},
+        {{"builds", "paint"}},
+        {{"builds", "remove"}},
+        {{"scores", "approve", "seven"}},
+        {{"scores", "approve", "-3"}},
+        {{"accounts", "add", "a@b.se"}},
+        {{"competition", "new", "Vår", "--start", "2027-03-01"}},
+        {{"competition", "new", "Vår", "--start", "1 mars", "--end", "2027-04-01"}},
+        {{"competition", "new", "Vår", "--start", "2027-04-01", "--end", "2027-03-01"}},
+        {{"serve", "--port", "70000"}},
+        {{"serve", "--field-key", "1234"}},
+        {{"serve", "--tls-cert", "/x.pem"}},
+        {{"init", "--database", "mysql://x"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (c.onTheDatabase) args.insert(args.end(), {"--database", database});
+        CommandResult result = runPortalCommand(args, "password\n");
+        std::string shown;
+        for (const std::string& arg : c.args) shown += arg + " ";
+        EXPECT_EQ(result.exitCode, 2) << shown << ": " << result.err;
+        EXPECT_EQ(lines(result.err), 1u) << shown << ": " << result.err;
+    }
+}
+
+TEST(OperatorCommands, UninitialisedDatabaseIsRefusedWithItsReason) {
+    std::string folder = tempFolder("fresh");
+    std::string database = "sqlite:" + folder + "/portal.db";
+    for (std::vector<std::string> command : std::vector<std::vector<std::string>>{
+             {"serve", "--port", "0"}, {"scores", "list"}, {"accounts", "list"}}) {
+        command.insert(command.end(), {"--database", database});
+        CommandResult result = runPortalCommand(command);
+        EXPECT_EQ(result.exitCode, 1) << command[0];
+        EXPECT_NE(result.err.find("tankrusch-portal init"), std::string::npos) << result.err;
+        EXPECT_EQ(lines(result.err), 1u) << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/portal.db")) << "only init creates it";
+}
+
+TEST(OperatorCommands, DatabaseComesFromTheEnvironmentOrTheStateDirectory) {
+    std::string folder = tempFolder("environment");
+    CommandResult init =
+        runPortalCommand({"init"}, "", {"TANKRUSCH_PORTAL_DATABASE=sqlite:" + folder + "/a.db"});
+    EXPECT_EQ(init.exitCode, 0) << init.err;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/a.db"));
+    init = runPortalCommand({"init"}, "", {"STATE_DIRECTORY=" + folder});
+    EXPECT_EQ(init.exitCode, 0) << init.err;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/portal.db"));
+    // The command line wins over the environment.
+    init = runPortalCommand({"init", "--database", "sqlite:" + folder + "/c.db"}, "",
+                            {"TANKRUSCH_PORTAL_DATABASE=sqlite:" + folder + "/b.db"});
+    EXPECT_TRUE(std::filesystem::exists(folder + "/c.db"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/b.db"));
+}
+
+class OperatorCommandsTest : public ::testing::TestWithParam<Engine> {
+  protected:
+    void SetUp() override {
+        folder = tempFolder("operator");
+        database = GetParam() == Engine::sqlite ? "sqlite:" + folder + "/portal.db"
+                                                : PostgresServer::shared().createDatabase();
+        CommandResult init = run({"init"});
+        ASSERT_EQ(init.exitCode, 0) << init.err;
+        EXPECT_EQ(init.out,
+                  "database at schema version " + std::to_string(latestSchemaVersion()) + "\n");
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    CommandResult run(std::vector<std::string> args, const std::string& input = "") {
+        args.insert(args.end(), {"--database", database});
+        return runPortalCommand(args, input);
+    }
+
+    // The services over the same database, for what only the server would do.
+    std::unique_ptr<Services> services(ManualClock& clock, PortalSettings& settings) {
+        settings.hashCost = HashCost::minimum();
+        opened = std::make_unique<Database>(parseDatabaseUrl(database).value(), 1);
+        return std::make_unique<Services>(*opened, clock, settings);
+    }
+
+    std::string folder;
+    std::string database;
+    std::unique_ptr<Database> opened;
+};
+
+TEST_P(OperatorCommandsTest, AccountsTakeThePasswordFromStandardInput) {
+    CommandResult added = run({"accounts", "add", "anna@example.se", "--name", "Anna Andersson",
+                               "--referrer", "Bertil", "--confirmed"},
+                              "hemligt123\n");
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    CommandResult again = run({"accounts", "add", "ANNA@example.se", "--name", "A"}, "x1234567\n");
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("already"), std::string::npos);
+    CommandResult weak = run({"accounts", "add", "b@example.se", "--name", "B"}, "kort\n");
+    EXPECT_EQ(weak.exitCode, 1);
+    EXPECT_NE(weak.err.find("8 to 16"), std::string::npos);
+    EXPECT_EQ(run({"accounts", "add", "c@example.se", "--name", "C"}).exitCode, 1)
+        << "no password on standard input";
+
+    CommandResult list = run({"accounts", "list"});
+    EXPECT_NE(list.out.find("anna@example.se\tAnna Andersson\tBertil\tyes\tno"), std::string::npos)
+        << list.out;
+    EXPECT_EQ(list.out.find("hemligt123"), std::string::npos);
+    EXPECT_EQ(lines(list.out), 2u);
+
+    EXPECT_EQ(run({"accounts", "disable", "Anna@Example.se"}).exitCode, 0);
+    EXPECT_NE(run({"accounts", "list"}).out.find("\tyes\tyes\t"), std::string::npos);
+    EXPECT_EQ(run({"accounts", "disable", "nobody@example.se"}).exitCode, 1);
+}
+
+TEST_P(OperatorCommandsTest, BuildsAreAddedFromTheBinaryListedAndRemoved) {
+    std::string program = folder + "/tankrusch";
+    std::ofstream(program) << "123456789";
+    CommandResult added = run({"builds", "add", program, "--label", "1.0 Linux"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.out, "build 1: crc32 3421780262, size 9\n");
+    CommandResult list = run({"builds", "list"});
+    EXPECT_NE(list.out.find("1\t3421780262\t9\t"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\t1.0 Linux\n"), std::string::npos) << list.out;
+    EXPECT_EQ(run({"builds", "add", folder + "/missing"}).exitCode, 1);
+    EXPECT_EQ(run({"builds", "remove", "1"}).exitCode, 0);
+    EXPECT_EQ(run({"builds", "remove", "1"}).exitCode, 1);
+    EXPECT_EQ(lines(run({"builds", "list"}).out), 1u);
+}
+
+TEST_P(OperatorCommandsTest, FlaggedScoresAreReviewed) {
+    ManualClock clock;
+    PortalSettings settings;
+    std::unique_ptr<Services> portal = services(clock, settings);
+    long long id = portal->accounts.create({"anna@example.se", "hemligt123", "Anna"}).id;
+    Account anna = portal->accounts.find(id).value();
+    ScoreFacts facts;
+    facts.score = 700;
+    facts.playTime = 100'000;
+    facts.consistent = true;
+    RecordedScore first = portal->scores.record(anna, facts);  // unknown build, unconfirmed
+    facts.score = 800;
+    RecordedScore second = portal->scores.record(anna, facts);
+
+    CommandResult flagged = run({"scores", "list", "--flagged"});
+    EXPECT_EQ(lines(flagged.out), 3u) << flagged.out;
+    EXPECT_NE(flagged.out.find("unknown build; e-mail not confirmed"), std::string::npos);
+    std::string firstId = std::to_string(first.id);
+    EXPECT_EQ(run({"scores", "approve", firstId}).out, "score " + firstId + " listed\n");
+    EXPECT_EQ(run({"scores", "reject", std::to_string(second.id)}).exitCode, 0);
+    EXPECT_EQ(lines(run({"scores", "list", "--flagged"}).out), 1u);
+    CommandResult all = run({"scores", "list"});
+    EXPECT_NE(all.out.find(firstId + "\tlisted\t700\t"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("\trejected\t800\t"), std::string::npos) << all.out;
+    EXPECT_EQ(run({"scores", "approve", "999"}).exitCode, 1);
+}
+
+TEST_P(OperatorCommandsTest, CompetitionsAndTheOutbox) {
+    CommandResult created =
+        run({"competition", "new", "Vårtävlingen", "--start", "2027-03-01", "--end", "2027-05-31"});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    EXPECT_EQ(created.out, "competition 1: 2027-03-01 00:00 UTC to 2027-06-01 00:00 UTC\n");
+    run({"competition", "new", "Kväll", "--start", "2027-06-01T18:00Z", "--end",
+         "2027-06-01T21:30Z"});
+    CommandResult list = run({"competition", "list"});
+    EXPECT_NE(list.out.find("2\t2027-06-01 18:00 UTC\t2027-06-01 21:30 UTC\tKväll\n"),
+              std::string::npos)
+        << list.out;
+
+    ManualClock clock;
+    PortalSettings settings;
+    settings.publicUrl = "https://portal.example";
+    std::unique_ptr<Services> portal = services(clock, settings);
+    portal->registration.signUp({"anna@example.se", "hemligt123", "Anna"});
+    CommandResult outbox = run({"outbox", "list"});
+    EXPECT_NE(outbox.out.find("To: anna@example.se\n"), std::string::npos) << outbox.out;
+    EXPECT_NE(outbox.out.find("Subject: Bekräfta din e-mailadress\n"), std::string::npos);
+    EXPECT_NE(outbox.out.find("https://portal.example/confirm?token="), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OperatorCommandsTest,
+                         ::testing::Values(Engine::sqlite, Engine::postgresql), engineName);
+
+}  // namespace
+}  // namespace tankrusch::portal::testing

@@ -1,0 +1,60 @@
+// The tankrusch-portal program run by the tests: one command to completion, or `serve` on a
+// free port of 127.0.0.1 for as long as the object lives. The child sees none of the
+// portal's settings of the test's own environment, only the ones a test passes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tankrusch::portal::testing {
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// "NAME=value" entries added to the child's environment.
+using ExtraEnvironment = std::vector<std::string>;
+
+CommandResult runPortalCommand(const std::vector<std::string>& args, const std::string& input = "",
+                               const ExtraEnvironment& environment = {});
+
+class ServingPortal {
+  public:
+    // Starts `serve --port 0` with the arguments and waits for its "listening on" line.
+    // Throws std::runtime_error with the program's output when it does not start.
+    ServingPortal(const std::vector<std::string>& args, const ExtraEnvironment& environment = {});
+    ~ServingPortal();
+
+    ServingPortal(const ServingPortal&) = delete;
+    ServingPortal& operator=(const ServingPortal&) = delete;
+
+    int port() const { return listeningPort; }
+    // Everything the program wrote to stderr so far (its access log).
+    std::string log();
+    // Waits until the log has a line containing `text`; false after a few seconds without.
+    bool waitForLog(const std::string& text);
+
+  private:
+    void readLog(int fd);
+
+    pid_t child = -1;
+    int listeningPort = 0;
+    std::thread reader;
+    std::mutex lock;
+    std::condition_variable grown;
+    std::string text;
+    bool ended = false;
+};
+
+// Sends raw bytes (a request with "Connection: close") to 127.0.0.1:port and returns
+// everything the server answers until it closes the connection (or a few seconds pass).
+std::string rawExchange(int port, const std::string& request);
+
+}  // namespace tankrusch::portal::testing

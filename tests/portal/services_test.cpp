@@ -1,0 +1,282 @@
+// The services the web pages and the operator commands use, on each engine.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+
+#include "test_portal.h"
+
+namespace tankrusch::portal::testing {
+namespace {
+
+class ServicesTest : public ::testing::TestWithParam<Engine> {
+  protected:
+    ServicesTest() : portal(GetParam()), services(*portal.services) {}
+
+    // The token of the link in the newest mail of the outbox.
+    std::string tokenOfLastMail() {
+        std::vector<OutboxEntry> mails = services.outbox.list();
+        if (mails.empty()) return "";
+        std::smatch found;
+        std::regex link("token=([A-Za-z0-9_-]+)");
+        if (!std::regex_search(mails.front().mail.body, found, link)) return "";
+        return found[1];
+    }
+
+    ScoreFacts facts(std::int32_t score, bool fromKnownBuild = true) {
+        ScoreFacts f;
+        f.score = score;
+        f.playTime = 600'000;
+        f.processor = "CPU UNKNOWN";
+        f.programChecksum = fromKnownBuild ? 11 : 12;
+        f.programSize = 22;
+        f.consistent = true;
+        return f;
+    }
+
+    TestPortal portal;
+    Services& services;
+};
+
+TEST_P(ServicesTest, NewAccountFieldsAreChecked) {
+    struct Case {
+        const char* name;
+        NewAccount account;
+        AccountProblem problem;
+    };
+    const Case cases[] = {
+        {"fine", {"anna@example.se", "hemligt123", "Anna", "Bertil"}, AccountProblem::none},
+        {"Latin-1 letters", {"åsa@example.se", "blåbär123", "Åsa"}, AccountProblem::none},
+        {"no @", {"anna.example.se", "hemligt123", "Anna"}, AccountProblem::badEmail},
+        {"two @", {"a@b@example.se", "hemligt123", "Anna"}, AccountProblem::badEmail},
+        {"65 bytes",
+         {std::string(54, 'a') + "@example.se", "hemligt123", "A"},
+         AccountProblem::badEmail},
+        {"not Latin-1", {"anna@exämple.se\u20ac", "hemligt123", "A"}, AccountProblem::badEmail},
+        {"blank", {"an na@example.se", "hemligt123", "A"}, AccountProblem::badEmail},
+        {"short password", {"b@example.se", "kort", "A"}, AccountProblem::badPassword},
+        {"17 characters", {"b@example.se", std::string(17, 'x'), "A"}, AccountProblem::badPassword},
+        {"16 characters with å", {"b@example.se", "åååååååååååååååå", "A"}, AccountProblem::none},
+        {"password not Latin-1",
+         {"c@example.se", "hemligt\u20ac123", "A"},
+         AccountProblem::badPassword},
+        {"no name", {"d@example.se", "hemligt123", ""}, AccountProblem::badDisplayName},
+        {"blank name", {"d@example.se", "hemligt123", "   "}, AccountProblem::badDisplayName},
+        {"name with a line end",
+         {"d@example.se", "hemligt123", "A\nB"},
+         AccountProblem::badDisplayName},
+        {"taken, other case",
+         {"ANNA@example.se", "hemligt123", "Anna 2"},
+         AccountProblem::emailTaken},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(services.accounts.create(c.account).problem, c.problem) << c.name;
+    }
+    EXPECT_EQ(services.accounts.list().size(), 3u);
+}
+
+TEST_P(ServicesTest, PasswordIsKeptOnlyAsAnArgon2idHash) {
+    portal.addAccount("anna@example.se", "hemligt123");
+    std::string hash;
+    auto sql = portal.database->lease();
+    *sql << "SELECT password_hash FROM accounts", soci::into(hash);
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+    EXPECT_EQ(hash.find("hemligt123"), std::string::npos);
+}
+
+TEST_P(ServicesTest, LoginTellsUnknownFromWrongPassword) {
+    portal.addAccount("anna@example.se", "hemligt123");
+    EXPECT_EQ(services.accounts.login("anna@example.se", "hemligt123").result, LoginResult::ok);
+    EXPECT_EQ(services.accounts.login("ANNA@EXAMPLE.SE", "hemligt123").result, LoginResult::ok);
+    EXPECT_EQ(services.accounts.login("anna@example.se", "Hemligt123").result,
+              LoginResult::wrongPassword);
+    EXPECT_EQ(services.accounts.login("bertil@example.se", "hemligt123").result,
+              LoginResult::unknownAccount);
+    services.accounts.setDisabled("anna@example.se", true);
+    EXPECT_EQ(services.accounts.login("anna@example.se", "hemligt123").result,
+              LoginResult::unknownAccount);
+}
+
+TEST_P(ServicesTest, TokensAreSingleUseExpiringAndForOnePurpose) {
+    long long id = portal.addAccount("anna@example.se", "hemligt123").id;
+    TokenStore& tokens = services.tokens;
+    std::string token = tokens.issue(id, TokenPurpose::resetPassword, 3600);
+    EXPECT_EQ(token.size(), 43u);
+    EXPECT_NE(token, tokens.issue(id, TokenPurpose::resetPassword, 3600));
+    EXPECT_FALSE(tokens.consume(token, TokenPurpose::confirmEmail)) << "other purpose";
+    EXPECT_EQ(tokens.consume(token, TokenPurpose::resetPassword), id);
+    EXPECT_FALSE(tokens.consume(token, TokenPurpose::resetPassword)) << "used";
+    std::string expiring = tokens.issue(id, TokenPurpose::confirmEmail, 60);
+    portal.clock.time += 60;
+    EXPECT_FALSE(tokens.consume(expiring, TokenPurpose::confirmEmail)) << "expired";
+    EXPECT_FALSE(tokens.consume("made-up", TokenPurpose::confirmEmail));
+}
+
+TEST_P(ServicesTest, SignUpConfirmationListsTheScoresThatWaitedForIt) {
+    Registration& registration = services.registration;
+    CreatedAccount created =
+        registration.signUp({"anna@example.se", "hemligt123", "Anna", "Bertil", true});
+    ASSERT_EQ(created.problem, AccountProblem::none);
+    Account anna = services.accounts.find(created.id).value();
+    EXPECT_FALSE(anna.confirmed) << "sign-up never confirms by itself";
+
+    std::vector<OutboxEntry> mails = services.outbox.list();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].mail.recipient, "anna@example.se");
+    EXPECT_NE(mails[0].mail.body.find("https://portal.example/confirm?token="), std::string::npos);
+
+    services.builds.add(11, 22, "1.0");
+    RecordedScore waiting = services.scores.record(anna, facts(500));
+    EXPECT_EQ(waiting.state, ScoreState::flagged);
+    RecordedScore tampered = services.scores.record(anna, facts(-600));
+
+    std::string token = tokenOfLastMail();
+    EXPECT_TRUE(registration.confirm(token));
+    EXPECT_FALSE(registration.confirm(token)) << "a link confirms once";
+    EXPECT_TRUE(services.accounts.find(created.id)->confirmed);
+    EXPECT_EQ(services.scores.find(waiting.id)->state, ScoreState::listed);
+    EXPECT_EQ(services.scores.find(tampered.id)->state, ScoreState::flagged);
+}
+
+TEST_P(ServicesTest, ConfirmationAndResetMailsGoOnlyToWhoCanUseThem) {
+    portal.addAccount("anna@example.se", "hemligt123", true);
+    services.registration.resendConfirmation("anna@example.se");  // confirmed already
+    services.registration.resendConfirmation("nobody@example.se");
+    services.registration.requestReset("nobody@example.se");
+    EXPECT_TRUE(services.outbox.list().empty());
+    services.accounts.setDisabled("anna@example.se", true);
+    services.registration.requestReset("anna@example.se");
+    EXPECT_TRUE(services.outbox.list().empty());
+}
+
+TEST_P(ServicesTest, ResetSetsANewPasswordOnce) {
+    portal.addAccount("anna@example.se", "hemligt123");
+    services.registration.requestReset("Anna@example.se");
+    std::string token = tokenOfLastMail();
+    ASSERT_FALSE(token.empty());
+    Registration& registration = services.registration;
+    EXPECT_EQ(registration.resetPassword(token, "kort"), ResetResult::badPassword);
+    EXPECT_EQ(registration.resetPassword(token, "nyttlösen1"), ResetResult::done)
+        << "a rejected password does not use up the link";
+    EXPECT_EQ(registration.resetPassword(token, "nyttlösen2"), ResetResult::badToken);
+    EXPECT_EQ(services.accounts.login("anna@example.se", "nyttlösen1").result, LoginResult::ok);
+    EXPECT_EQ(services.accounts.login("anna@example.se", "hemligt123").result,
+              LoginResult::wrongPassword);
+}
+
+TEST_P(ServicesTest, CompetitionListsEachAccountsBestListedScoreOfItsPeriod) {
+    services.builds.add(11, 22, "1.0");
+    Account anna = portal.addAccount("anna@example.se", "hemligt123");
+    Account bertil = portal.addAccount("bertil@example.se", "hemligt123");
+    Account cecilia = portal.addAccount("cecilia@example.se", "hemligt123");
+    long long start = portal.clock.time;
+    long long past = services.competitions.create("Höst", start - 1000, start).value();
+    long long now = services.competitions.create("Vinter", start, start + 1000).value();
+
+    // The submission time decides the competition.
+    portal.clock.time = start - 10;
+    services.scores.record(bertil, facts(700));
+    portal.clock.time = start;
+    services.scores.record(anna, facts(9999));
+    services.scores.record(anna, facts(300));
+    portal.clock.time = start + 5;
+    services.scores.record(bertil, facts(500));
+    services.scores.record(cecilia, facts(500));         // same score, later
+    services.scores.record(cecilia, facts(800, false));  // flagged: unknown build
+    RecordedScore rejected = services.scores.record(anna, facts(900));
+    services.scores.reject(rejected.id);
+    portal.clock.time = start + 1000;  // the end is not in the period
+    services.scores.record(cecilia, facts(5000));
+
+    std::vector<Standing> table = services.competitions.standings(now);
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0].displayName, "Spelare anna@example.se");
+    EXPECT_EQ(table[0].score, 9999);
+    EXPECT_EQ(table[1].displayName, "Spelare bertil@example.se");
+    EXPECT_EQ(table[1].score, 500);
+    EXPECT_EQ(table[2].displayName, "Spelare cecilia@example.se");
+    EXPECT_EQ(table[2].rank, 3);
+
+    std::vector<Standing> autumn = services.competitions.standings(past);
+    ASSERT_EQ(autumn.size(), 1u);
+    EXPECT_EQ(autumn[0].score, 700);
+
+    EXPECT_EQ(services.competitions.current()->id, now) << "after both ended, the latest";
+    portal.clock.time = start - 1;
+    EXPECT_EQ(services.competitions.current()->id, past);
+    EXPECT_FALSE(services.competitions.create("Baklänges", start, start));
+}
+
+TEST_P(ServicesTest, BestScoreIsTheAccountsHighestListedScoreOfThePeriod) {
+    services.builds.add(11, 22, "1.0");
+    Account anna = portal.addAccount("anna@example.se", "hemligt123");
+    long long start = portal.clock.time;
+    long long past = services.competitions.create("Höst", start - 1000, start).value();
+    long long now = services.competitions.create("Vinter", start, start + 1000).value();
+    services.scores.record(anna, facts(400));
+    services.scores.record(anna, facts(800, false));  // flagged: unknown build
+    services.scores.record(anna, facts(600));
+
+    EXPECT_EQ(services.competitions.bestScore(now, anna.id), 600);
+    EXPECT_EQ(services.competitions.bestScore(past, anna.id), std::nullopt);
+    EXPECT_EQ(services.competitions.bestScore(now + past, anna.id), std::nullopt)
+        << "no such competition";
+}
+
+TEST_P(ServicesTest, ApprovedFlaggedScoreJoinsTheList) {
+    Account anna = portal.addAccount("anna@example.se", "hemligt123");
+    long long id =
+        services.competitions.create("V", portal.clock.time, portal.clock.time + 9).value();
+    RecordedScore flagged = services.scores.record(anna, facts(400, false));
+    EXPECT_TRUE(services.competitions.standings(id).empty());
+    EXPECT_TRUE(services.scores.approve(flagged.id));
+    EXPECT_EQ(services.competitions.standings(id).size(), 1u);
+    EXPECT_FALSE(services.scores.approve(flagged.id + 100));
+}
+
+TEST_P(ServicesTest, RateLimitCountsAreSharedThroughTheDatabase) {
+    // A second set of services over the same database stands for a second portal process.
+    Services other(*portal.database, portal.clock, portal.settings);
+    RateRule rule{"test", 3, 60};
+    EXPECT_TRUE(services.limits.allow(rule, "192.0.2.1"));
+    EXPECT_TRUE(other.limits.allow(rule, "192.0.2.1"));
+    EXPECT_TRUE(services.limits.allow(rule, "192.0.2.1"));
+    EXPECT_FALSE(other.limits.allow(rule, "192.0.2.1"));
+    EXPECT_TRUE(other.limits.allow(rule, "192.0.2.9"));
+}
+
+TEST_P(ServicesTest, BuildsAreKnownByTheirFacts) {
+    long long id = services.builds.add(11, 22, "1.0");
+    EXPECT_EQ(services.builds.add(11, 22, "again"), id);
+    EXPECT_TRUE(services.builds.known(11, 22));
+    EXPECT_FALSE(services.builds.known(11, 23));
+    EXPECT_TRUE(services.builds.remove(id));
+    EXPECT_FALSE(services.builds.known(11, 22));
+    EXPECT_FALSE(services.builds.remove(id));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServicesTest,
+                         ::testing::Values(Engine::sqlite, Engine::postgresql), engineName);
+
+TEST(ProgramFileFacts, AreTheCrc32AndSizeOfTheFile) {
+    std::string path = ::testing::TempDir() + "/program-facts-test";
+    std::ofstream(path) << "123456789";
+    std::optional<FileFacts> facts = programFileFactsOf(path);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->checksum, 3421780262u);
+    EXPECT_EQ(facts->size, 9u);
+    std::remove(path.c_str());
+    EXPECT_FALSE(programFileFactsOf(path));
+}
+
+TEST(PlausibleScoreLimit, FollowsThePlayTime) {
+    EXPECT_EQ(plausibleScoreLimit(0), 2 * 1311);
+    EXPECT_EQ(plausibleScoreLimit(1000), 52 * 1311);
+    EXPECT_EQ(plausibleScoreLimit(-1), 0);
+    // A long game stays within 64 bits.
+    EXPECT_GT(plausibleScoreLimit(INT32_MAX), 0);
+}
+
+}  // namespace
+}  // namespace tankrusch::portal::testing

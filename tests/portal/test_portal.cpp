@@ -1,0 +1,79 @@
+#include "test_portal.h"
+
+#include "portal/store/migrations.h"
+#include "postgres_server.h"
+
+namespace tankrusch::portal::testing {
+
+namespace {
+
+// Answers nothing: buildBody() only measures facts and writes the form.
+class NoTransport final : public HttpTransport {
+  public:
+    LoadResult load() override { return {}; }
+    HttpOutcome post(const HttpEndpoint&, const HttpForm&, std::size_t) override { return {}; }
+};
+
+}  // namespace
+
+FieldKey testFieldKey() {
+    return fieldKeyFromHex(TANKRUSCH_TEST_FIELD_KEY).value();
+}
+
+std::unique_ptr<Database> makeTestDatabase(Engine engine) {
+    DatabaseUrl url{Engine::sqlite, ":memory:"};
+    if (engine == Engine::postgresql) {
+        url = parseDatabaseUrl(PostgresServer::shared().createDatabase()).value();
+    }
+    auto database = std::make_unique<Database>(url, 4);
+    migrate(*database, 1'700'000'000);
+    return database;
+}
+
+std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::sqlite ? "SQLite" : "PostgreSQL";
+}
+
+TestPortal::TestPortal(Engine engine) {
+    settings.fieldKey = testFieldKey();
+    settings.hashCost = HashCost::minimum();
+    settings.publicUrl = "https://portal.example";
+    database = makeTestDatabase(engine);
+    services = std::make_unique<Services>(*database, clock, settings);
+}
+
+Account TestPortal::addAccount(const std::string& email, const std::string& password,
+                               bool confirmed) {
+    CreatedAccount created =
+        services->accounts.create({email, password, "Spelare " + email, "", confirmed});
+    EXPECT_EQ(created.problem, AccountProblem::none) << email;
+    return services->accounts.find(created.id).value();
+}
+
+std::vector<std::uint8_t> gameProgramBytes() {
+    std::vector<std::uint8_t> bytes(5000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    return bytes;
+}
+
+FixedSystemFacts fastSystemFacts(bool programReadable) {
+    FixedSystemFacts system;
+    system.stepMillis = 400;  // a few readings a second: the speed count takes no time
+    if (programReadable) system.files[system.programPath] = gameProgramBytes();
+    return system;
+}
+
+std::string gameBody(const GameSubmission& submission) {
+    FixedSystemFacts system = fastSystemFacts(submission.programReadable);
+    ClientFacts facts(system);
+    NoTransport transport;
+    Submission client(transport, facts, PortalEndpoint{"http", "127.0.0.1", 80}, testFieldKey());
+    HighScoreRecord record;
+    record.userName = submission.userName;
+    record.password = submission.password;
+    record.highScore = submission.tampered ? -submission.score : submission.score;
+    record.playTime = submission.playTime;
+    return client.buildBody(record);
+}
+
+}  // namespace tankrusch::portal::testing

@@ -1,0 +1,64 @@
+// What the portal tests share: a portal's services over a fresh database of either engine,
+// a clock the test sets, and submissions made by the game's own protocol code.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/headless/fixed_system_facts.h"
+#include "portal/service/services.h"
+
+namespace tankrusch::portal::testing {
+
+class ManualClock final : public WallClock {
+  public:
+    long long now() override { return time; }
+    long long time = 1'800'000'000;  // some day in 2027
+};
+
+// The test key of the build, which the game of this build uses too.
+FieldKey testFieldKey();
+
+// A fresh database at the latest schema: a private in-memory SQLite, or a new database on
+// the test's PostgreSQL server.
+std::unique_ptr<Database> makeTestDatabase(Engine engine);
+
+// For parameterised test names: "SQLite", "PostgreSQL".
+std::string engineName(const ::testing::TestParamInfo<Engine>& info);
+
+struct TestPortal {
+    explicit TestPortal(Engine engine);
+
+    ManualClock clock;
+    PortalSettings settings;
+    std::unique_ptr<Database> database;
+    std::unique_ptr<Services> services;
+
+    // A confirmed account.
+    Account addAccount(const std::string& email, const std::string& password,
+                       bool confirmed = true);
+};
+
+// The bytes the test's game program file holds, and its facts as registered builds use.
+std::vector<std::uint8_t> gameProgramBytes();
+
+// What the game's client sends for one submission.
+struct GameSubmission {
+    std::string userName;  // Latin-1
+    std::string password;
+    std::int32_t score = 1230;
+    std::int32_t playTime = 60'000;
+    bool tampered = false;
+    bool programReadable = true;
+};
+
+// The form body the game's Submission builds for it, with the test key.
+std::string gameBody(const GameSubmission& submission);
+
+// A client facts source that measures quickly and reads gameProgramBytes() as its program.
+FixedSystemFacts fastSystemFacts(bool programReadable = true);
+
+}  // namespace tankrusch::portal::testing

@@ -1,0 +1,465 @@
+#!/usr/bin/env python3
+"""The portal's pages in a real browser: headless Chromium driven by Selenium against
+tankrusch-portal on SQLite. Every page is saved as a screenshot in the output folder.
+
+    pages_test.py --portal PROGRAM --output FOLDER [--field-key HEX] [unittest options]
+"""
+
+import argparse
+import html.parser
+import json
+import re
+import shutil
+import sys
+import time
+import unittest
+import urllib.parse
+
+from selenium.webdriver.common.by import By
+
+import harness
+import submission
+
+ARGS = None
+PASSWORD = "hemligt123"
+
+
+def day(offset):
+    """The date `offset` days from today, as the operator commands take it."""
+    return time.strftime("%Y-%m-%d", time.gmtime(time.time() + offset * 86400))
+
+
+MAIL_HEAD = re.compile(r"^Mail \d+, .*\nTo: (.*)\nSubject: (.*)\n(?:Not sent: .*\n)?\n",
+                       re.MULTILINE)
+
+
+def outbox(listing):
+    """The mails of `outbox list`, newest first, as dicts of recipient, subject and body."""
+    heads = list(MAIL_HEAD.finditer(listing))
+    mails = []
+    for head, following in zip(heads, heads[1:] + [None]):
+        body = listing[head.end():following.start() if following else len(listing)]
+        mails.append({"recipient": head.group(1), "subject": head.group(2), "body": body})
+    return mails
+
+
+class Structure(html.parser.HTMLParser):
+    """A page's markup checked the strict way: a doctype, every element closed in order,
+    ids unique, every label naming a field, nothing run or fetched from the page itself."""
+
+    VOID = {"meta", "link", "input", "br", "img", "hr", "source", "wbr", "area", "base", "col"}
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.open = []
+        self.problems = []
+        self.ids = set()
+        self.label_targets = []
+        self.doctype = False
+        self.lang = None
+
+    def handle_decl(self, decl):
+        self.doctype = self.doctype or decl.lower() == "doctype html"
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag == "html":
+            self.lang = attrs.get("lang")
+        if tag in ("script", "iframe", "object", "embed", "style"):
+            self.problems.append(f"<{tag}> in the page")
+        if any(name.startswith("on") for name in attrs):
+            self.problems.append(f"an event handler on <{tag}>")
+        for name in ("src", "href", "action"):
+            if re.match(r"^(https?:)?//", attrs.get(name) or "") and tag != "a":
+                self.problems.append(f"<{tag} {name}> fetches from elsewhere")
+        if "id" in attrs:
+            if attrs["id"] in self.ids:
+                self.problems.append(f"id {attrs['id']} twice")
+            self.ids.add(attrs["id"])
+        if tag == "label" and "for" in attrs:
+            self.label_targets.append(attrs["for"])
+        if tag not in self.VOID:
+            self.open.append(tag)
+
+    def handle_endtag(self, tag):
+        if tag in self.VOID:
+            return
+        if not self.open or self.open[-1] != tag:
+            self.problems.append(f"</{tag}> closes <{self.open[-1] if self.open else '-'}>")
+            if tag in self.open:
+                while self.open and self.open.pop() != tag:
+                    pass
+        else:
+            self.open.pop()
+
+    def check(self, markup):
+        self.feed(markup)
+        self.close()
+        problems = list(self.problems)
+        if not self.doctype:
+            problems.append("no <!DOCTYPE html>")
+        if self.lang != "sv":
+            problems.append(f"lang is {self.lang!r}")
+        if self.open:
+            problems.append(f"unclosed {self.open}")
+        problems += [f"label for missing #{t}" for t in self.label_targets if t not in self.ids]
+        return problems
+
+
+class PortalPages(unittest.TestCase):
+    """One browser for the whole class, a fresh portal and database for every test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.browser = harness.Browser(ARGS.output)
+        cls.driver = cls.browser.driver
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+
+    def setUp(self):
+        folder = f"{ARGS.output}/{self._testMethodName}"
+        shutil.rmtree(folder, ignore_errors=True)  # the database of an earlier run
+        self.portal = harness.Portal(ARGS.portal, folder, ARGS.field_key, game_version=4)
+        self.portal.env["TANKRUSCH_PORTAL_VERSION_NOTE"] = (
+            "Version 4 har en ny bana.\n\nDen gamla versionen kan inte längre registrera poäng.")
+        self.portal.env["TANKRUSCH_PORTAL_DOWNLOAD_URL"] = "https://spel.example/tankrusch/"
+        self.portal.start()
+        self.addCleanup(self.portal.stop)
+        self.addCleanup(self.dump_log_on_failure)
+        self.portal.run("competition", "new", "Vintertävlingen", "--start", day(-1),
+                        "--end", day(30))
+        # A registered build: the facts every test submission reports.
+        self.program = f"{folder}/tankrusch-build"
+        with open(self.program, "wb") as f:
+            f.write(b"a game build for the tests\n" * 100)
+        self.portal.run("builds", "add", self.program)
+        self.crc, self.size = submission.program_facts(self.program)
+
+    def dump_log_on_failure(self):
+        outcome = getattr(self, "_outcome", None)
+        errors = getattr(getattr(outcome, "result", None), "errors", []) + \
+            getattr(getattr(outcome, "result", None), "failures", [])
+        if any(test is self for test, _ in errors):
+            print(f"--- portal log of {self._testMethodName}:\n{self.portal.log()[-4000:]}")
+
+    # --- helpers ---
+
+    def open(self, path, screenshot=None):
+        """Opens the page in the browser, after checking its markup as the server sends it."""
+        status, markup = self.portal.get(path)
+        self.assertEqual(Structure().check(markup), [], f"markup of {path}")
+        self.browser.open(self.portal.url(path), screenshot)
+
+    def fill(self, **fields):
+        for name, value in fields.items():
+            element = self.driver.find_element(By.ID, name)
+            element.clear()
+            element.send_keys(value)
+
+    def submit(self, screenshot=None):
+        """Sends the page's form and waits for the answer page."""
+        self.browser.click_and_wait(
+            self.driver.find_element(By.CSS_SELECTOR, "main form button[type=submit]"))
+        if screenshot:
+            self.browser.screenshot(screenshot)
+
+    def heading(self):
+        return self.driver.find_element(By.TAG_NAME, "h1").text
+
+    def errors(self):
+        """The error texts beside the fields, by field id."""
+        return {e.get_attribute("id").removesuffix("-fel"): e.text
+                for e in self.driver.find_elements(By.CSS_SELECTOR, "p.fel")}
+
+    def sign_up(self, email, name, referrer="", screenshot=None):
+        self.open("/reg3.htm", screenshot)
+        self.fill(email=email, password=PASSWORD, password2=PASSWORD, name=name,
+                  referrer=referrer)
+        self.driver.find_element(By.ID, "rules").click()
+        self.submit()
+
+    def mails_to(self, address):
+        """The outbox's mails to the address, oldest first."""
+        mails = [m for m in outbox(self.portal.run("outbox", "list"))
+                 if m["recipient"] == address]
+        return list(reversed(mails))
+
+    def link_in_last_mail(self, address, path):
+        mails = self.mails_to(address)
+        self.assertTrue(mails, f"a mail to {address}")
+        found = re.search(re.escape(self.portal.url(path)) + r"\?token=[A-Za-z0-9_-]+",
+                          mails[-1]["body"])
+        self.assertIsNotNone(found, mails[-1]["body"])
+        return found.group(0)
+
+    def confirm(self, address, screenshot=None):
+        self.browser.open(self.link_in_last_mail(address, "/confirm"), screenshot)
+        self.submit()
+        self.assertEqual(self.heading(), "Tack! Din adress är bekräftad")
+
+    def log_score(self, email, password, score, time_ms=240000):
+        """A score logged in the way the game does it; the portal's reply status."""
+        body = submission.body(ARGS.field_key, email, password, score, time_ms,
+                               program_crc=self.crc, program_size=self.size)
+        status, reply = self.portal.post("/r0002.asp", body)
+        self.assertEqual(status, 200, reply)
+        return reply.split("\r\n")[0]
+
+    def list_rows(self):
+        return [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
+                for row in self.driver.find_elements(By.CSS_SELECTOR, "table.lista tbody tr")]
+
+    # --- the tests ---
+
+    def test_sign_up_confirm_log_a_score_and_find_it_on_the_list(self):
+        self.open("/", "index-empty")
+        self.assertEqual(self.heading(), "Vintertävlingen")
+        self.sign_up("kalle@example.se", "Kalle Anka", "Musse Pigg", screenshot="reg3")
+        self.browser.screenshot("reg3-done")
+        self.assertEqual(self.heading(), "Tack för din anmälan!")
+        self.assertEqual(self.log_score("kalle@example.se", PASSWORD, 1230), "0",
+                         "an unconfirmed account may send; its score waits")
+        self.open("/")
+        self.assertEqual(self.list_rows(), [], "not listed before the address is confirmed")
+
+        self.confirm("kalle@example.se", screenshot="confirm")
+        self.browser.screenshot("confirm-done")
+        self.assertEqual(self.log_score("kalle@example.se", PASSWORD, 2220), "0")
+        self.sign_up("lisa@example.se", "Lisa")
+        self.confirm("lisa@example.se")
+        self.assertEqual(self.log_score("lisa@example.se", PASSWORD, 1500), "0")
+
+        self.open("/", "index")
+        today = time.strftime("%Y-%m-%d", time.gmtime())
+        self.assertEqual(self.list_rows(), [["1", "Kalle Anka", "2220", today],
+                                            ["2", "Lisa", "1500", today]])
+        self.browser.screenshot("index-phone", width=390)
+        links = {a.text for a in self.driver.find_elements(By.CSS_SELECTOR, "main a")}
+        self.assertTrue({"tävlingsreglerna", "anmäl dig", "Ladda ner Telvo Tankrusch!"} <= links)
+
+        status, body = self.portal.get("/api/scores")
+        self.assertEqual(status, 200)
+        data = json.loads(body)
+        self.assertEqual(data["competition"]["name"], "Vintertävlingen")
+        self.assertEqual([(s["rank"], s["name"], s["score"]) for s in data["scores"]],
+                         [(1, "Kalle Anka", 2220), (2, "Lisa", 1500)])
+
+    def test_past_competitions_stay_selectable(self):
+        self.portal.run("competition", "new", "Hösttävlingen", "--start", day(-90),
+                        "--end", day(-30))
+        self.open("/")
+        self.browser.click_and_wait(self.driver.find_element(By.LINK_TEXT, "Hösttävlingen"))
+        self.assertEqual(self.heading(), "Hösttävlingen")
+        self.assertIn("Avslutad", self.driver.find_element(By.CSS_SELECTOR, "p.period").text)
+        self.browser.screenshot("index-past")
+        self.open("/?competition=9999")
+        self.assertEqual(self.heading(), "Tävlingen finns inte")
+        self.assertEqual(self.portal.get("/api/scores?competition=9999")[0], 404)
+
+    def test_forgotten_password_from_the_game_and_reset_through_the_mail(self):
+        self.portal.run("accounts", "add", "kalle@example.se", "--name", "Kalle", "--confirmed",
+                        stdin=PASSWORD + "\n")
+        self.assertEqual(self.log_score("kalle@example.se", "fel-lösen", 100), "2")
+        # The address as the game writes it: every byte but the unreserved ones encoded.
+        self.open("/getpass.htm?mail=kalle%40example%2Ese", "getpass")
+        email = self.driver.find_element(By.ID, "email")
+        self.assertEqual(email.get_attribute("value"), "kalle@example.se")
+        self.submit("getpass-done")
+        self.assertEqual(self.heading(), "Titta i din mail")
+
+        link = self.link_in_last_mail("kalle@example.se", "/reset")
+        self.browser.open(link, "reset")
+        self.fill(password="nytt-lösen1", password2="nytt-lösen2")
+        self.submit("reset-errors")
+        self.assertEqual(self.errors(), {"password2": "Lösenorden är inte lika."})
+        self.fill(password="nytt-lösen1", password2="nytt-lösen1")
+        self.submit("reset-done")
+        self.assertEqual(self.heading(), "Ditt lösenord är bytt")
+        self.assertEqual(self.log_score("kalle@example.se", "nytt-lösen1", 100), "0")
+        self.assertEqual(self.log_score("kalle@example.se", PASSWORD, 100), "2")
+
+        self.browser.open(link)
+        self.fill(password="tredje-lösen", password2="tredje-lösen")
+        self.submit()
+        self.assertEqual(self.heading(), "Länken fungerar inte", "a reset link works once")
+
+    def test_a_latin1_address_from_the_game_is_decoded(self):
+        self.open("/getpass.htm?mail=k%E4lle%40example.se")
+        self.assertEqual(self.driver.find_element(By.ID, "email").get_attribute("value"),
+                         "källe@example.se")
+
+    def test_no_page_tells_whether_an_address_has_an_account(self):
+        self.portal.run("accounts", "add", "kalle@example.se", "--name", "Kalle", "--confirmed",
+                        stdin=PASSWORD + "\n")
+
+        def answer(path, email, sign_up=False):
+            if sign_up:
+                self.sign_up(email, "Någon")
+            else:
+                self.open(path)
+                self.fill(email=email)
+                self.submit()
+            text = self.driver.find_element(By.TAG_NAME, "main").text
+            return text.replace(email, "ADDRESS")
+
+        for path, sign_up in (("/reg3.htm", True), ("/getpass.htm", False),
+                              ("/reg2.htm", False)):
+            with self.subTest(path):
+                self.assertEqual(answer(path, "kalle@example.se", sign_up),
+                                 answer(path, "okand@example.se", sign_up))
+
+    def test_unknown_account_page_sends_the_confirmation_mail_again(self):
+        self.sign_up("kalle@example.se", "Kalle")
+        self.assertEqual(self.log_score("okand@example.se", PASSWORD, 100), "1")
+        self.open("/reg2.htm", "reg2")
+        self.assertEqual(self.heading(), "Okänt användarnamn")
+        self.assertEqual(self.driver.find_element(By.LINK_TEXT, "Anmäl dig här")
+                         .get_attribute("href"), self.portal.url("/reg3.htm"))
+        self.fill(email="kalle@example.se")
+        self.submit("reg2-done")
+        self.assertEqual(len(self.mails_to("kalle@example.se")), 2)
+        self.confirm("kalle@example.se")
+
+    def test_challenge_a_friend_with_the_best_score(self):
+        self.portal.run("accounts", "add", "kalle@example.se", "--name", "Kalle Anka",
+                        "--confirmed", stdin=PASSWORD + "\n")
+        self.open("/index2.htm", "index2")
+        self.fill(email="kalle@example.se", password=PASSWORD, friend="van@example.se")
+        self.submit()
+        self.assertIn("ingen poäng i topplistan", self.errors()["formular"])
+
+        self.assertEqual(self.log_score("kalle@example.se", PASSWORD, 3330), "0")
+        self.fill(password=PASSWORD)
+        self.submit("index2-done")
+        self.assertEqual(self.heading(), "Utmaningen är skickad")
+        mails = self.mails_to("van@example.se")
+        self.assertEqual(len(mails), 1)
+        self.assertIn("Kalle Anka", mails[0]["subject"])
+        self.assertIn("3330", mails[0]["body"])
+        self.assertIn("https://spel.example/tankrusch/", mails[0]["body"])
+
+        # Challenges are limited: a burst ends on the page that says to wait.
+        for _ in range(12):
+            self.open("/index2.htm")
+            self.fill(email="kalle@example.se", password=PASSWORD, friend="van@example.se")
+            self.submit()
+            if self.heading() == "Vänta en stund":
+                break
+        self.assertEqual(self.heading(), "Vänta en stund")
+        self.assertLessEqual(len(self.mails_to("van@example.se")), 10)
+
+    def test_every_form_shows_its_errors_beside_the_fields(self):
+        self.portal.run("accounts", "add", "kalle@example.se", "--name", "Kalle", "--confirmed",
+                        stdin=PASSWORD + "\n")
+        cases = [
+            ("/reg3.htm", {}, {"email", "password", "name", "rules"}),
+            ("/reg3.htm", {"email": "a@b.se", "password": "långt-lösen",
+                           "password2": "annat-lösen", "name": "   "},
+             {"password2", "name", "rules"}),
+            ("/reg3.htm", {"email": "inte-en-adress", "password": "kort", "password2": "kort",
+                           "name": "Kalle"}, {"email", "password", "rules"}),
+            ("/reg2.htm", {}, {"email"}),
+            ("/getpass.htm", {"email": "a@@b"}, {"email"}),
+            ("/reset?token=x", {"password": "kort", "password2": "kort"}, {"password"}),
+            ("/index2.htm", {}, {"email", "password", "friend"}),
+            ("/index2.htm", {"email": "kalle@example.se", "password": "fel-lösen",
+                             "friend": "van@example.se"}, {"password"}),
+            ("/index2.htm", {"email": "kalle@example.se", "password": PASSWORD,
+                             "friend": "KALLE@example.se"}, {"friend"}),
+        ]
+        for number, (path, fields, expected) in enumerate(cases):
+            with self.subTest(path=path, fields=fields):
+                self.open(path)
+                self.fill(**fields)
+                self.submit(f"errors-{number}" if number in (0, 6) else None)
+                errors = self.errors()
+                self.assertEqual(set(errors), expected)
+                self.assertTrue(all(errors.values()), "each error says what is wrong")
+
+    def test_a_form_without_its_token_is_refused(self):
+        for path in ("/reg3.htm", "/reg2.htm", "/getpass.htm", "/index2.htm", "/reset",
+                     "/confirm"):
+            with self.subTest(path):
+                status, page = self.portal.post(path, "email=kalle%40example.se&csrf=forged")
+                self.assertEqual(status, 400)
+                self.assertIn("Formuläret hade gått ut", page)
+        self.assertEqual(self.mails_to("kalle@example.se"), [])
+
+    def test_html_in_every_field_is_shown_as_text(self):
+        attacks = {
+            "email": '"><script>document.title="x"</script>@example.se',
+            "name": '<script>document.title="x"</script><b>',
+            "referrer": '"><img src=x onerror="document.title=1">',
+        }
+        self.open("/reg3.htm")
+        self.fill(email=attacks["email"], password="a", password2="b", name=attacks["name"],
+                  referrer=attacks["referrer"])
+        self.submit("injection-form")
+        for name, attack in attacks.items():
+            with self.subTest(name):
+                self.assertEqual(self.driver.find_element(By.ID, name).get_attribute("value"),
+                                 attack)
+        self.assert_inert()
+
+        self.open("/getpass.htm?mail=" + urllib.parse.quote(attacks["email"]))
+        self.assertEqual(self.driver.find_element(By.ID, "email").get_attribute("value"),
+                         attacks["email"])
+        self.assert_inert()
+        self.open("/reset?token=" + urllib.parse.quote('"><script>x</script>'))
+        self.assert_inert()
+
+        # A display name made of markup, on the list.
+        self.sign_up("kalle@example.se", attacks["name"], attacks["referrer"])
+        self.confirm("kalle@example.se")
+        self.assertEqual(self.log_score("kalle@example.se", PASSWORD, 990), "0")
+        self.open("/", "injection-list")
+        self.assertEqual(self.list_rows()[0][1], attacks["name"])
+        self.assert_inert()
+        status, body = self.portal.get("/api/scores")
+        self.assertEqual(json.loads(body)["scores"][0]["name"], attacks["name"])
+
+    def assert_inert(self):
+        self.assertNotEqual(self.driver.title, "x")
+        self.assertNotEqual(self.driver.title, "1")
+        self.assertEqual(self.driver.find_elements(By.TAG_NAME, "script"), [])
+        self.assertEqual(self.driver.find_elements(By.TAG_NAME, "img"), [])
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "main b"), [])
+
+    def test_version_page_and_rules(self):
+        self.open("/version.htm?gameid=4", "version")
+        self.assertEqual(self.heading(), "Det finns en ny version av spelet")
+        text = self.driver.find_element(By.TAG_NAME, "main").text
+        self.assertIn("version 4", text)
+        self.assertIn("Version 4 har en ny bana.", text)
+        self.assertEqual(self.driver.find_element(By.LINK_TEXT, "Ladda ner den nya versionen")
+                         .get_attribute("href"), "https://spel.example/tankrusch/")
+        self.open("/regler.htm", "rules")
+        self.assertEqual(self.heading(), "Tävlingsregler")
+
+    def test_headers_and_cookies(self):
+        import urllib.request
+        with urllib.request.urlopen(self.portal.url("/reg3.htm"), timeout=10) as answer:
+            cookie = answer.headers["Set-Cookie"]
+            self.assertIn("HttpOnly", cookie)
+            self.assertIn("SameSite=Strict", cookie)
+            self.assertIn("default-src 'none'", answer.headers["Content-Security-Policy"])
+            self.assertEqual(answer.headers["Content-Type"], "text/html; charset=utf-8")
+        with urllib.request.urlopen(self.portal.url("/style.css"), timeout=10) as answer:
+            self.assertTrue(answer.headers["Content-Type"].startswith("text/css"))
+            self.assertLess(len(answer.read()), 8000, "one small stylesheet")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--portal", required=True)
+    parser.add_argument("--output", required=True)
+    parser.add_argument("--field-key", default="5A17C3E98B2D064F")
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""The whole system: the game built against a portal on this machine, tankrusch-portal on
+SQLite, the real game played under Xvfb until it is over with a score, the score registered
+through the game's own dialog (after an unknown account and a wrong password), and the
+score found on the portal's list in a real browser.
+
+    xvfb-run -a system_test.py --source DIR --game-build DIR --portal PROGRAM --output DIR
+
+The portal's port is built into the game, so the game is built here for a port that is free
+now: the port of the last build when it still is, so that a second run rebuilds nothing.
+"""
+
+import argparse
+import os
+import pathlib
+import random
+import re
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+import urllib.parse
+
+from selenium.webdriver.common.by import By
+
+import harness
+from game import Game, score_of
+
+ARGS = None
+EMAIL = "spelare@example.se"
+PASSWORD = "hemligt123"
+NAME = "Systemtestaren"
+
+
+def ephemeral_ports():
+    try:
+        low, high = open("/proc/sys/net/ipv4/ip_local_port_range").read().split()
+        return range(int(low), int(high) + 1)
+    except (OSError, ValueError):
+        return range(32768, 61000)
+
+
+def built_port(build):
+    try:
+        cache = (build / "CMakeCache.txt").read_text()
+    except OSError:
+        return None
+    found = re.search(r"^TANKRUSCH_PORTAL_PORT:STRING=(\d+)$", cache, re.MULTILINE)
+    return int(found.group(1)) if found else None
+
+
+def choose_port(build, avoid=()):
+    """The last build's port when it is free, else a free one outside the range the
+    system hands out to outgoing connections (so none of those takes it meanwhile)."""
+    last = built_port(build)
+    if last and last not in avoid and harness.port_is_free(last):
+        return last
+    ephemeral = ephemeral_ports()
+    for _ in range(200):
+        port = random.randint(20000, 32000)
+        if port not in ephemeral and port not in avoid and harness.port_is_free(port):
+            return port
+    raise harness.SetupError("no free port for the portal")
+
+
+def build_game(build, port):
+    """The game for a portal on 127.0.0.1:port, in its own build folder; its path."""
+    configure = ["cmake", "-S", ARGS.source, "-B", str(build), "-G", "Ninja",
+                 "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DBUILD_TESTING=OFF",
+                 "-DTANKRUSCH_BUILD_BENCHMARKS=OFF", f"-DTANKRUSCH_FIELD_KEY={ARGS.field_key}",
+                 "-DTANKRUSCH_PORTAL_HOST=127.0.0.1", f"-DTANKRUSCH_PORTAL_PORT={port}"]
+    for command in (configure, ["cmake", "--build", str(build), "--target", "tankrusch",
+                                "-j", "6"]):
+        done = subprocess.run(command, capture_output=True, text=True)
+        if done.returncode != 0:
+            raise harness.SetupError(f"{' '.join(command[:3])} failed:\n"
+                                     f"{(done.stdout + done.stderr)[-3000:]}")
+    return build / "bin" / "tankrusch"
+
+
+class WholeSystem(unittest.TestCase):
+    def setUp(self):
+        self.output = pathlib.Path(ARGS.output)
+        shutil.rmtree(self.output, ignore_errors=True)  # the database of an earlier run
+        self.output.mkdir(parents=True)
+        build = pathlib.Path(ARGS.game_build)
+        tried = []
+        # The port is free when chosen but may be taken while the game builds: then again.
+        for _ in range(3):
+            port = choose_port(build, tried)
+            tried.append(port)
+            self.program = build_game(build, port)
+            self.portal = harness.Portal(ARGS.portal, self.output / "portal", ARGS.field_key)
+            try:
+                self.portal.start(port)
+                break
+            except harness.SetupError:
+                self.portal.stop()
+                if harness.port_is_free(port):
+                    raise
+        else:
+            raise harness.SetupError(f"the ports {tried} were all taken before the portal ran")
+        self.addCleanup(self.portal.stop)
+        day = lambda offset: time.strftime("%Y-%m-%d", time.gmtime(time.time() + offset * 86400))
+        self.portal.run("competition", "new", "Systemtävlingen", "--start", day(-1), "--end",
+                        day(1))
+        self.portal.run("builds", "add", str(self.program))
+        self.portal.run("accounts", "add", EMAIL, "--name", NAME, "--confirmed",
+                        stdin=PASSWORD + "\n")
+        self.browser = harness.Browser(self.output)
+        self.addCleanup(self.browser.quit)
+
+    def test_a_played_score_is_registered_through_the_game_and_listed(self):
+        game = Game(self.program, self.output / "game")
+        self.addCleanup(game.close)
+        started = time.monotonic()
+        game.play_until_over(300)
+        print(f"the game was over after {time.monotonic() - started:.0f} s", flush=True)
+        game.screenshot(self.output / "game-over.png")
+        question = game.wait_for_window("^Registrera$", 5)
+        game.keys(question, "Return")  # "Ja", the default button
+        dialog = game.wait_for_window("^Registrera din po", 10)
+        score = score_of(game.title(dialog))
+        self.assertGreater(score, 0)
+        time.sleep(0.5)
+
+        def attempt(user, password):
+            # The fields as a player fills them: user name, then the password below it.
+            game.keys(dialog, "shift+Tab", "ctrl+a")
+            game.type(dialog, user)
+            game.keys(dialog, "Tab", "ctrl+a")
+            game.type(dialog, password)
+            game.keys(dialog, "Return")
+
+        game.keys(dialog, "Tab", "Tab", "Tab")  # from OK past "Avbryt" to the password
+        attempt("okand@example.se", PASSWORD)
+        self.assertEqual(game.wait_for_page(1, 30), self.portal.url("/reg2.htm"))
+        game.screenshot(self.output / "game-retry.png")
+
+        attempt(EMAIL, "fel-lösenord")
+        reset_page = game.wait_for_page(2, 30)
+        self.assertEqual(reset_page, self.portal.url(
+            "/getpass.htm?mail=" + urllib.parse.quote(EMAIL, safe="-_.~")))
+
+        attempt(EMAIL, PASSWORD)
+        again = game.wait_for_window("^Spela Igen$", 30)
+        self.assertEqual(game.opened_pages(), [self.portal.url("/reg2.htm"), reset_page],
+                         "an accepted score opens no page")
+        game.keys(again, "Escape")  # "Nej": the program ends
+        self.assertEqual(game.exit_status(10), 0)
+
+        self.browser.open(self.portal.url("/"), "system-list")
+        rows = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
+                for row in self.browser.driver.find_elements(By.CSS_SELECTOR,
+                                                              "table.lista tbody tr")]
+        self.assertEqual([row[1:3] for row in rows], [[NAME, str(score)]],
+                         self.portal.run("scores", "list"))
+
+        # The page the game opened for the wrong password: the address is filled in.
+        self.browser.open(reset_page, "system-getpass")
+        field = self.browser.driver.find_element(By.ID, "email")
+        self.assertEqual(field.get_attribute("value"), EMAIL)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--game-build", required=True)
+    parser.add_argument("--portal", required=True)
+    parser.add_argument("--output", required=True)
+    parser.add_argument("--field-key", default="5A17C3E98B2D064F")
+    ARGS, rest = parser.parse_known_args()
+    if not os.environ.get("DISPLAY"):
+        sys.exit("system_test.py: no X display; run it under xvfb-run -a")
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
