@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test play bench bench-portal asan-test fuzz assets-sheet format clean package package-test
+.PHONY: deps configure build test play bench bench-desktop bench-portal asan-test fuzz assets-sheet format format-check clean package package-test
 
 deps:
 	./scripts/install-deps
@@ -27,9 +27,16 @@ bench: deps build
 	./build/bin/tankrusch-bench-pacing
 	./build/bin/tankrusch-bench-present
 
-# Load on the portal with wrk, on loopback: submissions on SQLite and PostgreSQL, the list page.
+# The portal under load: the submissions benchmark (1, 16 and 64 game clients on SQLite and
+# PostgreSQL, next to the argon2id floor), then wrk on loopback (submissions, the list page).
 bench-portal: deps build
+	./build/bin/tankrusch-bench-portal
 	/usr/bin/python3 bench/portal-load/load.py --portal build/bin/tankrusch-portal
+
+# The real program's CPU share while playing and while minimised, under a virtual X server.
+bench-desktop: deps build
+	xvfb-run -a -s "-screen 0 1024x768x24" bench/desktop/measure-cpu build/bin/tankrusch play 20
+	xvfb-run -a -s "-screen 0 1024x768x24" bench/desktop/measure-cpu build/bin/tankrusch minimised 20
 
 asan-test: deps
 	cmake --preset asan
@@ -57,6 +64,10 @@ package-test: package build
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails, naming file and line, on any tracked source that clang-format would change.
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf build build-debug build-asan build-fuzz build-package

@@ -1,11 +1,14 @@
 // The game's own costs: one update and one render of a level-0 game in play, and a whole
 // on-time frame (update, then render), each beside a copy of the 120 000-byte frame buffer.
 // A frame is one background blit and a few dozen small ones, so it should cost well under
-// ten such copies. Also the simulation tool's speed in ticks per second.
+// ten such copies. How both grow with the balls in play and the boxes standing. Also the
+// simulation tool's speed in ticks per second, on a recorded game that stays in play.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,22 +31,43 @@ const EmbeddedResources& resources() {
     return embedded;
 }
 
-// A level-0 game with the ball launched and all 48 boxes standing. Before each measured
-// step the ball is put back at the same place below the boxes, moving, so every iteration
-// tests it against the whole level without ever destroying a box.
+// A level-0 game with its ball (or as many as asked) launched and all 48 boxes standing, or
+// only one far off the field (a field without boxes is a completed level, which update() at
+// once replaces by the next). Before each measured step every ball is put back at its own
+// place below the boxes, moving, so every iteration tests each ball against every box without
+// ever destroying one.
 struct GameInPlay {
-    GameInPlay() {
+    explicit GameInPlay(int ballCount = 1, bool allBoxes = true) {
         screen.createScreen();
         playfield = std::make_unique<Playfield>(services);
         playfield->update();  // the serve's follow-up
         playfield->truck->sticky = false;
+        for (int i = 1; i < ballCount; ++i)
+            playfield->registerSprite(
+                BallRole,
+                std::make_unique<Ball>(&playfield->ballImage, &playfield->screenImage, 1, -1));
+        if (!allBoxes) {
+            for (std::int32_t i = 1; i < playfield->milkBoxes.count(); ++i)
+                playfield->milkBoxes.at(i)->dead = true;
+            playfield->milkBoxes.at(0)->setPosition(-1000, -1000, 0);
+            rewindBall();
+            playfield->update();  // drops and deletes the dead boxes
+        }
     }
     void rewindBall() {
-        auto* ball = static_cast<Ball*>(playfield->balls.at(0));
-        ball->stuck = false;
-        ball->stepX = 1;
-        ball->stepY = -1;
-        ball->setPosition(150, 200, 0);
+        // Walked with the list's own cursor (at(i) would make this loop quadratic); update()
+        // rewinds the list itself.
+        ObjectList& balls = playfield->balls;
+        balls.rewind();
+        int i = 0;
+        for (Sprite* sprite = balls.next(); sprite; sprite = balls.next(), ++i) {
+            auto* ball = static_cast<Ball*>(sprite);
+            ball->stuck = false;
+            ball->stepX = i % 2 ? -1 : 1;
+            ball->stepY = -1;
+            ball->setPosition(i == 0 ? 150 : 20 + (i * 47) % 270, i == 0 ? 200 : 200 + (i * 7) % 40,
+                              0);
+        }
         sound.started.clear();
     }
 
@@ -98,28 +122,60 @@ void BM_WholeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeFrame);
 
-// The tool's whole tick: events, the controller's tick on the virtual clock, and the JSON
-// line with its frame CRC (not written anywhere). The script launches every 40 ticks and
-// swings the truck left and right; after game over the game simply goes on.
-void BM_SimTicks(benchmark::State& state) {
-    std::string script;
-    for (int t = 1; t < 200000; t += 40) {
-        script += std::to_string(t) + " keydown space\n" + std::to_string(t + 1) + " keyup space\n";
-        const char* key = (t / 40) % 2 ? "left" : "right";
-        script += std::to_string(t + 3) + " keydown " + key + "\n" + std::to_string(t + 30) +
-                  " keyup " + key + "\n";
+// One update, and one on-time frame (update, then render), as the balls and boxes grow: every
+// ball's step tests it against every box, and every sprite is drawn.
+void BM_UpdateGrowth(benchmark::State& state) {
+    GameInPlay game(static_cast<int>(state.range(0)), state.range(1) == 48);
+    for (auto _ : state) {
+        game.rewindBall();
+        game.playfield->update();
+        benchmark::ClobberMemory();
     }
-    sim::ScriptResult parsed = sim::parseScript(script);
-    sim::Simulation simulation(resources(), 0, parsed.events);
+    // What was measured: no ball lost, no box destroyed.
+    state.counters["balls"] = game.playfield->balls.count();
+    state.counters["boxes"] = game.playfield->milkBoxes.count();
+}
+BENCHMARK(BM_UpdateGrowth)->ArgNames({"balls", "boxes"})->ArgsProduct({{1, 10, 100}, {1, 48}});
+
+void BM_FrameGrowth(benchmark::State& state) {
+    GameInPlay game(static_cast<int>(state.range(0)), state.range(1) == 48);
+    for (auto _ : state) {
+        game.rewindBall();
+        game.playfield->update();
+        game.playfield->render();
+        benchmark::ClobberMemory();
+    }
+    // What was measured: no ball lost, no box destroyed.
+    state.counters["balls"] = game.playfield->balls.count();
+    state.counters["boxes"] = game.playfield->milkBoxes.count();
+}
+BENCHMARK(BM_FrameGrowth)->ArgNames({"balls", "boxes"})->ArgsProduct({{1, 10, 100}, {1, 48}});
+
+// The tool's whole tick: events, the controller's tick on the virtual clock, and the JSON
+// line with its frame CRC (not written anywhere), over a recorded game of level 0 (boxes hit,
+// drops caught) that stays in play; it starts again from its beginning before it would
+// complete the level. The restarts are not timed.
+void BM_SimTicksInPlay(benchmark::State& state) {
+    std::ifstream in(TANKRUSCH_RECORDED_GAME);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::vector<sim::ScriptEvent> events = sim::parseScript(text.str()).events;
+    constexpr std::uint64_t inPlay = 1700;  // the level is completed near tick 1747
+    auto simulation = std::make_unique<sim::Simulation>(resources(), 0, events);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        simulation.runTick();
-        bytes += simulation.report().size();
+        if (simulation->ticksRun() == inPlay) {
+            state.PauseTiming();
+            simulation = std::make_unique<sim::Simulation>(resources(), 0, events);
+            state.ResumeTiming();
+        }
+        simulation->runTick();
+        bytes += simulation->report().size();
     }
     benchmark::DoNotOptimize(bytes);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SimTicks)->Iterations(100000);
+BENCHMARK(BM_SimTicksInPlay)->Iterations(20000);
 
 }  // namespace
 }  // namespace tankrusch

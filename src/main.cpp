@@ -16,6 +16,11 @@
 int main(int argc, char** argv) {
     using namespace tankrusch;
 
+    // Frames reach the window as small changed rectangles, 25 times a second. Through shared
+    // memory, Qt's X11 backend waits for the server to finish reading the last rectangles
+    // before it paints again: a round trip per frame that costs more than sending those few
+    // pixels over the socket. A user's own setting wins.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication application(argc, argv);
     // The main loop ends the program through its quit message, never Qt.
     application.setQuitOnLastWindowClosed(false);

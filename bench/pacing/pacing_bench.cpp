@@ -1,7 +1,7 @@
 // How the controller waits for its 40 ms frames: CPU time per second of play and how late
 // each tick gets going against the moment its frame was due.
 //
-// The game runs for a few seconds on the real clock with each FrameWait (the deadline sleep the
+// The game runs for ten seconds on the real clock with each FrameWait (the deadline sleep the
 // program uses, and the old sleep-then-poll beside it), as the main loop
 // drives it (tick, then present), the ball launched every second as a player would. Lateness
 // is measured on a clock that notes, in nanoseconds, the first reading of each tick at or past
@@ -80,7 +80,7 @@ double percentile(std::vector<Nanoseconds> values, double fraction) {
     return double(values[std::min(index, values.size() - 1)]);
 }
 
-constexpr Nanoseconds playTime = 4'000'000'000;
+constexpr Nanoseconds playTime = 10'000'000'000;
 
 void pacing(benchmark::State& state, FrameWait wait) {
     EmbeddedResources resources;

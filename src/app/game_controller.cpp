@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "gfx/screen.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
 #include "playfield/playfield.h"
@@ -51,8 +52,17 @@ void GameController::tick() {
     busy = true;
     drewLastTick = false;
 
-    services.clock.sleep(tickSleep);
-    tickTime = services.clock.now();
+    const std::uint32_t afterSleep = services.clock.now() + tickSleep;
+    const std::uint32_t due = frameLength * static_cast<std::uint32_t>(frameCount);
+    if (wait == FrameWait::Deadline && due > afterSleep - startTime) {
+        // The frame is due after the tick's sleep: the sleep lies within the wait, and one
+        // wake-up at the due millisecond does both. tickTime is what the clock reads after
+        // the sleep.
+        tickTime = afterSleep;
+    } else {
+        services.clock.sleep(tickSleep);
+        tickTime = services.clock.now();
+    }
     waitForFrame();
 
     if (restartRequested) {
@@ -66,7 +76,10 @@ void GameController::tick() {
         playfield->update();
         // Started before this frame was due: on time, so it is drawn. Frame 0 never is.
         if (frameLength * static_cast<std::uint32_t>(frameCount) > tickTime - startTime) {
-            playfield->render();
+            playfield->updateBeforeDraw();
+            // While nothing would show the picture (the window minimised or not the active
+            // one) the game runs on undrawn; the first frame that is seen again is drawn.
+            if (services.screen.showsFrames()) playfield->draw();
             drewLastTick = true;
         }
         if (playfield->gameOver) gameOver = true;

@@ -50,7 +50,8 @@ class GameController {
     std::int32_t frameCount = 0;
     std::uint32_t tickTime = 0;
 
-    // True when the last tick() rendered (drew) its frame.
+    // True when the last tick() was on time and rendered its frame (drawn if the screen
+    // shows frames at the moment).
     bool drewLastTick = false;
 
   private:

@@ -29,7 +29,7 @@ void Screen::realizePalette() {
 }
 
 void Screen::present() {
-    if (!buffer || !display.isActive()) return;
+    if (!showsFrames()) return;
     display.showFrame(std::span<const std::uint8_t>(buffer.get(), frameBytes));
 }
 

@@ -33,6 +33,8 @@ class Screen {
 
     // Shows the frame buffer, unless there is none or the window is not active.
     void present();
+    // Whether present() would show anything now: a frame drawn at another time is never seen.
+    bool showsFrames() const { return buffer && display.isActive(); }
 
     // Releases the frame buffer (teardown); nothing presents any more.
     void release();

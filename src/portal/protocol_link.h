@@ -3,7 +3,7 @@
 // facts. One header, so that the place the library lives in is named once.
 #pragma once
 
+#include "platform/system_facts.h"
 #include "protocol/client_facts.h"
 #include "protocol/scramble.h"
 #include "protocol/submission.h"
-#include "platform/system_facts.h"

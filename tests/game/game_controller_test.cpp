@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/key_latch.h"
@@ -62,6 +63,29 @@ TEST_F(ControllerTest, BothWaitsEndAtTheDueMillisecondItself) {
             EXPECT_EQ(c.drewLastTick, k > 0) << k;
         }
     }
+}
+
+// Minimised or behind another program, nothing shows a frame: the game runs on exactly as
+// before (two updates per on-time frame) but the frame buffer is left alone until a frame
+// will be seen again.
+TEST_F(ControllerTest, FramesNobodySeesAreUpdatedButNotDrawn) {
+    GameController c(world.services);
+    c.tick();
+    c.tick();
+    ASSERT_TRUE(c.drewLastTick);
+    const std::vector<std::uint8_t> seen(world.screen.frameBuffer(),
+                                         world.screen.frameBuffer() + Screen::frameBytes);
+    world.display.active = false;
+    world.run.keyLatch.keyDown(vk::right);
+    c.tick();
+    EXPECT_TRUE(c.drewLastTick) << "on time, so rendered: its second update ran";
+    EXPECT_EQ(c.playfield->truck->velocity, 2);
+    EXPECT_TRUE(std::equal(seen.begin(), seen.end(), world.screen.frameBuffer())) << "not drawn";
+    world.display.active = true;
+    c.tick();
+    EXPECT_EQ(c.playfield->truck->velocity, 4);
+    EXPECT_FALSE(std::equal(seen.begin(), seen.end(), world.screen.frameBuffer()))
+        << "drawn again, the truck moved on";
 }
 
 TEST_F(ControllerTest, RestartStartsANewScheduleAndLeavesGameOverAlone) {

@@ -1,5 +1,7 @@
 #include "portal/http/portal_server.h"
 
+#include <sys/socket.h>
+
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -106,6 +108,13 @@ void PortalServer::installLimits() {
     http.set_read_timeout(settings.readTimeout);
     http.set_write_timeout(settings.readTimeout);
     http.set_keep_alive_timeout(5);
+    // The library listens with a backlog of 5, so a burst of game clients would find their
+    // connections dropped and retried a second later. The listening socket passes through
+    // here before it listens; bind() lets it queue more.
+    http.set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listeningSocket = sock;
+    });
 
     http.set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
@@ -195,6 +204,7 @@ int PortalServer::bind() {
         throw std::runtime_error("cannot listen on " + settings.address + " port " +
                                  std::to_string(settings.port));
     }
+    if (listeningSocket >= 0) ::listen(listeningSocket, listenBacklog);
     return port;
 }
 

@@ -2,9 +2,11 @@
 // limits every request is held to, and the access log.
 //
 // Limits: a body of at most `bodyLimit` bytes, at most `headerLimit` header fields, each
-// read waiting at most `readTimeout`, and a whole request at most `requestTimeout` from its
-// first byte to its handler; a request beyond any of them gets 400. Connections are handled
-// by `threads` workers; a worker handles one connection at a time.
+// read waiting at most `readTimeout`, and a request taking at most `requestTimeout` from the
+// opening of its connection (or the previous response on it) until its headers are in and,
+// for a submission, until its body is in; a request beyond any of them gets 400. The
+// library reads a header line of at most 8 KB. Connections are handled by `threads`
+// workers; a worker handles one connection at a time.
 #pragma once
 
 #include <httplib.h>
@@ -62,6 +64,8 @@ class PortalServer {
     AccessLog log;
     SubmissionEndpoint submission;
     std::unique_ptr<httplib::Server> server;
+    int listeningSocket = -1;
+    static constexpr int listenBacklog = 1024;
 };
 
 }  // namespace tankrusch::portal

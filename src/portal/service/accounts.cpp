@@ -85,7 +85,7 @@ CreatedAccount AccountService::create(const NewAccount& account) {
     long long confirmed = account.confirmed ? 1 : 0;
     long long now = clock.now();
     long long id = 0;
-    auto sql = database.lease();
+    auto sql = database.writeLease();
     // A second sign-up racing this one meets the unique key and inserts nothing.
     *sql << "INSERT INTO accounts"
             " (email, email_key, password_hash, display_name, referrer, confirmed, created_at)"
@@ -146,7 +146,7 @@ std::vector<Account> AccountService::list() {
 }
 
 bool AccountService::setConfirmed(long long id) {
-    auto sql = database.lease();
+    auto sql = database.writeLease();
     soci::statement statement =
         (sql->prepare << "UPDATE accounts SET confirmed = 1 WHERE id = :i", soci::use(id));
     statement.execute(true);
@@ -156,7 +156,7 @@ bool AccountService::setConfirmed(long long id) {
 bool AccountService::setDisabled(std::string_view email, bool disabled) {
     std::string key = foldCase(email);
     long long value = disabled ? 1 : 0;
-    auto sql = database.lease();
+    auto sql = database.writeLease();
     soci::statement statement =
         (sql->prepare << "UPDATE accounts SET disabled = :d WHERE email_key = :k", soci::use(value),
          soci::use(key));
@@ -167,7 +167,7 @@ bool AccountService::setDisabled(std::string_view email, bool disabled) {
 bool AccountService::setPassword(long long id, std::string_view password) {
     if (checkPassword(password) != AccountProblem::none) return false;
     std::string hash = hasher.hash(password);
-    auto sql = database.lease();
+    auto sql = database.writeLease();
     soci::statement statement =
         (sql->prepare << "UPDATE accounts SET password_hash = :h WHERE id = :i", soci::use(hash),
          soci::use(id));

@@ -42,7 +42,7 @@ long long BuildRegistry::add(std::uint32_t checksum, std::uint32_t size, const s
     long long bytes = size;
     long long now = clock.now();
     long long id = 0;
-    auto sql = database.lease();
+    auto sql = database.writeLease();
     *sql << "INSERT INTO builds (checksum, size, label, added_at) VALUES (:c, :s, :l, :t)"
             " ON CONFLICT (checksum, size) DO NOTHING",
         soci::use(crc), soci::use(bytes), soci::use(label), soci::use(now);
@@ -71,7 +71,7 @@ std::vector<Build> BuildRegistry::list() {
 }
 
 bool BuildRegistry::remove(long long id) {
-    auto sql = database.lease();
+    auto sql = database.writeLease();
     soci::statement statement = (sql->prepare << "DELETE FROM builds WHERE id = :i", soci::use(id));
     statement.execute(true);
     return statement.get_affected_rows() > 0;

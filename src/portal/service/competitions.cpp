@@ -11,7 +11,7 @@ std::optional<long long> CompetitionService::create(const std::string& name, lon
         return std::nullopt;
     }
     long long id = 0;
-    auto sql = database.lease();
+    auto sql = database.writeLease();
     *sql << "INSERT INTO competitions (name, starts_at, ends_at) VALUES (:n, :s, :e) RETURNING id",
         soci::use(name), soci::use(startsAt), soci::use(endsAt), soci::into(id);
     return id;

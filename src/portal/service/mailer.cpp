@@ -79,7 +79,7 @@ bool Outbox::send(const Mail& mail) {
 
 void Outbox::keep(const Mail& mail, const std::string& failure) {
     long long now = clock.now();
-    auto sql = database.lease();
+    auto sql = database.writeLease();
     *sql << "INSERT INTO outbox (recipient, subject, body, created_at, failure)"
             " VALUES (:r, :s, :b, :t, :f)",
         soci::use(mail.recipient), soci::use(mail.subject), soci::use(mail.body), soci::use(now),

@@ -18,7 +18,7 @@ bool RateLimiter::allow(const RateRule& rule, std::string_view subject) {
     std::string bucket = rule.name + ":" + std::string(subject);
     long long hits = 0;
     {
-        auto sql = database.lease();
+        auto sql = database.writeLease();
         // One statement counts and reads, so two processes never both see the last free hit.
         *sql << "INSERT INTO rate_limits (bucket, window_start, hits) VALUES (:b, :w, 1)"
                 " ON CONFLICT (bucket, window_start) DO UPDATE SET hits = rate_limits.hits + 1"
@@ -31,7 +31,7 @@ bool RateLimiter::allow(const RateRule& rule, std::string_view subject) {
 
 void RateLimiter::forgetOldWindows(long long now) {
     long long before = now - keepSeconds;
-    auto sql = database.lease();
+    auto sql = database.writeLease();
     *sql << "DELETE FROM rate_limits WHERE window_start < :t", soci::use(before);
 }
 

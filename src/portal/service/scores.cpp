@@ -74,7 +74,7 @@ RecordedScore ScoreService::record(const Account& account, const ScoreFacts& fac
     long long now = clock.now();
     long long accountId = account.id;
 
-    auto sql = database.lease();
+    auto sql = database.writeLease();
     *sql << "INSERT INTO scores (account_id, score, play_time, speed_count, processor,"
             " program_checksum, program_size, consistency_first, consistency_second, address,"
             " submitted_at, state, flag_reason)"
@@ -133,7 +133,7 @@ bool ScoreService::reject(long long id) {
 
 bool ScoreService::setState(long long id, ScoreState state) {
     std::string name = scoreStateName(state);
-    auto sql = database.lease();
+    auto sql = database.writeLease();
     soci::statement statement = (sql->prepare << "UPDATE scores SET state = :st WHERE id = :i",
                                  soci::use(name), soci::use(id));
     statement.execute(true);
@@ -144,7 +144,7 @@ int ScoreService::releaseConfirmed(long long accountId) {
     std::string listed = scoreStateName(ScoreState::listed);
     std::string flagged = scoreStateName(ScoreState::flagged);
     std::string onlyUnconfirmed = reasonUnconfirmed;
-    auto sql = database.lease();
+    auto sql = database.writeLease();
     soci::statement statement =
         (sql->prepare << "UPDATE scores SET state = :l, flag_reason = ''"
                          " WHERE account_id = :a AND state = :f AND flag_reason = :r",

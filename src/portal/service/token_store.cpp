@@ -40,7 +40,7 @@ std::string TokenStore::issue(long long accountId, TokenPurpose purpose,
     std::string hash = tokenHash(token);
     std::string kind = purposeName(purpose);
     long long expires = clock.now() + lifetimeSeconds;
-    auto sql = database.lease();
+    auto sql = database.writeLease();
     *sql << "INSERT INTO tokens (token_hash, account_id, purpose, expires_at)"
             " VALUES (:h, :a, :p, :e)",
         soci::use(hash), soci::use(accountId), soci::use(kind), soci::use(expires);
@@ -52,7 +52,7 @@ std::optional<long long> TokenStore::consume(std::string_view token, TokenPurpos
     std::string kind = purposeName(purpose);
     long long now = clock.now();
     long long accountId = 0;
-    auto sql = database.lease();
+    auto sql = database.writeLease();
     *sql << "UPDATE tokens SET used_at = :now"
             " WHERE token_hash = :h AND purpose = :p AND used_at IS NULL AND expires_at > :now2"
             " RETURNING account_id",

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,17 +46,26 @@ class Database {
     Engine engine() const { return url.engine; }
     const DatabaseUrl& location() const { return url; }
 
-    // A session of the pool for as long as the lease lives.
+    // A session of the pool for as long as the lease lives. A lease for writing on SQLite
+    // also holds the process's write lock: SQLite takes one writer at a time, and threads
+    // queueing on a mutex wait far less than ones polling the database's busy lock.
     class Lease {
       public:
-        explicit Lease(Database& database) : session(*database.pool) {}
+        Lease(Database& database, bool writing)
+            : session(*database.pool),
+              writer(writing && database.engine() == Engine::sqlite
+                         ? std::unique_lock<std::mutex>(database.writeMutex)
+                         : std::unique_lock<std::mutex>()) {}
         soci::session& operator*() { return session; }
         soci::session* operator->() { return &session; }
 
       private:
-        soci::session session;
+        soci::session session;  // leased before the lock is waited for, returned after
+        std::unique_lock<std::mutex> writer;
     };
-    Lease lease() { return Lease(*this); }
+    Lease lease() { return Lease(*this, false); }
+    // For a statement that writes.
+    Lease writeLease() { return Lease(*this, true); }
 
     // The column type of an id that the database numbers itself.
     std::string identityColumn() const;
@@ -63,6 +73,7 @@ class Database {
   private:
     DatabaseUrl url;
     std::unique_ptr<soci::connection_pool> pool;
+    std::mutex writeMutex;
 };
 
 // A write transaction on one session: committed by commit(), rolled back otherwise. On SQLite

@@ -1,0 +1,76 @@
+// The portal over HTTPS: the same submission endpoint behind TLS, with a certificate made for
+// the test.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "portal_process.h"
+#include "test_portal.h"
+
+namespace tankrusch::portal::testing {
+namespace {
+
+std::size_t keep(char* data, std::size_t size, std::size_t count, void* into) {
+    static_cast<std::string*>(into)->append(data, size * count);
+    return size * count;
+}
+
+class TlsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        unsetenv("https_proxy");
+        unsetenv("all_proxy");
+        unsetenv("ALL_PROXY");
+        folder = ::testing::TempDir() + "/portal-tls-" + std::to_string(getpid());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::string make =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
+            " -addext subjectAltName=IP:127.0.0.1 -keyout " +
+            folder + "/key.pem -out " + folder + "/cert.pem 2>/dev/null";
+        ASSERT_EQ(std::system(make.c_str()), 0) << "openssl cannot make a test certificate";
+        database = "sqlite:" + folder + "/portal.db";
+        ASSERT_EQ(runPortalCommand({"init", "--database", database}).exitCode, 0);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string folder;
+    std::string database;
+};
+
+TEST_F(TlsTest, SubmissionIsAnsweredOverHttps) {
+    ServingPortal portal({"--database", database, "--field-key", TANKRUSCH_TEST_FIELD_KEY,
+                          "--tls-cert", folder + "/cert.pem", "--tls-key", folder + "/key.pem"});
+    ASSERT_NE(portal.log().find("listening on https://"), std::string::npos);
+    std::string body = gameBody({"anna@example.se", "hemligt123"});
+    std::string reply;
+    CURL* curl = curl_easy_init();
+    std::string url = "https://127.0.0.1:" + std::to_string(portal.port()) + "/r0002.asp";
+    std::string ca = folder + "/cert.pem";
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &keep);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+    CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    ASSERT_EQ(result, CURLE_OK) << curl_easy_strerror(result);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(reply, "1\r\n3\r\n");  // the certificate was verified; no such account
+}
+
+TEST_F(TlsTest, UnreadableCertificateIsAFailureWithItsReason) {
+    CommandResult result =
+        runPortalCommand({"serve", "--database", database, "--port", "0", "--tls-cert",
+                          folder + "/missing.pem", "--tls-key", folder + "/key.pem"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("cannot load the TLS certificate"), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace tankrusch::portal::testing
