@@ -228,9 +228,10 @@ TEST_F(GameWindowTest, ShowsTheIndicesThroughThePaletteCornerToCorner) {
     frame[119'999] = 200;
     view.showFrame(frame);
     const QImage& picture = view.picture();
+    const int s = int(picture.devicePixelRatio());  // 1 unless the screen is scaled
     EXPECT_EQ(picture.pixel(0, 0), qRgb(10, 245, 7));
-    EXPECT_EQ(picture.pixel(399, 299), qRgb(200, 55, 7));
-    EXPECT_EQ(picture.pixel(1, 0), qRgb(1, 254, 7));
+    EXPECT_EQ(picture.pixel(399 * s + s - 1, 299 * s + s - 1), qRgb(200, 55, 7));
+    EXPECT_EQ(picture.pixel(1 * s, 0), qRgb(1, 254, 7));
 
     // A short frame is refused rather than read past its end.
     view.showFrame(std::span(frame).first(1000));

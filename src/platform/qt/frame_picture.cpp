@@ -21,6 +21,17 @@ bool rowDiffers(const std::uint8_t* a, const std::uint8_t* b) {
     return std::memcmp(a, b, displayWidth) != 0;
 }
 
+// One row of game pixels into S device pixels each, at the scales the program meets; the
+// block width known at compile time lets the compiler unroll the stores.
+template <int S>
+void convertRow(QRgb* __restrict to, const std::uint8_t* __restrict from, int width,
+                const QRgb* __restrict table) {
+    for (int x = 0; x < width; ++x) {
+        const QRgb colour = table[from[x]];
+        for (int k = 0; k < S; ++k) to[x * S + k] = colour;
+    }
+}
+
 }  // namespace
 
 FramePicture::FramePicture() : converted(frameBytes, 0) {
@@ -88,21 +99,31 @@ QRegion FramePicture::update(std::span<const std::uint8_t> indices) {
 }
 
 void FramePicture::convert(const QRect& area, const std::uint8_t* indices) {
-    // Plain pointers: the bits are this picture's alone, so nothing detaches per row.
-    std::uint8_t* bits = picture.bits();
+    // Everything in locals and plain pointers: the picture's stores could alias any member or
+    // the rectangle, which would then be read again after every pixel.
+    std::uint8_t* const bits = picture.bits();  // ours alone: nothing detaches per row
     const std::size_t stride = std::size_t(picture.bytesPerLine());
-    const int s = blockSize;
-    const std::size_t rowBytes = std::size_t(area.width()) * s * sizeof(QRgb);
+    const QRgb* const table = colours.data();
+    const int s = blockSize, left = area.left(), width = area.width();
+    const std::size_t rowBytes = std::size_t(width) * s * sizeof(QRgb);
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const std::uint8_t* from = indices + std::size_t(y) * displayWidth + area.left();
+        const std::uint8_t* from = indices + std::size_t(y) * displayWidth + left;
         std::uint8_t* firstLine =
-            bits + std::size_t(y) * s * stride + std::size_t(area.left()) * s * sizeof(QRgb);
-        auto* to = reinterpret_cast<QRgb*>(firstLine);
-        if (s == 1) {
-            for (int x = 0; x < area.width(); ++x) to[x] = colours[from[x]];
-        } else {
-            for (int x = 0; x < area.width(); ++x)
-                std::fill_n(to + std::size_t(x) * s, s, colours[from[x]]);
+            bits + std::size_t(y) * s * stride + std::size_t(left) * s * sizeof(QRgb);
+        switch (s) {
+            case 1:
+                convertRow<1>(reinterpret_cast<QRgb*>(firstLine), from, width, table);
+                break;
+            case 2:
+                convertRow<2>(reinterpret_cast<QRgb*>(firstLine), from, width, table);
+                break;
+            case 3:
+                convertRow<3>(reinterpret_cast<QRgb*>(firstLine), from, width, table);
+                break;
+            default:
+                for (int x = 0; x < width; ++x)
+                    std::fill_n(reinterpret_cast<QRgb*>(firstLine) + std::size_t(x) * s, s,
+                                table[from[x]]);
         }
         // The other device rows of these blocks are copies of the first.
         for (int k = 1; k < s; ++k) std::memcpy(firstLine + k * stride, firstLine, rowBytes);

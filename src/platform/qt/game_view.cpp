@@ -45,11 +45,15 @@ void GameView::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const QImage& image = frame.image();
     const int s = frame.scale();
+    // The picture is already at device resolution: painting in device pixels makes each area
+    // a plain copy, where the painter would otherwise run its scaling loop at ratio 1 to 1.
+    if (s > 1) painter.scale(1.0 / s, 1.0 / s);
     // The picture always holds the whole frame: any area asked for (ours, or an exposure by
     // the window system) is copied straight from it.
-    for (const QRect& r : event->region())
-        painter.drawImage(r.topLeft(), image,
-                          QRect(r.x() * s, r.y() * s, r.width() * s, r.height() * s));
+    for (const QRect& r : event->region()) {
+        const QRect device(r.x() * s, r.y() * s, r.width() * s, r.height() * s);
+        painter.drawImage(device, image, device);
+    }
 }
 
 }  // namespace tankrusch
