@@ -5,9 +5,10 @@
 //
 //     tankrusch-bench-portal [--seconds S] [--engine sqlite|postgresql|both]
 //
-// Beside the full submissions it measures the password hash alone on every processor (the
-// floor of a submission) and the same submissions with the cheapest hash, which shows what
-// the HTTP exchange and the database cost.
+// Beside the full submissions it measures the password hash alone, on one processor and on
+// all of them: "of hash" is the submissions per second as a share of the hashes per second
+// the clients could have (one at a time for one client). The same submissions with the
+// cheapest hash show what the HTTP exchange and the database cost.
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,9 +61,8 @@ Result measure(Engine engine, HashCost cost, int clients, double seconds, const 
     DatabaseUrl url = parseDatabaseUrl(databaseFor(engine, folder, run)).value();
     ServerSettings server;
     server.port = 0;
-    // As `serve` sizes it: four workers per processor, a session each.
-    unsigned threads = 4 * std::max(1u, std::thread::hardware_concurrency());
-    auto database = std::make_unique<Database>(url, threads + 2);
+    // As `serve` has it by default.
+    auto database = std::make_unique<Database>(url, defaultDatabaseConnections);
     migrate(*database, 0);
     PortalSettings settings;
     settings.fieldKey = fieldKeyFromHex(keyHex).value();
@@ -123,9 +123,8 @@ Result measure(Engine engine, HashCost cost, int clients, double seconds, const 
     return result;
 }
 
-// Hashes per second with every processor hashing.
-double hashesPerSecond(double seconds) {
-    unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+// Hash verifications per second with `processors` threads hashing.
+double hashesPerSecond(double seconds, unsigned processors) {
     PasswordHasher hasher(HashCost::interactive(), processors);
     std::string stored = hasher.hash("hemligt123");
     std::atomic<bool> stop{false};
@@ -165,8 +164,11 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
 
     unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    double hashes = hashesPerSecond(seconds);
+    double single = hashesPerSecond(seconds, 1);
+    double hashes = hashesPerSecond(seconds, processors);
     std::printf("processors: %u\n", processors);
+    std::printf("argon2id (interactive) verifications on one processor: %.1f/s (%.1f ms each)\n",
+                single, 1000.0 / single);
     std::printf("argon2id (interactive) verifications on all processors: %.1f/s (%.1f ms each)\n",
                 hashes, 1000.0 * processors / hashes);
     std::printf("\n%-11s %-8s %7s %10s %9s %9s %8s %9s\n", "engine", "hash", "clients", "subm/s",
@@ -183,7 +185,8 @@ int main(int argc, char** argv) {
                 std::printf("%-11s %-8s %7d %10.1f %9.1f %9.1f %8ld %8.0f%%\n",
                             engine == Engine::sqlite ? "sqlite" : "postgresql",
                             cheap ? "minimum" : "interact", clients, r.perSecond, r.p50, r.p99,
-                            r.failures, cheap ? 0.0 : 100.0 * r.perSecond / hashes);
+                            r.failures,
+                            cheap ? 0.0 : 100.0 * r.perSecond / (clients == 1 ? single : hashes));
                 std::fflush(stdout);
             }
         }

@@ -221,6 +221,19 @@ TEST_P(OperatorCommandsTest, FlaggedScoresAreReviewed) {
     EXPECT_NE(all.out.find(firstId + "\tlisted\t700\t"), std::string::npos) << all.out;
     EXPECT_NE(all.out.find("\trejected\t800\t"), std::string::npos) << all.out;
     EXPECT_EQ(run({"scores", "approve", "999"}).exitCode, 1);
+
+    // Facts of a build registered later: its flagged scores are verified again.
+    portal->accounts.setConfirmed(id);
+    facts.score = 900;
+    facts.programChecksum = 3421780262u;
+    facts.programSize = 9;
+    RecordedScore third = portal->scores.record(*portal->accounts.find(id), facts);
+    std::string program = folder + "/tankrusch";
+    std::ofstream(program) << "123456789";
+    CommandResult added = run({"builds", "add", program});
+    EXPECT_NE(added.out.find("1 flagged scores of the build now listed"), std::string::npos)
+        << added.out;
+    EXPECT_EQ(portal->scores.find(third.id)->state, ScoreState::listed);
 }
 
 TEST_P(OperatorCommandsTest, CompetitionsAndTheOutbox) {

@@ -155,6 +155,11 @@ bool ServingPortal::waitForLog(const std::string& wanted) {
 }
 
 std::string rawExchange(int port, const std::string& request) {
+    return rawExchange(port, std::vector<std::string>{request}, std::chrono::milliseconds(0));
+}
+
+std::string rawExchange(int port, const std::vector<std::string>& parts,
+                        std::chrono::milliseconds pause) {
     int sock = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -162,11 +167,12 @@ std::string rawExchange(int port, const std::string& request) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string answer;
     if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        signal(SIGPIPE, SIG_IGN);
-        // A server may answer and close before it has read everything.
         // The request asks the server to close; half-closing here would make it drop the
         // answer.
-        (void)send(sock, request.data(), request.size(), MSG_NOSIGNAL);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (i > 0) std::this_thread::sleep_for(pause);
+            (void)send(sock, parts[i].data(), parts[i].size(), MSG_NOSIGNAL);
+        }
         pollfd ready{sock, POLLIN, 0};
         char buffer[4096];
         while (poll(&ready, 1, 5000) > 0) {

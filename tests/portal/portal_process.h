@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -56,5 +57,8 @@ class ServingPortal {
 // Sends raw bytes (a request with "Connection: close") to 127.0.0.1:port and returns
 // everything the server answers until it closes the connection (or a few seconds pass).
 std::string rawExchange(int port, const std::string& request);
+// The same with the request sent in parts, `pause` between them: a slow client.
+std::string rawExchange(int port, const std::vector<std::string>& parts,
+                        std::chrono::milliseconds pause);
 
 }  // namespace tankrusch::portal::testing

@@ -224,6 +224,25 @@ TEST_P(ServicesTest, BestScoreIsTheAccountsHighestListedScoreOfThePeriod) {
         << "no such competition";
 }
 
+TEST_P(ServicesTest, RegisteringABuildVerifiesItsFlaggedScoresAgain) {
+    Account anna = portal.addAccount("anna@example.se", "hemligt123");
+    Account bertil = portal.addAccount("bertil@example.se", "hemligt123", false);
+    RecordedScore onlyBuild = services.scores.record(anna, facts(400));
+    RecordedScore alsoUnconfirmed = services.scores.record(bertil, facts(500));
+    RecordedScore tampered = services.scores.record(anna, facts(-600));
+    RecordedScore otherBuild = services.scores.record(anna, facts(700, false));
+    RecordedScore rejected = services.scores.record(anna, facts(800));
+    services.scores.reject(rejected.id);
+
+    services.builds.add(11, 22, "1.0");
+    EXPECT_EQ(services.scores.reverifyBuild(11, 22), 1);
+    EXPECT_EQ(services.scores.find(onlyBuild.id)->state, ScoreState::listed);
+    EXPECT_EQ(services.scores.find(alsoUnconfirmed.id)->flagReasons, "e-mail not confirmed");
+    EXPECT_EQ(services.scores.find(tampered.id)->flagReasons, "tamper mark");
+    EXPECT_EQ(services.scores.find(otherBuild.id)->flagReasons, "unknown build");
+    EXPECT_EQ(services.scores.find(rejected.id)->state, ScoreState::rejected);
+}
+
 TEST_P(ServicesTest, ApprovedFlaggedScoreJoinsTheList) {
     Account anna = portal.addAccount("anna@example.se", "hemligt123");
     long long id =

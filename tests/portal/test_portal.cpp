@@ -1,20 +1,10 @@
 #include "test_portal.h"
 
+#include "platform/headless/scripted_http_transport.h"
 #include "portal/store/migrations.h"
 #include "postgres_server.h"
 
 namespace tankrusch::portal::testing {
-
-namespace {
-
-// Answers nothing: buildBody() only measures facts and writes the form.
-class NoTransport final : public HttpTransport {
-  public:
-    LoadResult load() override { return {}; }
-    HttpOutcome post(const HttpEndpoint&, const HttpForm&, std::size_t) override { return {}; }
-};
-
-}  // namespace
 
 FieldKey testFieldKey() {
     return fieldKeyFromHex(TANKRUSCH_TEST_FIELD_KEY).value();
@@ -66,7 +56,7 @@ FixedSystemFacts fastSystemFacts(bool programReadable) {
 std::string gameBody(const GameSubmission& submission) {
     FixedSystemFacts system = fastSystemFacts(submission.programReadable);
     ClientFacts facts(system);
-    NoTransport transport;
+    ScriptedHttpTransport transport;  // buildBody() only measures facts and writes the form
     Submission client(transport, facts, PortalEndpoint{"http", "127.0.0.1", 80}, testFieldKey());
     HighScoreRecord record;
     record.userName = submission.userName;

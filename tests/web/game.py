@@ -56,7 +56,10 @@ class Game:
 
     def play_until_over(self, seconds):
         """Launches every ball and keeps the truck at the left edge, so most balls fall past
-        it, until the game is over and the register question is asked."""
+        it, until the game is over and the register question is asked.
+
+        The last keys may reach the question when it opens in the middle of them; the
+        caller therefore answers it with the mouse, not with the keyboard's focus."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             if self.has_window("^Registrera$"):
@@ -67,6 +70,15 @@ class Game:
             xdotool("keyup", "Left", "key", "space", "keydown", "Left")
             time.sleep(0.3)
         raise AssertionError(f"the game was not over within {seconds} s")
+
+    def click(self, window, x, y):
+        """A click at (x, y) given as fractions of the window's width and height: the
+        dialogs are laid out in proportion to their templates."""
+        geometry = dict(line.split("=", 1) for line in
+                        xdotool("getwindowgeometry", "--shell", window).splitlines() if "=" in line)
+        left = int(geometry["X"]) + round(x * int(geometry["WIDTH"]))
+        top = int(geometry["Y"]) + round(y * int(geometry["HEIGHT"]))
+        xdotool("mousemove", "--sync", str(left), str(top), "click", "1")
 
     def keys(self, window, *keys):
         xdotool("windowfocus", window)

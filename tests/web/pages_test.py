@@ -403,6 +403,23 @@ class PortalPages(unittest.TestCase):
                                  attack)
         self.assert_inert()
 
+        # The address fields of the other forms: written back with an error, or named in
+        # the answer (the address is well-formed enough to be asked about).
+        for path, fields in (("/reg2.htm", ("email",)), ("/getpass.htm", ("email",)),
+                             ("/index2.htm", ("email", "friend"))):
+            with self.subTest(path):
+                self.open(path)
+                self.fill(**{name: attacks["email"] for name in fields})
+                self.submit()
+                if self.driver.find_elements(By.ID, "email"):
+                    for name in fields:
+                        self.assertEqual(self.driver.find_element(By.ID, name)
+                                         .get_attribute("value"), attacks["email"])
+                else:
+                    self.assertIn(attacks["email"],
+                                  self.driver.find_element(By.TAG_NAME, "main").text)
+                self.assert_inert()
+
         self.open("/getpass.htm?mail=" + urllib.parse.quote(attacks["email"]))
         self.assertEqual(self.driver.find_element(By.ID, "email").get_attribute("value"),
                          attacks["email"])

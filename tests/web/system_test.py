@@ -35,7 +35,8 @@ NAME = "Systemtestaren"
 
 def ephemeral_ports():
     try:
-        low, high = open("/proc/sys/net/ipv4/ip_local_port_range").read().split()
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            low, high = f.read().split()
         return range(int(low), int(high) + 1)
     except (OSError, ValueError):
         return range(32768, 61000)
@@ -118,22 +119,26 @@ class WholeSystem(unittest.TestCase):
         game.play_until_over(300)
         print(f"the game was over after {time.monotonic() - started:.0f} s", flush=True)
         game.screenshot(self.output / "game-over.png")
-        question = game.wait_for_window("^Registrera$", 5)
-        game.keys(question, "Return")  # "Ja", the default button
+        time.sleep(0.5)
+        if not game.has_window("^Registrera din po"):  # a last space may have said "Ja"
+            question = game.wait_for_window("^Registrera$", 5)
+            game.click(question, 32 / 142, 39 / 53)  # "Ja" (7, 32, 50 by 14 of 142 by 53)
         dialog = game.wait_for_window("^Registrera din po", 10)
         score = score_of(game.title(dialog))
         self.assertGreater(score, 0)
         time.sleep(0.5)
 
         def attempt(user, password):
-            # The fields as a player fills them: user name, then the password below it.
-            game.keys(dialog, "shift+Tab", "ctrl+a")
+            # The fields as a player fills them, each clicked into: the user name field at
+            # (11, 21) and the password field at (11, 56), 171 by 12 of the 196 by 109 dialog.
+            game.click(dialog, 96 / 196, 27 / 109)
+            game.keys(dialog, "ctrl+a")
             game.type(dialog, user)
-            game.keys(dialog, "Tab", "ctrl+a")
+            game.click(dialog, 96 / 196, 62 / 109)
+            game.keys(dialog, "ctrl+a")
             game.type(dialog, password)
             game.keys(dialog, "Return")
 
-        game.keys(dialog, "Tab", "Tab", "Tab")  # from OK past "Avbryt" to the password
         attempt("okand@example.se", PASSWORD)
         self.assertEqual(game.wait_for_page(1, 30), self.portal.url("/reg2.htm"))
         game.screenshot(self.output / "game-retry.png")

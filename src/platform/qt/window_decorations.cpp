@@ -31,6 +31,7 @@ void requestDecorations(QWidget& window, WindowDecorations decorations) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) return;
     xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window.winId());  // creates the native window
     static constexpr char name[] = "_MOTIF_WM_HINTS";
     xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
@@ -45,8 +46,7 @@ void requestDecorations(QWidget& window, WindowDecorations decorations) {
     }
     if (decorations.closeBox) functions |= functionClose;
     const std::uint32_t hints[5] = {hintFunctions | hintDecorations, functions, look, 0, 0};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
-                        static_cast<xcb_window_t>(window.winId()), atom->atom, atom->atom, 32, 5,
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom->atom, atom->atom, 32, 5,
                         hints);
     xcb_flush(connection);
     std::free(atom);

@@ -13,9 +13,10 @@ struct WindowDecorations {
     bool closeBox = false;
 };
 
-// A caption and a border always; no maximise box and no sizing frame, ever. Call after the
-// window is shown (Qt rewrites the hints when it creates the native window); does nothing
-// on a platform other than X11.
+// A caption and a border always; no maximise box and no sizing frame, ever. Creates the
+// native window if need be (Qt writes its own hints then) and replaces Qt's hints; best
+// called just before the window is mapped, since a window manager may lay out its frame
+// only once. Does nothing on a platform other than X11.
 void requestDecorations(QWidget& window, WindowDecorations decorations);
 
 }  // namespace tankrusch

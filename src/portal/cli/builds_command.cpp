@@ -10,7 +10,8 @@ int runBuilds(CommandContext& context) {
         {{"add",
           "PATH",
           "Registers the game binary PATH as a released build: its CRC-32 and size, computed "
-          "as the game computes them of itself. Only scores from registered builds are listed.",
+          "as the game computes them of itself. Only scores from registered builds are listed; "
+          "flagged scores of the build are verified again.",
           1,
           {{"label", "TEXT", "a name for the build", "the file name", false}}},
          {"list", "", "Lists the registered builds.", 0, {}},
@@ -25,8 +26,10 @@ int runBuilds(CommandContext& context) {
         if (!facts) throw RunError("cannot read " + path);
         std::string label = options.value("label", path.substr(path.find_last_of('/') + 1));
         long long id = builds.add(facts->checksum, facts->size, label);
+        int listed = session.services->scores.reverifyBuild(facts->checksum, facts->size);
         context.out << "build " << id << ": crc32 " << facts->checksum << ", size " << facts->size
                     << "\n";
+        if (listed > 0) context.out << listed << " flagged scores of the build now listed\n";
     } else if (command->word == "list") {
         context.out << "ID\tCRC32\tSIZE\tADDED\tLABEL\n";
         for (const Build& build : builds.list()) {

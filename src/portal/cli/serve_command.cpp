@@ -24,6 +24,8 @@ std::vector<OptionSpec> serveOptions(const Environment& environment) {
         {"address", "ADDRESS", "the address to listen on", "127.0.0.1"},
         {"port", "PORT", "the TCP port to listen on; 0 for any free one", "8080"},
         {"threads", "N", "worker threads", "4 per processor"},
+        {"database-connections", "N", "database sessions this process keeps open",
+         std::to_string(defaultDatabaseConnections)},
         {"tls-cert", "FILE", "PEM certificate (chain): serve HTTPS", ""},
         {"tls-key", "FILE", "PEM private key of the certificate", ""},
         {"field-key", "HEX", "the 16 hex digits of the game's TANKRUSCH_FIELD_KEY",
@@ -123,11 +125,13 @@ int runServe(CommandContext& context) {
     }
     ServerSettings server = serverSettings(options);
     PortalSettings settings = portalSettings(options, server);
-    unsigned threads = server.threads != 0 ? server.threads
-                                           : 4 * std::max(1u, std::thread::hardware_concurrency());
-    // One session per worker, and a few for the pages' own work.
+    // Workers hold a session only for single statements (never while hashing), so a few
+    // sessions serve many workers, and several processes fit a PostgreSQL server's
+    // connection limit (100 by default).
+    auto connections = static_cast<std::size_t>(
+        options.number("database-connections", defaultDatabaseConnections, 1, 1000));
     std::unique_ptr<Database> database =
-        openDatabase(options, context.environment, true, threads + 2);
+        openDatabase(options, context.environment, true, connections);
     Services services(*database, context.clock, settings);
     if (fieldKeyFromHex(developmentFieldKey) == settings.fieldKey) {
         context.err << "tankrusch-portal: warning: the field key is the development default; "

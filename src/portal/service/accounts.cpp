@@ -105,13 +105,24 @@ Login AccountService::login(std::string_view email, std::string_view password) {
         auto sql = database.lease();
         *sql << "SELECT id, password_hash FROM accounts WHERE email_key = :k AND disabled = 0",
             soci::use(key), soci::into(id), soci::into(hash);
-        if (!sql->got_data()) return {LoginResult::unknownAccount, {}};
+        if (!sql->got_data()) id = 0;
+    }
+    if (id == 0) {
+        // As slow as a known account, so the time of the answer tells no one which
+        // addresses have accounts.
+        hasher.verify(standInHash(), password);
+        return {LoginResult::unknownAccount, {}};
     }
     // The session goes back to the pool before the slow hash.
     if (!hasher.verify(hash, password)) return {LoginResult::wrongPassword, {}};
     std::optional<Account> account = find(id);
     if (!account) return {LoginResult::unknownAccount, {}};
     return {LoginResult::ok, *account};
+}
+
+const std::string& AccountService::standInHash() {
+    std::call_once(standInMade, [this] { standIn = hasher.hash("not a password of anyone"); });
+    return standIn;
 }
 
 std::optional<Account> AccountService::find(std::string_view email) {

@@ -6,6 +6,7 @@
 // argon2id hashes. A disabled account logs in like one that does not exist.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,7 +76,7 @@ class AccountService {
     AccountService(Database& database, PasswordHasher& hasher, WallClock& clock);
 
     CreatedAccount create(const NewAccount& account);
-    // Checks the password of an enabled account.
+    // Checks the password of an enabled account; an unknown one takes as long.
     Login login(std::string_view email, std::string_view password);
     std::optional<Account> find(std::string_view email);
     std::optional<Account> find(long long id);
@@ -88,9 +89,13 @@ class AccountService {
     bool setPassword(long long id, std::string_view password);
 
   private:
+    const std::string& standInHash();
+
     Database& database;
     PasswordHasher& hasher;
     WallClock& clock;
+    std::once_flag standInMade;
+    std::string standIn;  // verified against when there is no account
 };
 
 }  // namespace tankrusch::portal

@@ -34,7 +34,7 @@ void Registration::resendConfirmation(std::string_view email) {
 bool Registration::confirm(std::string_view token) {
     std::optional<long long> id = tokens.consume(token, TokenPurpose::confirmEmail);
     if (!id || !accounts.setConfirmed(*id)) return false;
-    scores.releaseConfirmed(*id);
+    scores.reverifyAccount(*id);
     return true;
 }
 

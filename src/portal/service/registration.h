@@ -32,7 +32,7 @@ class Registration {
     CreatedAccount signUp(const NewAccount& account);
     // Mails a fresh confirmation link to an unconfirmed account; nothing otherwise.
     void resendConfirmation(std::string_view email);
-    // Confirms the account of the link and lists its scores that waited only for that.
+    // Confirms the account of the link and verifies its flagged scores again.
     // False for an unknown, used or expired token.
     bool confirm(std::string_view token);
     // Mails a reset link to an enabled account; nothing otherwise.

@@ -15,12 +15,13 @@ std::optional<ScoreState> stateFromName(const std::string& name) {
 const char* const entryColumns =
     "s.id, s.account_id, a.email, a.display_name, s.score, s.play_time, s.speed_count,"
     " s.processor, s.program_checksum, s.program_size, s.consistency_first,"
-    " s.consistency_second, s.address, s.submitted_at, s.state, s.flag_reason";
+    " s.consistency_second, s.address, s.submitted_at, s.state, s.flag_reason, a.confirmed";
 
 struct EntryRow {
     ScoreEntry entry;
     long long score = 0, playTime = 0, speed = 0, checksum = 0, size = 0, first = 0, second = 0;
     std::string state;
+    long long confirmed = 0;  // the account's e-mail
 
     template <class Statement>
     Statement& bind(Statement&& statement) {
@@ -29,7 +30,7 @@ struct EntryRow {
                soci::into(playTime), soci::into(speed), soci::into(entry.facts.processor),
                soci::into(checksum), soci::into(size), soci::into(first), soci::into(second),
                soci::into(entry.facts.address), soci::into(entry.submittedAt), soci::into(state),
-               soci::into(entry.flagReasons);
+               soci::into(entry.flagReasons), soci::into(confirmed);
     }
     ScoreEntry done() {
         ScoreFacts& facts = entry.facts;
@@ -140,17 +141,44 @@ bool ScoreService::setState(long long id, ScoreState state) {
     return statement.get_affected_rows() > 0;
 }
 
-int ScoreService::releaseConfirmed(long long accountId) {
-    std::string listed = scoreStateName(ScoreState::listed);
-    std::string flagged = scoreStateName(ScoreState::flagged);
-    std::string onlyUnconfirmed = reasonUnconfirmed;
-    auto sql = database.writeLease();
-    soci::statement statement =
-        (sql->prepare << "UPDATE scores SET state = :l, flag_reason = ''"
-                         " WHERE account_id = :a AND state = :f AND flag_reason = :r",
-         soci::use(listed), soci::use(accountId), soci::use(flagged), soci::use(onlyUnconfirmed));
-    statement.execute(true);
-    return static_cast<int>(statement.get_affected_rows());
+int ScoreService::reverifyAccount(long long accountId) {
+    // One value is enough here; the second is bound all the same and compared with itself.
+    return reverify("s.account_id = :first AND :second = 0", accountId, 0);
+}
+
+int ScoreService::reverifyBuild(std::uint32_t checksum, std::uint32_t size) {
+    return reverify("s.program_checksum = :first AND s.program_size = :second", checksum, size);
+}
+
+int ScoreService::reverify(const std::string& condition, long long first, long long second) {
+    std::vector<std::pair<ScoreEntry, bool>> flagged;
+    {
+        EntryRow row;
+        std::string state = scoreStateName(ScoreState::flagged);
+        auto sql = database.lease();
+        soci::statement statement =
+            row.bind((sql->prepare << "SELECT " + std::string(entryColumns) +
+                                          " FROM scores s JOIN accounts a ON a.id = s.account_id"
+                                          " WHERE s.state = :state AND " +
+                                          condition,
+                      soci::use(state), soci::use(first), soci::use(second)));
+        statement.execute();
+        while (statement.fetch()) flagged.emplace_back(row.done(), row.confirmed != 0);
+    }
+    int listed = 0;
+    for (const auto& [entry, confirmed] : flagged) {
+        std::string reasons = verifier.flagReasons(entry.facts, confirmed);
+        std::string state =
+            scoreStateName(reasons.empty() ? ScoreState::listed : ScoreState::flagged);
+        std::string wasFlagged = scoreStateName(ScoreState::flagged);
+        long long id = entry.id;
+        auto sql = database.writeLease();
+        // Only while it is still flagged: the operator may have decided meanwhile.
+        *sql << "UPDATE scores SET state = :st, flag_reason = :r WHERE id = :i AND state = :f",
+            soci::use(state), soci::use(reasons), soci::use(id), soci::use(wasFlagged);
+        if (reasons.empty()) ++listed;
+    }
+    return listed;
 }
 
 }  // namespace tankrusch::portal

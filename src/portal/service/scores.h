@@ -48,11 +48,16 @@ class ScoreService {
     // False when there is no such score.
     bool approve(long long id);
     bool reject(long long id);
-    // Lists the account's scores that waited only for its e-mail to be confirmed.
-    int releaseConfirmed(long long accountId);
+    // Verifies the flagged scores of an account again (after its e-mail was confirmed), or
+    // those that came from a build (after the build was registered): a score that passes now
+    // is listed, the others keep the reasons that still hold. Returns how many were listed.
+    // Scores the operator rejected stay rejected.
+    int reverifyAccount(long long accountId);
+    int reverifyBuild(std::uint32_t checksum, std::uint32_t size);
 
   private:
     bool setState(long long id, ScoreState state);
+    int reverify(const std::string& condition, long long first, long long second);
 
     Database& database;
     Verifier& verifier;

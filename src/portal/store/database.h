@@ -33,6 +33,9 @@ std::optional<DatabaseUrl> parseDatabaseUrl(std::string_view text);
 // sqlite:$STATE_DIRECTORY/portal.db under systemd, else sqlite:tankrusch-portal.db.
 std::string defaultDatabaseUrl(const char* stateDirectory);
 
+// The sessions a serving process keeps open unless told otherwise.
+inline constexpr std::size_t defaultDatabaseConnections = 16;
+
 class Database {
   public:
     // Opens `poolSize` sessions (one for an in-memory database: each session would see a

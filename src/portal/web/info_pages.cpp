@@ -41,8 +41,11 @@ void InfoPages::version(const httplib::Request& request, httplib::Response& resp
     ctemplate::TemplateDictionary page("version");
     page.SetIntValue("VERSION", shown);
     page.SetValue("DOWNLOAD_URL", writer.downloadUrl());
-    for (const std::string& paragraph : noteParagraphs)
-        page.AddSectionDictionary("NOTE")->SetValue("TEXT", paragraph);
+    if (!noteParagraphs.empty()) {
+        auto* notes = page.AddSectionDictionary("NOTES");
+        for (const std::string& paragraph : noteParagraphs)
+            notes->AddSectionDictionary("NOTE")->SetValue("TEXT", paragraph);
+    }
     writer.write(response, "version.tpl", "Ny version", page);
 }
 

@@ -1,0 +1,89 @@
+// The HTTP server in-process: its time limit, its unknown paths and its access log.
+#include "portal/http/portal_server.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "portal_process.h"
+#include "test_portal.h"
+
+namespace tankrusch::portal::testing {
+namespace {
+
+class PortalServerTest : public ::testing::Test {
+  protected:
+    PortalServerTest() : portal(Engine::sqlite) {
+        ServerSettings settings;
+        settings.port = 0;
+        settings.threads = 4;
+        settings.requestTimeout = std::chrono::seconds(1);
+        server = std::make_unique<PortalServer>(*portal.services, settings, log);
+        port = server->bind();
+        serving = std::thread([this] { server->run(); });
+    }
+    ~PortalServerTest() override { stopServer(); }
+
+    // After this the log is complete and no thread writes it any more.
+    void stopServer() {
+        if (!serving.joinable()) return;
+        server->stop();
+        serving.join();
+    }
+
+    std::string submissionHead(std::size_t length) {
+        return "POST /r0002.asp HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+               std::to_string(length) + "\r\nConnection: close\r\n\r\n";
+    }
+
+    TestPortal portal;
+    std::ostringstream log;  // written only by the server's threads until it stops
+    std::unique_ptr<PortalServer> server;
+    int port = 0;
+    std::thread serving;
+};
+
+TEST_F(PortalServerTest, ARequestSlowerThanItsLimitIs400) {
+    std::string body = gameBody({"anna@example.se", "hemligt123"});
+    std::string slow =
+        rawExchange(port, {submissionHead(body.size()), body}, std::chrono::milliseconds(1500));
+    EXPECT_EQ(slow.rfind("HTTP/1.1 400", 0), 0u) << slow;
+    std::string quick =
+        rawExchange(port, {submissionHead(body.size()), body}, std::chrono::milliseconds(0));
+    EXPECT_NE(quick.find("\r\n\r\n1\r\n3\r\n"), std::string::npos) << quick;
+    stopServer();
+    EXPECT_NE(log.str().find("request too slow"), std::string::npos) << log.str();
+}
+
+TEST_F(PortalServerTest, LogLinesNameThePathWithoutTheQuery) {
+    std::string answer = rawExchange(port,
+                                     "GET /confirm?token=HEMLIGHET HTTP/1.1\r\nHost: x\r\n"
+                                     "Connection: close\r\n\r\n");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 404", 0), 0u) << answer;
+    std::string body = gameBody({"anna@example.se", "hemligt123"});
+    rawExchange(port, submissionHead(body.size()) + body);
+    stopServer();
+    std::string lines = log.str();
+    EXPECT_EQ(lines.find("HEMLIGHET"), std::string::npos) << lines;
+    EXPECT_NE(lines.find(" 127.0.0.1 GET /confirm 404 "), std::string::npos) << lines;
+    EXPECT_NE(lines.find(" 127.0.0.1 POST /r0002.asp 200 "), std::string::npos) << lines;
+    EXPECT_NE(lines.find("ms unknown account\n"), std::string::npos) << lines;
+}
+
+TEST(AccessLine, HasTimeAddressMethodPathStatusAndDuration) {
+    AccessRecord record{
+        "192.0.2.1", "POST",          "/r0002.asp", 200, std::chrono::microseconds(84'200),
+        true,        "score 7 listed"};
+    EXPECT_EQ(formatAccessLine(record, 1'800'000'000),
+              "2027-01-15T08:00:00Z 192.0.2.1 POST /r0002.asp 200 84.2ms score 7 listed");
+    record.path = "/a b\r\nforged";
+    record.timed = false;
+    record.note.clear();
+    EXPECT_EQ(formatAccessLine(record, 1'800'000'000),
+              "2027-01-15T08:00:00Z 192.0.2.1 POST /a%20b%0D%0Aforged 200 -");
+}
+
+}  // namespace
+}  // namespace tankrusch::portal::testing
