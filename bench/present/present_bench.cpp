@@ -2,10 +2,11 @@
 // view's picture and a repaint of what changed), on the offscreen platform, beside a memcpy of
 // the window's pixel bytes (400 s by 300 s pixels of 4 bytes at device pixel ratio s).
 //
-// Three kinds of frame: every pixel changed (two frames that differ everywhere, alternately:
-// the worst case), frames of a recorded game in play (what a player's machine does), and the
-// same frame again (neither converted nor repainted). Each ratio runs in a child process of
-// its own, as Qt takes the scale factor once, when the application starts.
+// Four kinds of frame: every pixel changed (two frames of the game that differ everywhere,
+// alternately), the same without a run of eight equal indices anywhere (noise: the converter's
+// worst case, as it fills such runs at once), frames of a recorded game in play (what a player's
+// machine does), and the same frame again (neither converted nor repainted). Each ratio runs in a
+// child process of its own, as Qt takes the scale factor once, when the application starts.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,14 @@ int runAtScale(int scale, int argc, char** argv) {
     Frame a = recordedFrames(resources, 2).back(), b = a;
     for (std::uint8_t& index : b) index = std::uint8_t(index + 1);
     const std::vector<Frame> everyPixel = {a, b};
+    Frame noiseA(a.size()), noiseB(a.size());
+    std::uint32_t seed = 1;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noiseA[i] = std::uint8_t(seed >> 24);
+        noiseB[i] = std::uint8_t(noiseA[i] + 1);
+    }
+    const std::vector<Frame> noise = {noiseA, noiseB};
     const std::vector<Frame> game = recordedFrames(resources, 400);
     const std::vector<Frame> same = {a};
 
@@ -99,6 +108,8 @@ int runAtScale(int scale, int argc, char** argv) {
                                  ratio);
     benchmark::RegisterBenchmark(("BM_PresentEveryPixelChanged" + suffix).c_str(), presentFrames,
                                  std::ref(backend), everyPixel);
+    benchmark::RegisterBenchmark(("BM_PresentNoise" + suffix).c_str(), presentFrames,
+                                 std::ref(backend), noise);
     benchmark::RegisterBenchmark(("BM_PresentRecordedGame" + suffix).c_str(), presentFrames,
                                  std::ref(backend), game);
     benchmark::RegisterBenchmark(("BM_PresentSameFrame" + suffix).c_str(), presentFrames,

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -312,16 +313,18 @@ TEST(FramePictureTest, ConvertsBlocksAtEveryScaleAndOnlyWhatChanged) {
         picture.setPalette(palette);
         std::vector<std::uint8_t> frame(400 * 300);
         for (int i = 0; i < 400 * 300; ++i) frame[i] = std::uint8_t(i * 7 % 251);
+        // Flat runs, which are filled rather than looked up pixel by pixel: starting and
+        // ending off the eight-pixel grid, one broken by a single other index.
+        for (int y = 60; y < 80; ++y) std::fill_n(&frame[y * 400 + 13], 190, std::uint8_t(9));
+        frame[70 * 400 + 100] = 10;
         EXPECT_EQ(picture.update(frame), QRegion(0, 0, 400, 300));
         const QImage& image = picture.image();
         ASSERT_EQ(image.size(), QSize(400 * scale, 300 * scale));
         EXPECT_EQ(image.devicePixelRatio(), scale);
-        for (auto [x, y] : {std::pair{0, 0}, {399, 299}, {123, 45}, {398, 1}})
-            for (int dy = 0; dy < scale; ++dy)
-                for (int dx = 0; dx < scale; ++dx)
-                    ASSERT_EQ(image.pixel(x * scale + dx, y * scale + dy),
-                              colour(frame[y * 400 + x]))
-                        << x << "," << y;
+        for (int y = 0; y < 300 * scale; ++y)
+            for (int x = 0; x < 400 * scale; ++x)
+                ASSERT_EQ(image.pixel(x, y), colour(frame[y / scale * 400 + x / scale]))
+                    << x << "," << y;
 
         // Two changes in one band of rows, one alone further down.
         frame[50 * 400 + 10] = 1;

@@ -1,6 +1,7 @@
 #include "platform/qt/frame_picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace tankrusch {
@@ -21,12 +22,36 @@ bool rowDiffers(const std::uint8_t* a, const std::uint8_t* b) {
     return std::memcmp(a, b, displayWidth) != 0;
 }
 
-// One row of game pixels into S device pixels each, at the scales the program meets; the
-// block width known at compile time lets the compiler unroll the stores.
+// Where the index at offset i of an 8-byte load sits in the loaded word.
+constexpr unsigned byteShift(int i) {
+    return std::endian::native == std::endian::little ? 8u * unsigned(i) : 56u - 8u * unsigned(i);
+}
+
+// One row of game pixels into S device pixels each, eight at a time from one 64-bit load of
+// their indices. The loop is bound by the table's loads and the stores: eight equal indices,
+// which make up about half of the game's pictures (sky, grass, road, the side panel), take
+// one look-up and a fill the compiler does with wide stores. The block width known at compile
+// time lets it unroll the rest.
 template <int S>
 void convertRow(QRgb* __restrict to, const std::uint8_t* __restrict from, int width,
                 const QRgb* __restrict table) {
-    for (int x = 0; x < width; ++x) {
+    constexpr std::uint64_t everyByte = 0x0101010101010101;
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, from + x, sizeof eight);
+        QRgb* const block = to + x * S;
+        if (eight == (eight & 0xff) * everyByte) {
+            const QRgb colour = table[eight & 0xff];
+            for (int k = 0; k < 8 * S; ++k) block[k] = colour;
+            continue;
+        }
+        for (int i = 0; i < 8; ++i) {
+            const QRgb colour = table[(eight >> byteShift(i)) & 0xff];
+            for (int k = 0; k < S; ++k) block[i * S + k] = colour;
+        }
+    }
+    for (; x < width; ++x) {
         const QRgb colour = table[from[x]];
         for (int k = 0; k < S; ++k) to[x * S + k] = colour;
     }
@@ -72,28 +97,25 @@ QRegion FramePicture::update(std::span<const std::uint8_t> indices) {
     // Bands of consecutive changed rows, each as wide as its changes reach: the ball, the
     // truck and the counters each make a small one of their own.
     QRegion changed;
-    for (int y = 0; y < displayHeight;) {
-        const std::size_t row = std::size_t(y) * displayWidth;
-        if (!rowDiffers(now + row, before + row)) {
-            ++y;
-            continue;
-        }
-        const int top = y;
-        int left = displayWidth, right = 0;
-        for (; y < displayHeight; ++y) {
-            const std::size_t at = std::size_t(y) * displayWidth;
-            if (!rowDiffers(now + at, before + at)) break;
+    int top = -1, left = displayWidth, right = 0;  // the band being gathered, if top >= 0
+    for (int y = 0; y <= displayHeight; ++y) {
+        const std::size_t at = std::size_t(y) * displayWidth;
+        if (y < displayHeight && rowDiffers(now + at, before + at)) {
+            if (top < 0) top = y;
             auto [first, end] = differingColumns(now + at, before + at);
             left = std::min(left, first);
             right = std::max(right, end);
+            continue;
         }
+        if (top < 0) continue;
         const QRect band(left, top, right - left, y - top);
         convert(band, now);
         for (int r = top; r < y; ++r) {
-            const std::size_t at = std::size_t(r) * displayWidth + std::size_t(left);
-            std::memcpy(before + at, now + at, std::size_t(right - left));
+            const std::size_t from = std::size_t(r) * displayWidth + std::size_t(left);
+            std::memcpy(before + from, now + from, std::size_t(right - left));
         }
         changed += band;
+        top = -1, left = displayWidth, right = 0;
     }
     return changed;
 }
