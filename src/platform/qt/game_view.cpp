@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <cmath>
 
 namespace tankrusch {
@@ -34,7 +35,10 @@ void GameView::repaintChanged() {
 }
 
 int GameView::deviceScale() const {
-    const qreal ratio = devicePixelRatioF();
+    // The ratio QWidget reports is its window's, but it gets there through the screen and its
+    // metrics, every frame: asking the window is the same answer for half the work.
+    const QWindow* handle = window()->windowHandle();
+    const qreal ratio = handle ? handle->devicePixelRatio() : devicePixelRatioF();
     const long whole = std::lround(ratio);
     return whole >= 1 && std::abs(ratio - qreal(whole)) < 1e-6 ? int(whole) : 1;
 }
