@@ -19,7 +19,9 @@ void GameView::usePalette(const Palette& palette) {
 
 bool GameView::isActive() const {
     const QWidget* top = window();
-    return top->isActiveWindow() && !top->isMinimized();
+    // The state flag first: while minimised, the activation (a walk through the application's
+    // windows and the style's hints) is not asked at all.
+    return !top->isMinimized() && top->isActiveWindow();
 }
 
 void GameView::showFrame(std::span<const std::uint8_t> indices) {
