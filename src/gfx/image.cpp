@@ -142,6 +142,14 @@ void Image::blitRuns(const Image& source, const OpaqueRuns& sourceRuns, int x, i
     const OpaqueRuns::Rows rows = sourceRuns.rows();
     const std::ptrdiff_t fromStride = source.width, toStride = width;
     std::uint8_t* const target = pixels;
+    if (firstColumn == 0 && endColumn == source.width) {
+        // Not clipped at the sides, as nearly every sprite is: the runs as they are.
+        for (int r = firstRow; r < endRow; ++r, from += fromStride, to += toStride)
+            for (const OpaqueRuns::Run& run : rows[r])
+                copyRun(target + (to + run.begin), from + run.begin,
+                        static_cast<std::size_t>(run.end - run.begin));
+        return;
+    }
     for (int r = firstRow; r < endRow; ++r, from += fromStride, to += toStride) {
         for (const OpaqueRuns::Run& run : rows[r]) {
             int begin = std::max(run.begin, firstColumn), end = std::min(run.end, endColumn);
