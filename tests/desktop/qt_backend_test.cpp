@@ -326,13 +326,15 @@ TEST(FramePictureTest, ConvertsBlocksAtEveryScaleAndOnlyWhatChanged) {
                 ASSERT_EQ(image.pixel(x, y), colour(frame[y / scale * 400 + x / scale]))
                     << x << "," << y;
 
-        // Two changes in one band of rows, one alone further down.
+        // Two changes in one band of rows, one alone at each edge of the frame further down.
         frame[50 * 400 + 10] = 1;
         frame[51 * 400 + 30] = 2;
+        frame[120 * 400] = 4;
         frame[200 * 400 + 399] = 3;
         const QImage before = image.copy();
         QRegion changed = picture.update(frame);
-        EXPECT_EQ(changed, QRegion(10, 50, 21, 2) + QRegion(399, 200, 1, 1));
+        EXPECT_EQ(changed,
+                  QRegion(10, 50, 21, 2) + QRegion(0, 120, 1, 1) + QRegion(399, 200, 1, 1));
         for (int y = 0; y < 300; y += 1)
             for (int x = 0; x < 400; x += 1) {
                 QRgb expected = changed.contains(QPoint(x, y)) ? colour(frame[y * 400 + x])

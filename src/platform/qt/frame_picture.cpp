@@ -10,10 +10,20 @@ namespace {
 
 constexpr std::size_t frameBytes = std::size_t(displayWidth) * displayHeight;
 
+std::uint64_t eightAt(const std::uint8_t* p) {
+    std::uint64_t eight;
+    std::memcpy(&eight, p, sizeof eight);
+    return eight;
+}
+
 // Columns [first, end) of the row where the two differ; the row is known to differ somewhere.
+// Equal stretches are skipped eight bytes at a time: a change is usually a sprite's width in
+// the middle of the row.
 std::pair<int, int> differingColumns(const std::uint8_t* a, const std::uint8_t* b) {
     int first = 0, end = displayWidth;
+    while (first + 8 <= displayWidth && eightAt(a + first) == eightAt(b + first)) first += 8;
     while (a[first] == b[first]) ++first;
+    while (end - 8 >= first && eightAt(a + end - 8) == eightAt(b + end - 8)) end -= 8;
     while (a[end - 1] == b[end - 1]) --end;
     return {first, end};
 }
