@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resources of the program, by type and numeric id.
 //
 // Called by Image::load (RLE images and the bitmap fallback), the Screen (palette bitmap 139),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator commands of tankrusch-portal, run as the program, on each engine.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tankrusch-submit: sends one best score to a portal with the game's own client code (form,
 // scrambling, client facts, libcurl), so that a portal can be checked without playing.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator commands of tankrusch-portal, one function per sub-command group. Each gets
 // its arguments (after the sub-command's words), the environment and the standard streams,
 // and returns the exit code; bad usage throws UsageError, a failure RunError.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command-line options of the operator commands. Every setting (an option that takes a
 // value and configures the portal) can also come from the environment variable
 // TANKRUSCH_PORTAL_<NAME>, the name upper-cased with dashes as underscores; the command line
