@@ -111,7 +111,7 @@ TEST_P(GameClientTest, RetryIsNotASecondEntry) {
     EXPECT_TRUE(portal->waitForLog("(repeated)"));
 }
 
-TEST_P(GameClientTest, AccessLogHasNoSecrets) {
+TEST_P(GameClientTest, AccessLogHasNoSecretsAndSigtermEndsServe) {
     submit("anna@example.se", "hemligt123");
     ASSERT_TRUE(portal->waitForLog("POST /r0002.asp 200"));
     std::string log = portal->log();
@@ -119,6 +119,8 @@ TEST_P(GameClientTest, AccessLogHasNoSecrets) {
     EXPECT_EQ(log.find(scramble("hemligt123", testFieldKey())), std::string::npos);
     EXPECT_EQ(log.find("f3="), std::string::npos);
     EXPECT_TRUE(portal->waitForLog("127.0.0.1 POST /r0002.asp 200 ")) << log;
+    EXPECT_EQ(portal->stop(), 0) << "SIGTERM ends serve cleanly";
+    EXPECT_NE(portal->log().find("tankrusch-portal: stopped"), std::string::npos);
 }
 
 TEST_P(GameClientTest, MalformedRequestsAre400AndNotStored) {

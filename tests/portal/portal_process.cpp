@@ -120,12 +120,20 @@ ServingPortal::ServingPortal(const std::vector<std::string>& args,
 }
 
 ServingPortal::~ServingPortal() {
+    stop();
+}
+
+int ServingPortal::stop() {
+    int code = -1;
     if (child > 0) {
         kill(child, SIGTERM);
         int status = 0;
         waitpid(child, &status, 0);
+        if (WIFEXITED(status)) code = WEXITSTATUS(status);
+        child = -1;
     }
     if (reader.joinable()) reader.join();
+    return code;
 }
 
 void ServingPortal::readLog(int fd) {

@@ -37,6 +37,8 @@ class ServingPortal {
     ServingPortal& operator=(const ServingPortal&) = delete;
 
     int port() const { return listeningPort; }
+    // Sends SIGTERM and waits: the exit code, or -1 when it did not exit by itself.
+    int stop();
     // Everything the program wrote to stderr so far (its access log).
     std::string log();
     // Waits until the log has a line containing `text`; false after a few seconds without.

@@ -166,6 +166,8 @@ TEST_P(SubmissionEndpointTest, MalformedBodyIs400AndNotStored) {
         {"percent encoding", replaced("&f2=2", "&f2=%32")},
         {"user name of 65 bytes", gameBody({std::string(65, 'a'), "x"})},
         {"password of 17 bytes", gameBody({"anna@example.se", std::string(17, 'x')})},
+        {"processor text not the game's", replaced("&f7=" + scramble("CPU UNKNOWN", testFieldKey()),
+                                                   "&f7=" + scramble("CPU Z80", testFieldKey()))},
     };
     for (const Case& c : cases) {
         SubmissionReply reply = endpoint.handle(c.body, "192.0.2.1");

@@ -14,8 +14,6 @@
 
 namespace tankrusch::portal {
 
-inline constexpr char submissionPath[] = "/r0002.asp";
-
 struct SubmissionReply {
     int httpStatus = 200;
     std::string body;

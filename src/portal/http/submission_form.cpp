@@ -10,11 +10,17 @@ namespace {
 
 constexpr std::array<std::string_view, 11> fieldKeys = {"f1", "f2", "f3", "f4", "f5", "f6",
                                                         "f7", "f8", "f9", "fa", "fb"};
-constexpr std::array<std::string_view, 6> processorTexts = {"CPU INTEL 386",     "CPU INTEL 486",
-                                                            "CPU INTEL PENTIUM", "CPU MIPS R4000",
-                                                            "CPU ALPHA 21064",   "CPU UNKNOWN"};
-constexpr std::size_t userNameLongest = 64;
-constexpr std::size_t passwordLongest = 16;
+constexpr std::size_t userNameLongest = HighScoreRecord::userNameLength;
+constexpr std::size_t passwordLongest = HighScoreRecord::passwordLength;
+
+// The processor texts the game writes, from its own table (an unknown type number gives
+// "CPU UNKNOWN").
+bool isProcessorText(const std::string& text) {
+    for (std::int32_t type : {386, 486, 586, 4000, 21064, 0}) {
+        if (text == processorText(type)) return true;
+    }
+    return false;
+}
 
 int upperHexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -119,9 +125,7 @@ ParsedForm parseSubmissionForm(std::string_view body, const FieldKey& key) {
     facts.score = *score;
     facts.playTime = *playTime;
     facts.speedCount = *speed;
-    bool knownProcessor = false;
-    for (std::string_view text : processorTexts) knownProcessor |= plain[6] == text;
-    if (!knownProcessor) return malformed("f7 not a processor text");
+    if (!isProcessorText(plain[6])) return malformed("f7 not a processor text");
     facts.processor = plain[6];
     auto checksum = unsignedValue(plain[7]);
     auto size = unsignedValue(plain[8]);

@@ -15,12 +15,13 @@
 #include "portal/service/password_hasher.h"
 #include "portal/service/wall_clock.h"
 #include "portal/store/database.h"
+#include "protocol/high_score_record.h"
 
 namespace tankrusch::portal {
 
 // The game's own limits on what the player can type.
-inline constexpr std::size_t emailLongest = 64;     // bytes in Latin-1
-inline constexpr std::size_t passwordLongest = 16;  // characters, all of them Latin-1
+inline constexpr std::size_t emailLongest = HighScoreRecord::userNameLength;     // Latin-1 bytes
+inline constexpr std::size_t passwordLongest = HighScoreRecord::passwordLength;  // Latin-1
 inline constexpr std::size_t passwordShortest = 8;
 inline constexpr std::size_t displayNameLongest = 40;
 inline constexpr std::size_t referrerLongest = 64;
