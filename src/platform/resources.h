@@ -14,7 +14,7 @@ namespace tankrusch {
 
 enum class ResourceType {
     RcData,  // an RLE image
-    Bitmap,  // a Windows BMP file (only the palette bitmap 139)
+    Bitmap,  // a BMP file (only the palette bitmap 139)
     Wave,    // a RIFF WAVE sound
     Icon,    // a PNG icon; several sizes share one id
 };
