@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading Windows bitmaps: a BMP file (with its 14-byte file header) or a packed bitmap as
+// Reading bitmaps: a BMP file (with its 14-byte file header) or a packed bitmap as
 // stored in resources (the info header first). Only what the game uses is exposed.
 #pragma once
 
