@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Thin wrappers around the CMake presets. `make play` and `make test` are the quick start.
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's own costs: one update and one render of a level-0 game in play, and a whole
 // on-time frame (update, then render), each beside a copy of the 120 000-byte frame buffer.
 // A frame is one background blit and a few dozen small ones, so it should cost well under

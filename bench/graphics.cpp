@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing primitives of a frame. They read as ratios to BM_Memcpy120000 (game.cpp, the
 // same program): a plain copy of the frame buffer's 120 000 bytes.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every file of resources/ becomes part of the program: one byte array per file and a table
 # that finds them by type and numeric id. Names: <id>.rle, <id>.bmp, <id>.wav, <id>-<px>.png.
 file(GLOB _resource_files CONFIGURE_DEPENDS

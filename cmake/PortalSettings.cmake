@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the portal's build settings, so that a build cannot produce a program whose
 # submissions could never reach a portal, and sets TANKRUSCH_PORTAL_PORT_NUMBER: the port
 # given, or the scheme's own (80 for http, 443 for https) when none is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bitmap (file or resource form) of any bytes: parsed, loaded into an image and drawn.
 #include <cstddef>
 #include <cstdint>

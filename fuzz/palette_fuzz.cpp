@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette bitmap of any bytes, read by the screen as at start-up.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A portal reply of any bytes, parsed into the record.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An RLE resource of any bytes, loaded and then drawn onto a screen-sized image.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tankrusch-sim command line of any bytes: arguments separated by NUL bytes.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tankrusch-sim script of any bytes.
 #include <cstddef>
 #include <cstdint>

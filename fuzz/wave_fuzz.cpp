@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A WAVE file of any bytes, read and converted as for an output of another format.
 #include <cstddef>
 #include <cstdint>

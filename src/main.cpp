@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program: builds the Qt services and runs the main loop on them.
 #include <QApplication>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the controller waits for its 40 ms frames: CPU time per second of play and how late
 // each tick gets going against the moment its frame was due.
 //

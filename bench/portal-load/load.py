@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Load on tankrusch-portal with wrk, on loopback only and bounded in time:
 
   - score submissions at 64 concurrent clients, on SQLite and on PostgreSQL (a server of its

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- wrk: every request is a game's score submission, taken in turn from the bodies that
 -- load.py wrote into bodies.lua (one per account and score, so no two are the same retry).
 local bodies = dofile(os.getenv("TANKRUSCH_LOAD_BODIES"))

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Submissions per second and their latency, measured the way the portal is used: N game
 // clients at once, each posting the game's own form over its own connection (the game's
 // submission code over the curl transport) to a portal serving on 127.0.0.1, every post a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // present() through the Qt backend: the frame's indices into the window's pixels (the game
 // view's picture and a repaint of what changed), on the offscreen platform, beside a memcpy of
 // the window's pixel bytes (400 s by 300 s pixels of 4 bytes at device pixel ratio s).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GameController: drives the game on a fixed schedule of one frame every 40 ms and carries
 // the request flags through which menu, keys and dialogs ask the main loop for dialogs,
 // restarts and the end of the program.

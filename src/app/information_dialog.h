@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The information dialog (dialog 129): one of the three fixed texts in a read-only,
 // scrolling field, closed only through OK (Esc is ignored and there is no close box).
 //

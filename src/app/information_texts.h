@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three texts of the information dialog, as the program holds them: Latin-1 bytes, every
 // line (the last one too) ending in CR LF, an empty line being a CR LF alone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MainLoop: the spine of the program. It owns the game controller and the Screen for the
 // whole run with the RunState, starts them up in a fixed order, and then alternates, one pass at a
 // time on the only thread, between the dialogs the game asked for, one paint pass (tick and

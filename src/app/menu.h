@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menu 128, the menu bar of the game window, as data: the toolkit builds its menus from it
 // and the window procedure acts on the command ids.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yes/no question (dialog 135) that the main loop raises between frames: "play again?"
 // after a game has ended, or "send the best score?" after a new best score.
 //

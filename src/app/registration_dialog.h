@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RegistrationDialog: the procedure of dialog 131, where the player sends the best score of
 // the run to the portal with an account (e-mail address and password).
 //

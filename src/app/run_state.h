@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RunState: what lives for the whole run of the program rather than one game. The main loop
 // owns the one instance and hands it by reference to whoever needs a part of it: the window
 // procedure latches keys and chooses the information text, every game's keyboard reads the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window procedure of the game window: turns window messages into state the game reads
 // at its own pace. Keys go into the KeyLatch, menu commands become controller requests or
 // open web pages, focus realizes the palette again, closing the window ends the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CRC-32 with the zlib / PNG polynomial: the frame checksums of the simulation, PNG chunks,
 // and the program-file facts and consistency values of a score submission.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a game uses from outside, handed to the controller and each playfield: the platform
 // services and the parts of the run state that outlive a game.
 #pragma once

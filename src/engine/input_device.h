@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // InputDevice: a source of steering input, refreshed by poll() and read field by field.
 //
 // The truck reads `fire` before its poll() and `horizontal` after it; nothing reads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KeyLatch: the presses and releases of the space bar and the four arrow keys, recorded by
 // the window procedure and read at the game's own pace by the Keyboard.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard: the input device of a game, derived from the run's KeyLatch at each poll.
 //
 // A key counts as held from its key-down until the first poll after its key-up, so a press and

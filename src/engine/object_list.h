@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ObjectList: a doubly linked list of sprites with one built-in read cursor.
 //
 // Two kinds share the code: an ObjectList holds plain pointers and owns only its nodes; an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resource ids of the game's pictures and sounds.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sprite: base of every moving object of the playfield (truck, balls, milk boxes, drop).
 //
 // The position is the centre of the image; the collision box follows it and is recomputed by

@@ -1,4 +1,5 @@
-// Reading Windows bitmaps: a BMP file (with its 14-byte file header) or a packed bitmap as
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading bitmaps: a BMP file (with its 14-byte file header) or a packed bitmap as
 // stored in resources (the info header first). Only what the game uses is exposed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image: the one pixel surface of the game. Every picture, digit, icon and the frame being
 // composed is a rectangle of 8-bit indices into the one screen palette.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OpaqueRuns: where an image is not transparent, row by row. A sprite's picture is fixed once
 // it is loaded, so its runs are found once, and every blit then copies whole runs instead of
 // testing each pixel against the transparent index.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing PNG files, for the asset tools, the simulation's frames and test screenshots.
 #pragma once
 

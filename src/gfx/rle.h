@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RLE image format of the game's pictures.
 //
 //   0..6   magic "qmv/rle" (never checked when reading)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen: the frame buffer of 400 by 300 colour indices in which every frame is composed, and
 // the 256-colour palette from bitmap resource 139 that gives the indices their colours.
 //

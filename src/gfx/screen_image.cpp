@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gfx/screen_image.h"
 
 #include "gfx/screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ScreenImage: the frame being composed. Its pixels are the Screen's frame buffer, borrowed
 // from the first attach() on; until then it has none and drawing onto it changes nothing.
 #pragma once

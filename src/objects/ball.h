@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ball: the tank-ball. The frame update moves it by step() one to three times per update;
 // each step settles every collision of that step.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CounterDisplay: a signed counter that draws itself as decimal digits or as a row of icons,
 // and keeps a guard beside its value against tampering.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drop: the single drop of a game, leaked by a dying box. It falls until the truck catches it
 // (its power-up takes effect) or it splashes on the ground; while busy no other box can leak.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JugMeter: the milk jug beside the playfield. The meter is itself the image of the empty,
 // dark jug; it draws only as many top rows as are still empty, so the full jug painted in the
 // background shows through from the bottom up as the level rises.

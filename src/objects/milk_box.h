@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MilkBox: one brick of a level. Balls mark it; once per update it turns the mark into a lost
 // hit, and when no hit is left it dies and leaks the game's drop, if the drop is free.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TankTruck: the player's paddle, steered by its input device, and the holder of the
 // power-ups that caught drops switch on and that balls and the frame update consume.
 #pragma once

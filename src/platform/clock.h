@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The millisecond clock and the pause.
 //
 // Called by the game controller (frame pacing), the main loop (best-score time) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Modal dialogs built from templates and driven by dialog procedures.
 //
 // The game's dialogs (question 135, information 129, registration 131) are described as data

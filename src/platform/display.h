@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display: where the 400 by 300 colour indices of the frame buffer appear through the
 // 256-colour palette.
 //

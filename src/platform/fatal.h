@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fatal path for programming errors (a forbidden call), in the manner of an error box.
 //
 // Called from deep inside the game objects, which is why it is a process-wide hook rather than

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game window as the main loop sees it: a message queue in the manner of a desktop window
 // system, the F1 poll, and the paint bracket around each tick.
 //

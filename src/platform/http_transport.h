@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP client of the high-score submission: a library loaded by name at the first
 // submission, then one form posted to one endpoint per call.
 //

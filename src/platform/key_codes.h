@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Virtual key codes: the values of the game window's KeyDown and KeyUp messages. The toolkit
 // backend maps its own key codes to these; the game reads only space, the arrows and F1.
 #pragma once

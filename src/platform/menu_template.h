@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A menu bar as data: the toolkit builds its menus from it and sends the chosen item's
 // command id back as a window message.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resources of the program, by type and numeric id.
 //
 // Called by Image::load (RLE images and the bitmap fallback), the Screen (palette bitmap 139),
@@ -13,7 +14,7 @@ namespace tankrusch {
 
 enum class ResourceType {
     RcData,  // an RLE image
-    Bitmap,  // a Windows BMP file (only the palette bitmap 139)
+    Bitmap,  // a BMP file (only the palette bitmap 139)
     Wave,    // a RIFF WAVE sound
     Icon,    // a PNG icon; several sizes share one id
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound playback of WAVE resources.
 //
 // Called by the playfield (serve sound 127) and the drop (catch 123, splash 125).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real clock of the program and its tools: the monotonic clock of the system, which both
 // the readings and the deadlines of sleepUntil() use.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the client facts of a submission read from the machine: a calendar clock in whole
 // seconds, the processor, and the bytes of the program's own executable file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where things stand in the 400 x 300 frame: what the game draws where, and what the
 // background picture was painted around. The asset generator paints the background from the
 // same numbers, so art and game cannot drift apart.

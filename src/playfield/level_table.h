@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The eight layouts of milk boxes, repeated after the last: 9 rows of 8 cells each, stored as
 // rows of 16 integers of which only the even positions are cells.
 #pragma once

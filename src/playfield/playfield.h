@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playfield: one game. It owns every image, the counters, the jug, the keyboard and, through
 // allSprites, every sprite; balls and milkBoxes only refer to sprites that allSprites holds.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rule book of a running game: one update, and the drawing of a frame.
 #include "engine/resource_ids.h"
 #include "objects/ball.h"

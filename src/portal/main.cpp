@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tankrusch-portal: the competition server of the game and its operator commands.
 #include <cstdlib>
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's own protocol code that the portal shares, so that the two cannot disagree on
 // the wire: the field key and its scrambling, the consistency values and the program-file
 // facts. One header, so that the place the library lives in is named once.

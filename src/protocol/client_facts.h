@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ClientFacts: what a submission tells the portal about the machine and the program: a
 // speed count, a processor text and two facts about the program's own executable file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HighScoreRecord: everything one high-score submission sends and what it brought back.
 //
 // The run state holds the one record of a run. The registration dialog fills the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoding of the submitted form values: each byte XOR the repeating 8-byte field key,
 // written as two uppercase hexadecimal digits. The portal reverses it with the same key.
 #pragma once

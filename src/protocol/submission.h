@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Submission: one high-score submission as an HTTP POST of a scrambled form to the portal,
 // and the parsing of the portal's short text reply into the record.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Submitter: sends the record's best score to the portal and leaves the outcome in the record.
 //
 // Called by the registration dialog on the main thread; blocks for the whole exchange (at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Addresses of the web pages the game opens, from the build settings.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The committed art, palette, sounds and icon, read back through the game's own loaders.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the asset generator into a fresh folder and compares the result with resources/:
 # the same file names, and every file the same bytes.
 file(REMOVE_RECURSE ${OUT})

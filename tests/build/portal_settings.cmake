@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 cmake_minimum_required(VERSION 3.25)
 # Configures the project with portal settings that cannot work, each of which must fail with
 # a message naming the setting; then reads the port that valid settings give.

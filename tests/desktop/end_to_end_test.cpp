@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program in a real X window (run under xvfb-run): screenshots with ImageMagick,
 // keys and clicks with xdotool. Each test starts the program afresh.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt backend on the offscreen platform: key codes, the game window's message queue and F1
 // poll, the display's colours and crisp scaling, WAVE parsing, and the browser's hand-off.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main loop on headless services: a scripted window and dialog host, a virtual clock, the
 // palette bitmap and nothing else (every image falls back to its small default).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared headless game with its controller, as a test fixture for the dialog procedures.
 #pragma once
 

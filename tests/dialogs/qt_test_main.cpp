@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt dialog host's tests run in a QApplication on the offscreen platform, so they need no
 // display.
 #include <gtest/gtest.h>

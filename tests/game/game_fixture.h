@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loose pictures for the objects tested without a playfield; the headless game to build
 // playfields and controllers on is the shared one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "objects/jug_meter.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks that every #include under src/ runs down the layers drawn in DESIGN.md, never up or
 // across. Usage: tankrusch-include-graph <src folder> <DESIGN.md>
 //

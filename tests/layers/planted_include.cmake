@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Copies src/ and plants one include per kind of fault; the checker must reject each and name
 # the file and line.
 function(expect_rejected file line include expected)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client facts: the speed count on a fed clock and on the real one, the processor
 // texts, and the program-file facts.
 #include "protocol/client_facts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form value encoding and the parsing of the portal's reply, with a randomized run of
 // both over arbitrary bytes.
 #include <gtest/gtest.h>

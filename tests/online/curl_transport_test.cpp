@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The libcurl transport against a stand-in library: every option it sets is checked, and a
 // library that cannot restrict the request to HTTP and HTTPS never sends it.
 #include <dlfcn.h>

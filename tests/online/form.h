@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a submitted form back in tests: its fields in order, and the scrambled values
 // reversed with the key (independently of the code under test).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Submissions over libcurl to the portal test server on 127.0.0.1: what goes over the wire,
 // how much of the reply is read, and a library that is missing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the end-to-end tests need around the portal test server: the client facts of the
 // running program with a fast seconds clock, a submission over libcurl to the server, and a
 // browser that really requests the pages the game opens.

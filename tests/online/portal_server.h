@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs tests/online/portal_server.py as a child process on a free port of 127.0.0.1 and
 // talks to it over its command pipes: choose the reply, read back what it received.
 #pragma once

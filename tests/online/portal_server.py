@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A portal for tests and for trying out the game: takes high-score submissions over real
 HTTP on 127.0.0.1, checks them the way docs/portal-protocol.md describes, and answers with
 the reply it was told to give. It also serves the portal's pages.

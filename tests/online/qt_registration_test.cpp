@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real registration dialog through the Qt dialog host on the offscreen platform: typed
 // into and clicked like a player would, submitting to the portal test server.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registration dialog's procedure, played through the scripted dialog host with a
 // submitter that answers as told.
 #include "app/registration_dialog.h"

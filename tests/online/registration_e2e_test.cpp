@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registration dialog's procedure with a real submission over libcurl to the portal
 // test server, the pages it opens requested from that server.
 #include <gtest/gtest.h>

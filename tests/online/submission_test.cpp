@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One submission against a fake transport: the request, the form and its encoding, the
 // tamper sign, the reply, and what each failure leaves in the record.
 #include "protocol/submission.h"

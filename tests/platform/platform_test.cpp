@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,7 +45,7 @@ TEST(EmbeddedResourcesTest, HoldsEveryFileOfTheResourceFolder) {
     }
     EXPECT_FALSE(resources.find(ResourceType::RcData, 99999));
     EXPECT_FALSE(resources.find(ResourceType::Wave, 102));  // the id exists, but as another type
-    if (seen == 0) GTEST_SKIP() << "resources/ is empty";
+    EXPECT_GT(seen, 0) << "no resource file found in " << TANKRUSCH_SOURCE_DIR << "/resources";
 }
 
 TEST(VirtualClockTest, WrapsAroundLikeTheRealClockAndMovesOnlyWhenTold) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's own client (its submission code over the curl transport, as the game sends it)
 // against a running tankrusch-portal on each engine.
 #include <gtest/gtest.h>

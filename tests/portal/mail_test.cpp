@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mail: through an SMTP relay (a small one of the test's own, over real SMTP on 127.0.0.1),
 // and into the outbox when the relay cannot take it.
 #include <gtest/gtest.h>

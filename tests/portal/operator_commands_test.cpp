@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator commands of tankrusch-portal, run as the program, on each engine.
 #include <gtest/gtest.h>
 
@@ -108,6 +109,26 @@ TEST(OperatorCommands, UninitialisedDatabaseIsRefusedWithItsReason) {
         EXPECT_EQ(lines(result.err), 1u) << result.err;
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "/portal.db")) << "only init creates it";
+}
+
+// The drivers' messages run over several lines and may repeat the setting they were given.
+TEST(OperatorCommands, DatabaseErrorsAreOneLineWithoutThePassword) {
+    struct Case {
+        const char* name;
+        const char* setting;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"URL, nobody listening", "postgresql://anna:Hemlis7@127.0.0.1:1/portal", 1},
+        {"key words, bad host", "postgresql://host=127.0.0.1 port=1 password=Hemlis7", 1},
+        {"not a database", "mysql://anna:Hemlis7@127.0.0.1/portal", 2},
+    };
+    for (const Case& c : cases) {
+        CommandResult result = runPortalCommand({"init", "--database", c.setting});
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name << ": " << result.err;
+        EXPECT_EQ(lines(result.err), 1u) << c.name << ": " << result.err;
+        EXPECT_EQ(result.err.find("Hemlis7"), std::string::npos) << c.name << ": " << result.err;
+    }
 }
 
 TEST(OperatorCommands, DatabaseComesFromTheEnvironmentOrTheStateDirectory) {

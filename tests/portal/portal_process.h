@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tankrusch-portal program run by the tests: one command to completion, or `serve` on a
 // free port of 127.0.0.1 for as long as the object lives. The child sees none of the
 // portal's settings of the test's own environment, only the ones a test passes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP server in-process: its time limit, its unknown paths and its access log.
 #include "portal/http/portal_server.h"
 

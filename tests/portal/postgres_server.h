@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A PostgreSQL server of its own for the tests: a cluster made with Debian's initdb in a
 // temporary folder, started with pg_ctl on a unix socket in that folder (no TCP port to
 // clash with anything), stopped and removed when the test process ends. Run as root, the

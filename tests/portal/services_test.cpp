@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The services the web pages and the operator commands use, on each engine.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A mail relay for the portal's tests: takes SMTP on a free port of 127.0.0.1 and writes each
 message, with its envelope, into a file of the folder given:
 

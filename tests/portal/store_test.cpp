@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database setting, and the schema's migrations on each engine.
 #include <gtest/gtest.h>
 

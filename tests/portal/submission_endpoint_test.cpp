@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The submission endpoint with the services behind it, on each engine: what the game is
 // answered and what is stored.
 #include "portal/http/submission_endpoint.h"

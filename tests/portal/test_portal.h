@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the portal tests share: a portal's services over a fresh database of either engine,
 // a clock the test sets, and submissions made by the game's own protocol code.
 #pragma once

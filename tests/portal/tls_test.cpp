@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The portal over HTTPS: the same submission endpoint behind TLS, with a certificate made for
 // the test.
 #include <curl/curl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pages' form plumbing: the visitor's cookie, the CSRF token and the game's query text.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tankrusch-sim program itself: exit statuses, the one-line errors and the output.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

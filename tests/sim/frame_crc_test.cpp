@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of recorded games, pinned: every frame drawn while a script is replayed is fed
 // into one CRC-32, once with the game's own art (sprites with transparent pixels, the real
 // background) and once with the flat test art. Faster drawing or presenting must leave these

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A simulated game on the fixture resources, fed with a script in the simulation's format.
 #pragma once
 

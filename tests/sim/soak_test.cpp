@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long game under seeded pseudo-random keys, checking after every tick that the lists agree
 // with the dead flags, that speeds and positions stay in their ranges, and that the drop is
 // in one of its states. Run in the sanitizer build, it also proves the game frees what it

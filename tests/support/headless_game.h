@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one headless game of the tests: resources of the real sizes in plain colours, the
 // headless twins of the platform services, a screen whose frame buffer exists, and the run
 // state the main loop would own. ControlledGame adds a real controller on top, for the

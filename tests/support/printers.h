@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a failing expectation shows the platform's value types: as their fields, never as the
 // bytes of the object (which include padding and differ from run to run).
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real game program in a virtual X display (run under xvfb-run), driven with xdotool
 like a player would: keys, the dialogs' fields and buttons. The pages it opens are written
 down by a stand-in for the desktop's URL handler (xdg-open) instead of being shown."""

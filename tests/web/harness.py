@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the browser suite and the whole-system test share: the portal program on SQLite in a
 temporary folder, served on a free port of 127.0.0.1, and a headless Chromium driven by
 Selenium that saves a screenshot of every page it is asked to.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The portal's pages in a real browser: headless Chromium driven by Selenium against
 tankrusch-portal on SQLite. Every page is saved as a screenshot in the output folder.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A high-score submission made the way the game makes it (see docs/portal-protocol.md), for
 tests and benchmarks that log a score in without playing."""
 

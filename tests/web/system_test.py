@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The whole system: the game built against a portal on this machine, tankrusch-portal on
 SQLite, the real game played under Xvfb until it is over with a score, the score registered
 through the game's own dialog (after an unknown account and a wrong password), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything the generator makes: the images by resource id, the palette, and the files
 // of resources/ they become.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playfield background: the scene of the playing area, framed by steel walls, and the
 // panel on the right with the emblems, the labels and the full milk jug.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing on an Image for the asset generator: clipped plots, lines and ellipses, and
 // stamping pixel grids written as text.
 #pragma once

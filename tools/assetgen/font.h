@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two tiny pixel fonts for the texts painted into the art: a 5 by 7 font for the panel's
 // labels and emblems, and a 3 by 5 font for the print on cartons and the tank.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program icon: a gable-top milk carton with the red ball, as 16 and 32 pixel art.
 #pragma once
 

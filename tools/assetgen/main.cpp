@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tankrusch-assetgen: draws the game's pictures, palette, sounds and icon.
 //
 //   tankrusch-assetgen --out DIR          writes every file of resources/ into DIR

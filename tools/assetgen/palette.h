@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's 256 colours and the names the art is drawn with.
 //
 // Most of the palette is ramps of 16 shades, darkest first, so that shading a shape is a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures for looking at the art: a contact sheet of every image, and a composed scene.
 #pragma once
 

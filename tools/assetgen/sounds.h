@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's sounds, synthesised: RIFF WAVE files of 8-bit unsigned mono PCM.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sprites and small pictures of the game, each at the size the game draws it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tankrusch-embed INPUT OUTPUT SYMBOL
 // Writes OUTPUT, a C++ source that defines SYMBOL as the bytes of INPUT and SYMBOL_size.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tankrusch-sim: runs the game headless on a virtual clock and prints one JSON line per tick.
 // Used to replay games and to report bugs; see options.h and script.h for its input.
 #include <cstdio>

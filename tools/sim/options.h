@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of tankrusch-sim:
 //   tankrusch-sim [--ticks N] [--script FILE] [--clock-start MS] [--frames DIR]
 //   tankrusch-sim --help | -h

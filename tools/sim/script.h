@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulation's script: key events and restart requests, each before a given tick.
 //
 //   TICK EVENT [NAME]      e.g. "12 keydown space", "40 keyup 0x41", "300 f1"

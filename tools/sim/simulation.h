@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One simulated run of the game on a virtual clock: the controller and its screen, fed with
 // script events, with sounds recorded instead of played and no dialogs.
 #pragma once

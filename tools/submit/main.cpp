@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tankrusch-submit: sends one best score to a portal with the game's own client code (form,
 // scrambling, client facts, libcurl), so that a portal can be checked without playing.
 //
@@ -55,12 +56,30 @@ std::optional<std::int32_t> number(std::string_view text) {
     return value;
 }
 
-int usage(const char* problem) {
-    std::fprintf(stderr,
-                 "tankrusch-submit: %s\nusage: tankrusch-submit [--scheme S] [--host H] --port N "
-                 "[--program FILE] USER SCORE PLAY_MS  (password on standard input)\n",
-                 problem);
+constexpr const char* usageLine =
+    "usage: tankrusch-submit [--scheme S] [--host H] --port N [--program FILE] USER SCORE "
+    "PLAY_MS  (password on standard input)\n";
+
+int usage(const std::string& problem) {
+    std::fprintf(stderr, "tankrusch-submit: %s\n%s", problem.c_str(), usageLine);
     return usageError;
+}
+
+int help() {
+    std::printf("%s", usageLine);
+    std::printf(
+        "\nSends one best score to a portal the way the game sends it, and prints the\n"
+        "submission's result, the record's status and the portal's reply.\n\n"
+        "  --scheme S        http or https (default http)\n"
+        "  --host H          the portal's host (default 127.0.0.1)\n"
+        "  --port N          the portal's port, 1 to 65535\n"
+        "  --program FILE    send the facts (CRC-32, size) of this game file instead of\n"
+        "                    this tool's own, so that the score counts as that build's\n"
+        "  -h, --help        print this text and exit\n\n"
+        "USER is the account's e-mail address, SCORE the score and PLAY_MS the play time\n"
+        "in milliseconds; the password is the first line of standard input.\n\n"
+        "Exit status: 0 accepted, 1 not accepted, 2 bad arguments.\n");
+    return 0;
 }
 
 }  // namespace
@@ -71,6 +90,7 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> positional;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") return help();
         if (arg == "--scheme" || arg == "--host" || arg == "--port" || arg == "--program") {
             if (i + 1 == argc) return usage("an option without its value");
             std::string value = argv[++i];
@@ -83,7 +103,7 @@ int main(int argc, char** argv) {
                 endpoint.port = *port;
             }
         } else if (arg.starts_with("--")) {
-            return usage("unknown option");
+            return usage("unknown option " + std::string(arg));
         } else {
             positional.push_back(arg);
         }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/curl/curl_transport.h"
 
 #include <dlfcn.h>

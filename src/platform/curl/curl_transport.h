@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP transport over libcurl, which is loaded with dlopen at the first submission and
 // used through the entry points looked up by name: the program runs without it, and only a
 // submission fails then.

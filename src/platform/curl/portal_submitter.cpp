@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/curl/portal_submitter.h"
 
 #include "build_config.h"

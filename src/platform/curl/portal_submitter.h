@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real submitter: libcurl loaded at the first submission, the machine's own client facts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // System facts for tests: a seconds clock that advances by a set step per reading, a set
 // processor name, and files held in memory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A display for tests and tools: keeps the last frame and palette it was given.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resources for tests: whatever bytes the test puts in.
 #pragma once
 

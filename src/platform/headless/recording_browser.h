@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A browser for tests and tools: records the addresses it was asked to open.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound for tests and tools: records which sounds were started, plays nothing.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A dialog host for tests: runs a dialog procedure against a recorded, scriptable dialog
 // instead of real widgets.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An HTTP transport for tests: records what was posted and answers with the outcome it was
 // given (by default a 200 response "0"), its body cut to the reply limit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game window for tests: a message queue the test fills, an F1 key the test holds or taps,
 // and a record of the paint passes.
 #pragma once

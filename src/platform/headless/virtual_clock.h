@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A clock for tests and tools: time passes only when told, slept, or relaxed in a wait.
 #pragma once
 

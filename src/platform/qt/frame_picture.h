@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FramePicture: the game's frame in the window's pixel format, kept from one frame to the next.
 // Each game pixel becomes a block of scale by scale device pixels, its colour looked up in a
 // 256-entry table. Only the rows and columns that differ from the frame converted last are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GameView: the 400 by 300 client area of the game window, the Display of the program.
 //
 // showFrame() brings the frame into a FramePicture kept at the view's device pixel ratio, so

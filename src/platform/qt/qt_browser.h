@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QtBrowser: opens web pages in the user's browser through the desktop's URL handler.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt dialog host: shows a DialogTemplate as a modal QDialog owned by the game window and
 // feeds the template's DialogProcedure its messages.
 //

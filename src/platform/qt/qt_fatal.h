@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fatal path of the desktop program: an error box, then the end of the process.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QtGameWindow: the game's main window on Qt. Title "Telvo Tankrusch!", icon 140, the menu
 // bar of menu 128 and a fixed 400 by 300 client area (the GameView); not resizable.
 //

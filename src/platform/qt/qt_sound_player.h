@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QtSoundPlayer: plays the WAVE resources through Qt Multimedia, straight from the program's
 // own bytes, asynchronously. A new sound stops the one playing.
 //

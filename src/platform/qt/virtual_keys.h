@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual key codes of the game's key messages, from Qt's key codes.
 #pragma once
 

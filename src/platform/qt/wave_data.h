@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PCM samples and format of a RIFF WAVE file, as the sound player feeds them to the audio
 // device. Only uncompressed PCM of 8 or 16 bits is understood; anything else, or a file cut
 // short, gives nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decorations a window asks the window manager for, set on X11 directly: Qt always
 // lets a window be resized from its hints (and so, under some window managers, maximised
 // and given a sizing frame), whatever its flags and fixed size say.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator commands of tankrusch-portal, one function per sub-command group. Each gets
 // its arguments (after the sub-command's words), the environment and the standard streams,
 // and returns the exit code; bad usage throws UsageError, a failure RunError.
@@ -37,7 +38,7 @@ int runOutbox(CommandContext& context);
 // Shared by the commands.
 
 // --database, with the state directory's default.
-OptionSpec databaseOption(const Environment& environment);
+OptionDefinition databaseOption(const Environment& environment);
 // Opens the database of --database; with `ready` it must be initialised and current.
 std::unique_ptr<Database> openDatabase(const Options& options, const Environment& environment,
                                        bool ready, std::size_t poolSize = 1);
@@ -53,12 +54,12 @@ struct OperatorSession {
 OperatorSession openOperatorSession(const Options& options, CommandContext& context);
 
 // One sub-command of a group ("builds add PATH").
-struct SubCommandSpec {
+struct SubCommandDefinition {
     std::string word;
     std::string arguments;  // for the usage line, e.g. "PATH"
     std::string summary;
     std::size_t positional = 0;
-    std::vector<OptionSpec> options;  // besides --database
+    std::vector<OptionDefinition> options;  // besides --database
 };
 
 struct ParsedSubCommand {
@@ -68,8 +69,9 @@ struct ParsedSubCommand {
 
 // Reads the sub-command word and its options; prints the help and gives nothing when
 // --help was asked. Throws UsageError for an unknown word or bad options.
-std::optional<ParsedSubCommand> parseSubCommand(CommandContext& context, const std::string& group,
-                                                const std::vector<SubCommandSpec>& subCommands);
+std::optional<ParsedSubCommand> parseSubCommand(
+    CommandContext& context, const std::string& group,
+    const std::vector<SubCommandDefinition>& subCommands);
 
 // A positive id given on the command line.
 long long idArgument(const std::string& text);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <ctime>
 #include <filesystem>
 
@@ -6,17 +7,60 @@
 
 namespace tankrusch::portal::cli {
 
-OptionSpec databaseOption(const Environment& environment) {
+OptionDefinition databaseOption(const Environment& environment) {
     return {"database", "URL", "sqlite:PATH or postgresql://USER@HOST/NAME",
             defaultDatabaseUrl(environment("STATE_DIRECTORY"))};
 }
+
+namespace {
+
+// The password a database setting carries, in either of the forms the PostgreSQL client
+// takes: "postgresql://user:PASSWORD@host/…" or "… password=PASSWORD …".
+std::string settingPassword(const std::string& setting) {
+    if (std::size_t key = setting.find("password="); key != std::string::npos) {
+        std::size_t start = key + 9;
+        return setting.substr(start, setting.find_first_of(" \t", start) - start);
+    }
+    std::size_t scheme = setting.find("://");
+    std::size_t at = setting.find('@');
+    if (scheme == std::string::npos || at == std::string::npos || at < scheme) return "";
+    std::size_t colon = setting.find(':', scheme + 3);
+    return colon < at ? setting.substr(colon + 1, at - colon - 1) : "";
+}
+
+// An error about the database as one line, without the password of its setting: the
+// driver's own text runs over several lines and may repeat the setting.
+std::string databaseError(std::string text, const std::string& setting) {
+    std::string password = settingPassword(setting);
+    if (!password.empty()) {
+        for (std::size_t at = text.find(password); at != std::string::npos;
+             at = text.find(password, at + 3)) {
+            text.replace(at, password.size(), "***");
+        }
+    }
+    std::string line;
+    for (char c : text) {
+        bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
+        if (!blank)
+            line += c;
+        else if (!line.empty() && line.back() != ' ')
+            line += ' ';
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+}  // namespace
 
 std::unique_ptr<Database> openDatabase(const Options& options, const Environment& environment,
                                        bool ready, std::size_t poolSize) {
     std::string text =
         options.value("database").value_or(defaultDatabaseUrl(environment("STATE_DIRECTORY")));
     std::optional<DatabaseUrl> url = parseDatabaseUrl(text);
-    if (!url) throw UsageError("--database must be sqlite:PATH or postgresql://…, not " + text);
+    if (!url) {
+        throw UsageError(
+            databaseError("--database must be sqlite:PATH or postgresql://…, not " + text, text));
+    }
     // Opening a missing SQLite file would create an empty one; only init may do that.
     if (ready && url->engine == Engine::sqlite && !url->inMemory() &&
         !std::filesystem::exists(url->target)) {
@@ -27,7 +71,7 @@ std::unique_ptr<Database> openDatabase(const Options& options, const Environment
     try {
         database = std::make_unique<Database>(*url, poolSize);
     } catch (const std::exception& e) {
-        throw RunError("cannot open the database: " + std::string(e.what()));
+        throw RunError(databaseError("cannot open the database: " + std::string(e.what()), text));
     }
     if (ready) {
         std::string problem = schemaProblem(*database);
@@ -53,33 +97,37 @@ OperatorSession openOperatorSession(const Options& options, CommandContext& cont
     return session;
 }
 
-std::optional<ParsedSubCommand> parseSubCommand(CommandContext& context, const std::string& group,
-                                                const std::vector<SubCommandSpec>& subCommands) {
+std::optional<ParsedSubCommand> parseSubCommand(
+    CommandContext& context, const std::string& group,
+    const std::vector<SubCommandDefinition>& subCommands) {
     std::string words;
-    for (const SubCommandSpec& spec : subCommands) words += (words.empty() ? "" : "|") + spec.word;
+    for (const SubCommandDefinition& definition : subCommands)
+        words += (words.empty() ? "" : "|") + definition.word;
     const std::vector<std::string>& args = context.args;
     if (args.empty() || args.front() == "--help" || args.front() == "-h") {
         if (args.empty()) throw UsageError(group + " needs a sub-command: " + words);
-        for (const SubCommandSpec& spec : subCommands) {
-            context.out << "Usage: tankrusch-portal " << group << " " << spec.word
-                        << (spec.arguments.empty() ? "" : " " + spec.arguments) << " [OPTIONS]\n";
+        for (const SubCommandDefinition& definition : subCommands) {
+            context.out << "Usage: tankrusch-portal " << group << " " << definition.word
+                        << (definition.arguments.empty() ? "" : " " + definition.arguments)
+                        << " [OPTIONS]\n";
         }
         context.out << "\n'tankrusch-portal " << group << " WORD --help' tells more.\n";
         return std::nullopt;
     }
-    for (const SubCommandSpec& spec : subCommands) {
-        if (spec.word != args.front()) continue;
-        std::vector<OptionSpec> options = {databaseOption(context.environment)};
-        options.insert(options.end(), spec.options.begin(), spec.options.end());
+    for (const SubCommandDefinition& definition : subCommands) {
+        if (definition.word != args.front()) continue;
+        std::vector<OptionDefinition> options = {databaseOption(context.environment)};
+        options.insert(options.end(), definition.options.begin(), definition.options.end());
         std::vector<std::string> rest(args.begin() + 1, args.end());
-        Options parsed = Options::parse(options, rest, spec.positional, context.environment);
+        Options parsed = Options::parse(options, rest, definition.positional, context.environment);
         if (parsed.help()) {
-            std::string usage = group + " " + spec.word +
-                                (spec.arguments.empty() ? "" : " " + spec.arguments) + " [OPTIONS]";
-            context.out << helpText(usage, spec.summary, options);
+            std::string usage = group + " " + definition.word +
+                                (definition.arguments.empty() ? "" : " " + definition.arguments) +
+                                " [OPTIONS]";
+            context.out << helpText(usage, definition.summary, options);
             return std::nullopt;
         }
-        return ParsedSubCommand{spec.word, std::move(parsed)};
+        return ParsedSubCommand{definition.word, std::move(parsed)};
     }
     throw UsageError("unknown sub-command " + group + " " + args.front() + " (" + words + ")");
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <ostream>
 
 #include "portal/cli/command.h"
@@ -6,11 +7,12 @@
 namespace tankrusch::portal::cli {
 
 int runInit(CommandContext& context) {
-    std::vector<OptionSpec> specs = {databaseOption(context.environment)};
-    Options options = Options::parse(specs, context.args, 0, context.environment);
+    std::vector<OptionDefinition> definitions = {databaseOption(context.environment)};
+    Options options = Options::parse(definitions, context.args, 0, context.environment);
     if (options.help()) {
         context.out << helpText("init [OPTIONS]",
-                                "Creates the database, or brings an older one up to date.", specs);
+                                "Creates the database, or brings an older one up to date.",
+                                definitions);
         return 0;
     }
     std::unique_ptr<Database> database = openDatabase(options, context.environment, false);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/cli/options.h"
 
 #include <charconv>
@@ -6,9 +7,10 @@ namespace tankrusch::portal::cli {
 
 namespace {
 
-const OptionSpec* findSpec(const std::vector<OptionSpec>& specs, const std::string& name) {
-    for (const OptionSpec& spec : specs) {
-        if (spec.name == name) return &spec;
+const OptionDefinition* findDefinition(const std::vector<OptionDefinition>& definitions,
+                                       const std::string& name) {
+    for (const OptionDefinition& definition : definitions) {
+        if (definition.name == name) return &definition;
     }
     return nullptr;
 }
@@ -29,13 +31,14 @@ std::string environmentName(const std::string& option) {
     return name;
 }
 
-Options Options::parse(const std::vector<OptionSpec>& specs, const std::vector<std::string>& args,
-                       std::size_t positionalCount, const Environment& environment) {
+Options Options::parse(const std::vector<OptionDefinition>& definitions,
+                       const std::vector<std::string>& args, std::size_t positionalCount,
+                       const Environment& environment) {
     Options options;
-    for (const OptionSpec& spec : specs) {
-        if (!spec.setting || spec.valueName.empty()) continue;
-        const char* fromEnvironment = environment(environmentName(spec.name).c_str());
-        if (fromEnvironment != nullptr) options.values[spec.name] = fromEnvironment;
+    for (const OptionDefinition& definition : definitions) {
+        if (!definition.setting || definition.valueName.empty()) continue;
+        const char* fromEnvironment = environment(environmentName(definition.name).c_str());
+        if (fromEnvironment != nullptr) options.values[definition.name] = fromEnvironment;
     }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -53,9 +56,9 @@ Options Options::parse(const std::vector<OptionSpec>& specs, const std::vector<s
             inlineValue = name.substr(equals + 1);
             name = name.substr(0, equals);
         }
-        const OptionSpec* spec = findSpec(specs, name);
-        if (spec == nullptr) throw UsageError("unknown option --" + name);
-        if (spec->valueName.empty()) {
+        const OptionDefinition* definition = findDefinition(definitions, name);
+        if (definition == nullptr) throw UsageError("unknown option --" + name);
+        if (definition->valueName.empty()) {
             if (inlineValue) throw UsageError("--" + name + " takes no value");
             options.values[name] = "1";
             continue;
@@ -104,18 +107,19 @@ long long Options::number(const std::string& name, long long fallback, long long
 }
 
 std::string helpText(const std::string& usage, const std::string& summary,
-                     const std::vector<OptionSpec>& specs) {
+                     const std::vector<OptionDefinition>& definitions) {
     std::string text = "Usage: tankrusch-portal " + usage + "\n\n" + summary + "\n";
-    if (!specs.empty()) text += "\nOptions:\n";
-    for (const OptionSpec& spec : specs) {
-        std::string left = "  --" + spec.name;
-        if (!spec.valueName.empty()) left += " " + spec.valueName;
+    if (!definitions.empty()) text += "\nOptions:\n";
+    for (const OptionDefinition& definition : definitions) {
+        std::string left = "  --" + definition.name;
+        if (!definition.valueName.empty()) left += " " + definition.valueName;
         text += left;
         text += left.size() < 30 ? std::string(30 - left.size(), ' ') : "\n" + std::string(30, ' ');
-        text += spec.help;
-        if (!spec.defaultText.empty()) text += " (default: " + spec.defaultText + ")";
-        if (spec.setting && !spec.valueName.empty()) {
-            text += "\n" + std::string(30, ' ') + "environment: " + environmentName(spec.name);
+        text += definition.help;
+        if (!definition.defaultText.empty()) text += " (default: " + definition.defaultText + ")";
+        if (definition.setting && !definition.valueName.empty()) {
+            text +=
+                "\n" + std::string(30, ' ') + "environment: " + environmentName(definition.name);
         }
         text += "\n";
     }

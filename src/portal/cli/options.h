@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command-line options of the operator commands. Every setting (an option that takes a
 // value and configures the portal) can also come from the environment variable
 // TANKRUSCH_PORTAL_<NAME>, the name upper-cased with dashes as underscores; the command line
@@ -26,7 +27,7 @@ class RunError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct OptionDefinition {
     std::string name;       // without the dashes
     std::string valueName;  // empty for a flag
     std::string help;
@@ -42,8 +43,9 @@ class Options {
   public:
     // Throws UsageError for an unknown option, a missing value or too many or too few
     // positional arguments.
-    static Options parse(const std::vector<OptionSpec>& specs, const std::vector<std::string>& args,
-                         std::size_t positionalCount, const Environment& environment);
+    static Options parse(const std::vector<OptionDefinition>& definitions,
+                         const std::vector<std::string>& args, std::size_t positionalCount,
+                         const Environment& environment);
 
     std::optional<std::string> value(const std::string& name) const;
     std::string value(const std::string& name, const std::string& fallback) const;
@@ -62,6 +64,6 @@ class Options {
 
 // The --help text of a command.
 std::string helpText(const std::string& usage, const std::string& summary,
-                     const std::vector<OptionSpec>& specs);
+                     const std::vector<OptionDefinition>& definitions);
 
 }  // namespace tankrusch::portal::cli

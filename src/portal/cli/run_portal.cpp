@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <ostream>
 
 #include "portal/cli/command.h"
@@ -18,7 +19,8 @@ constexpr Group groups[] = {
     {"serve", runServe, "serve the game's submissions and the pages"},
     {"builds", runBuilds, "add|list|remove the released game builds"},
     {"scores", runScores, "list [--flagged]|approve ID|reject ID"},
-    {"accounts", runAccounts, "add EMAIL --name NAME [--confirmed]|list|disable EMAIL"},
+    {"accounts", runAccounts,
+     "add EMAIL --name NAME [--confirmed]|list|disable EMAIL|enable EMAIL"},
     {"competition", runCompetition, "new NAME --start DATE --end DATE|list"},
     {"outbox", runOutbox, "list the mails that were not sent"},
 };

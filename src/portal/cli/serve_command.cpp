@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <pthread.h>
 
 #include <csignal>
@@ -18,7 +19,7 @@ namespace {
 // portal out, no secret at all for a competition.
 constexpr char developmentFieldKey[] = "5A17C3E98B2D064F";
 
-std::vector<OptionSpec> serveOptions(const Environment& environment) {
+std::vector<OptionDefinition> serveOptions(const Environment& environment) {
     return {
         databaseOption(environment),
         {"address", "ADDRESS", "the address to listen on", "127.0.0.1"},
@@ -114,13 +115,13 @@ ServerSettings serverSettings(const Options& options) {
 }  // namespace
 
 int runServe(CommandContext& context) {
-    std::vector<OptionSpec> specs = serveOptions(context.environment);
-    Options options = Options::parse(specs, context.args, 0, context.environment);
+    std::vector<OptionDefinition> definitions = serveOptions(context.environment);
+    Options options = Options::parse(definitions, context.args, 0, context.environment);
     if (options.help()) {
         context.out << helpText("serve [OPTIONS]",
                                 "Serves the game's score submissions and the portal's pages until "
                                 "SIGINT or SIGTERM.",
-                                specs);
+                                definitions);
         return 0;
     }
     ServerSettings server = serverSettings(options);
@@ -155,6 +156,10 @@ int runServe(CommandContext& context) {
     web::SiteSettings site;
     site.publicUrl = settings.publicUrl;
     site.downloadUrl = options.value("download-url", "");
+    if (site.downloadUrl.empty()) {
+        context.err << "tankrusch-portal: warning: no --download-url; the pages' download links "
+                       "lead to the front page\n";
+    }
     site.versionNote = options.value("version-note", "");
     registerWebRoutes(portal->http(), services, site);
     int port = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The access log: one line per request on the log stream (stderr for `serve`):
 //
 //     2026-12-22T11:15:00Z 127.0.0.1 POST /r0002.asp 200 84.2ms score 7 listed

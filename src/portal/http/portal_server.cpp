@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/http/portal_server.h"
 
 #include <sys/socket.h>
@@ -64,7 +65,7 @@ std::string statusText(int status) {
         case 400:
             return "bad request\r\n";
         case 404:
-            return "not found\r\n";
+            return "sidan finns inte\r\n";
         case 405:
             return "method not allowed\r\n";
         case 429:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The portal's HTTP(S) server: the submission endpoint, the routes of the web pages, the
 // limits every request is held to, and the access log.
 //

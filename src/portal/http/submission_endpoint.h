@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The submission endpoint's logic, apart from HTTP: a form body and the client's address
 // in, the HTTP status and reply text out.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The high-score form the game posts to /r0002.asp, read exactly as docs/portal-protocol.md
 // describes it: eleven `key=value` fields in a fixed order joined by `&`, every value but
 // f2 scrambled with the field key, and the decimal forms and lengths the game writes. A body

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/service/accounts.h"
 
 #include "portal/service/text.h"
@@ -32,7 +33,7 @@ struct AccountRow {
 
 // Characters that delimit or quote addresses in a mail's envelope and headers. An address is
 // written into both, so none of them may reach it from a form.
-constexpr std::string_view mailSpecials = " <>()[]\\,;:\"";
+constexpr std::string_view addressDelimiters = " <>()[]\\,;:\"";
 
 AccountProblem checkEmail(std::string_view email) {
     std::optional<std::string> latin1 = utf8ToLatin1(email);
@@ -42,7 +43,7 @@ AccountProblem checkEmail(std::string_view email) {
     std::size_t at = email.find('@');
     if (at == 0 || at == std::string_view::npos || at + 1 == email.size() ||
         email.find('@', at + 1) != std::string_view::npos ||
-        email.find_first_of(mailSpecials) != std::string_view::npos) {
+        email.find_first_of(addressDelimiters) != std::string_view::npos) {
         return AccountProblem::badEmail;
     }
     return AccountProblem::none;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Accounts: the players' portal accounts. The e-mail address is the user name the game
 // sends; the display name is what the public list shows; the referrer is the friend who
 // recommended the game (the competition rules give that person a prize too).

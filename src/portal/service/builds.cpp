@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/service/builds.h"
 
 #include "portal/protocol_link.h"

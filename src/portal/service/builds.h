@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game builds the operator has released: a score is listed only when the program-file
 // facts it came with (CRC-32 and size of the game's executable) are those of one of them.
 #pragma once

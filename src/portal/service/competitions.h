@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Competitions: a named period. Its list is the best listed score of each account submitted
 // within the period, highest first (the earlier of two equal scores first). Past
 // competitions stay readable.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mail: confirmation, reset and challenge mails. Without a relay every mail is kept in the
 // outbox table for the operator to read (`tankrusch-portal outbox list`); with one it goes
 // out through SMTP, and a mail the relay refused stays in the outbox with the reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Password hashes: argon2id in libsodium's string form (algorithm, cost and salt inside),
 // so a hash made with other limits still verifies after the limits change.
 //

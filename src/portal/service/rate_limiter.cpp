@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/service/rate_limiter.h"
 
 namespace tankrusch::portal {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Abuse limits: how often one account or one address may do something in a window of time.
 //
 // The counters live in the database, so every portal process behind a load balancer counts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registration: the sign-up, confirmation and password-reset flows that the web pages run,
 // on top of the accounts, the tokens and the mail.
 //

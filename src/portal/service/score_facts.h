@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything one high-score submission said about its score, as the game sent it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scores: every accepted submission is stored with all its facts, listed when it passes
 // verification and flagged with its reasons otherwise. The operator approves or rejects the
 // flagged ones. The same submission sent again (same account, score and play time) finds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The portal's services over one database, built once per process and shared by the HTTP
 // handlers, the web pages and the operator commands. Members are public: this is the bundle
 // that is handed around, each member documented in its own header.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text helpers of the services. The database and the web pages hold UTF-8; the game sends
 // Latin-1 bytes, which are turned into UTF-8 where they come in.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Single-use, expiring tokens for the links in confirmation and reset mails.
 //
 // A token is 32 random bytes written in URL-safe base64 (43 characters); the database keeps

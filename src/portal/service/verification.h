@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a submitted score may be listed, and if not, why: the operator reviews the
 // flagged ones.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calendar time the services stamp and compare things with, in whole seconds since
 // 1970. A seam so that tests can let tokens expire and rate-limit windows pass at will.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Database: where the portal keeps everything, SQLite or PostgreSQL behind one SOCI pool.
 //
 // Every service borrows a session for one unit of work (`Database::Lease`) and gives it back

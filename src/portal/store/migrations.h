@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The portal's schema as a numbered list of migrations. `init` applies the ones a database
 // lacks, in order, each in one transaction; `serve` and the operator commands refuse a
 // database that is not at the latest version, so no process ever runs against a schema it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SOCI, for every file of the portal that talks to the database.
 //
 // Debian's SOCI is configured with its Boost extras (Boost.Fusion and Boost.Optional

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The pages' templates and stylesheet become part of the portal program: one byte array per
 # file of web/assets/ and a table that finds them by name. The template engine and the JSON
 # library come with them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/web/account_pages.h"
 
 #include "portal/web/form_fields.h"

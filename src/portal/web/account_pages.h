@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The account pages: sign-up ("/reg3.htm"), the page for an account the game did not know
 // ("/reg2.htm", which sends the confirmation mail again), the forgotten password
 // ("/getpass.htm") and the targets of the mail links ("/confirm", "/reset").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Utmana dina vänner" ("/index2.htm"): a player logs in with the game's account and sends
 // a friend a mail with the player's best score of the running competition and a link to
 // the game. Logins and challenges are limited per account and per address.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/web/csrf_guard.h"
 
 #include <sodium.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cross-site request forgery: every form carries the visitor's token in a hidden field, and
 // a form is taken only when that field equals the token in the visitor's cookie. Another
 // site can make a browser send the cookie but cannot read it to fill in the field; the

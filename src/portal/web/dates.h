@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dates as the pages show them: the Swedish way, year-month-day, in UTC.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a posted form and answering with it again: fields as the visitor typed them,
 // the Swedish texts shown beside a field, and the visitor's address for the abuse limits.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pages without a form: the competition rules ("/regler.htm"), the newer version
 // ("/version.htm?gameid=N", the operator's text) and the stylesheet.
 #pragma once

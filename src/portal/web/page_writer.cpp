@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/web/page_writer.h"
 
 #include "portal/web/site_assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a page: the page's template expanded into the site's layout, in UTF-8 with the
 // headers every page gets (no caching of forms, no framing, no resources from elsewhere).
 //

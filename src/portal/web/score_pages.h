@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The competition's best-score list: the page "/" and its JSON twin "/api/scores" for other
 // sites. Both show the competition running now unless `?competition=ID` names another.
 #pragma once

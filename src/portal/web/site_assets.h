@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pages' templates and their stylesheet, built into the program so that an installed
 // portal needs no data folder.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the operator tells the pages beyond the services' own settings.
 #pragma once
 

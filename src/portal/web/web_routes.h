@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The portal's web pages: the competition list, sign-up, confirmation, password reset, the
 // version page and the challenge form, registered on the portal's HTTP server.
 //

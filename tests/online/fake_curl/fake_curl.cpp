@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for libcurl, loaded by the transport under test in its place: it records the
 // options set, refuses the ones it is told to refuse (as a library that does not know
 // them), and answers every exchange with an empty 200 response.

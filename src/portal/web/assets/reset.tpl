@@ -5,7 +5,7 @@
 <input type="hidden" name="csrf" value="{{CSRF}}">
 <input type="hidden" name="token" value="{{TOKEN}}">
 <div class="falt">
-<label for="password">Nytt lösenord (högst 16 tecken)</label>
+<label for="password">Nytt lösenord (8–16 tecken)</label>
 <input id="password" name="password" type="password" maxlength="16" autocomplete="new-password">
 {{#PASSWORD_ERROR}}<p class="fel" id="password-fel">{{MESSAGE}}</p>{{/PASSWORD_ERROR}}
 </div>

@@ -10,7 +10,7 @@
 {{#EMAIL_ERROR}}<p class="fel" id="email-fel">{{MESSAGE}}</p>{{/EMAIL_ERROR}}
 </div>
 <div class="falt">
-<label for="password">Lösenord (högst 16 tecken)</label>
+<label for="password">Lösenord (8–16 tecken)</label>
 <input id="password" name="password" type="password" maxlength="16" autocomplete="new-password">
 {{#PASSWORD_ERROR}}<p class="fel" id="password-fel">{{MESSAGE}}</p>{{/PASSWORD_ERROR}}
 </div>
