@@ -9,8 +9,10 @@
 // the frame's due millisecond: the moment the wait lets the frame go. Frame 0 is left out: it
 // is due the moment the controller is built and always starts one tick sleep late, whatever
 // the wait. Counters: cpu_percent (of one core), late_median_us, late_p99_us, late_max_us,
-// drawn (frames rendered out of ticks).
+// drawn (frames rendered out of ticks), timer_slack_us (how late the kernel may let any sleep
+// of this thread end, on top of the wake-up itself).
 #include <benchmark/benchmark.h>
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <algorithm>
@@ -121,6 +123,7 @@ void pacing(benchmark::State& state, FrameWait wait) {
         state.counters["late_max_us"] = percentile(clock.lateness, 1.0) / 1000.0;
         state.counters["ticks"] = double(clock.lateness.size());
         state.counters["drawn"] = drawn;
+        state.counters["timer_slack_us"] = double(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0)) / 1000.0;
     }
 }
 
