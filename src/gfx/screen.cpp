@@ -31,11 +31,19 @@ void Screen::realizePalette() {
 
 void Screen::present() {
     if (!showsFrames()) return;
-    display.showFrame(std::span<const std::uint8_t>(buffer.get(), frameBytes));
+    const std::span<const std::uint8_t> indices(buffer.get(), frameBytes);
+    if (tracked)
+        display.showFrame(indices, changes);
+    else
+        display.showFrame(indices);
+    changes = FrameChanges();
+    tracked = false;
 }
 
 void Screen::release() {
     buffer.reset();
+    changes = FrameChanges();
+    tracked = false;
 }
 
 }  // namespace tankrusch

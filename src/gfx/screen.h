@@ -34,6 +34,13 @@ class Screen {
 
     // Shows the frame buffer, unless there is none or the window is not active.
     void present();
+    // What whoever draws says it changed in the frame buffer since the last present(), so that
+    // the display looks only there. Until the first note after a present() the display is
+    // told that anything may have changed: writing the buffer without noting stays correct.
+    void noteChanged(FrameRect area) {
+        tracked = true;
+        changes.add(area);
+    }
     // Whether present() would show anything now: a frame drawn at another time is never seen.
     bool showsFrames() const { return buffer && display.isActive(); }
 
@@ -49,6 +56,8 @@ class Screen {
     Display& display;
     Palette colours{};
     std::unique_ptr<std::uint8_t[]> buffer;
+    FrameChanges changes;
+    bool tracked = false;
 };
 
 }  // namespace tankrusch

@@ -6,7 +6,9 @@
 // showFrame() once per pass of the main loop.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -24,6 +26,62 @@ using Palette = std::array<Rgb, 256>;
 inline constexpr int displayWidth = 400;
 inline constexpr int displayHeight = 300;
 
+// A rectangle of the frame in game pixels.
+struct FrameRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const FrameRect&) const = default;
+};
+
+// Where a frame may differ from the frame shown before it: everywhere, or only inside a few
+// rectangles. A display that trusts the rectangles compares and converts only inside them, so
+// they must cover every index that changed; covering more costs a little time, never a wrong
+// picture. Past maxRects the newest rectangles merge into the last one's bounding box.
+class FrameChanges {
+  public:
+    static constexpr std::size_t maxRects = 96;
+
+    // Anything may have changed.
+    static FrameChanges everywhere() {
+        FrameChanges changes;
+        changes.all = true;
+        return changes;
+    }
+
+    // Adds the rectangle, clipped to the frame; an empty one adds nothing.
+    void add(FrameRect r) {
+        const int left = std::max(r.x, 0), top = std::max(r.y, 0);
+        const int right = std::min(r.x + r.width, displayWidth);
+        const int bottom = std::min(r.y + r.height, displayHeight);
+        if (all || right <= left || bottom <= top) return;
+        const FrameRect clipped{left, top, right - left, bottom - top};
+        if (count < maxRects) {
+            list[count++] = clipped;
+            return;
+        }
+        FrameRect& last = list[maxRects - 1];
+        const int l = std::min(last.x, left), t = std::min(last.y, top);
+        const int rr = std::max(last.x + last.width, right);
+        const int b = std::max(last.y + last.height, bottom);
+        last = {l, t, rr - l, b - t};
+    }
+    void addEverything() { all = true; }
+
+    bool isEverywhere() const { return all; }
+    bool isEmpty() const { return !all && count == 0; }
+    // The rectangles added (none when everywhere).
+    std::span<const FrameRect> rects() const {
+        return all ? std::span<const FrameRect>() : std::span<const FrameRect>(list.data(), count);
+    }
+
+  private:
+    std::array<FrameRect, maxRects> list{};
+    std::size_t count = 0;
+    bool all = false;
+};
+
 class Display {
   public:
     virtual ~Display() = default;
@@ -35,8 +93,13 @@ class Display {
     virtual bool isActive() const = 0;
 
     // Shows one frame: displayWidth * displayHeight indices, top row first. The indices are
-    // copied before showFrame() returns.
-    virtual void showFrame(std::span<const std::uint8_t> indices) = 0;
+    // copied before showFrame() returns. Outside `changes` they equal those of the frame
+    // given to the call before.
+    virtual void showFrame(std::span<const std::uint8_t> indices, const FrameChanges& changes) = 0;
+    // A frame of which anything may have changed.
+    void showFrame(std::span<const std::uint8_t> indices) {
+        showFrame(indices, FrameChanges::everywhere());
+    }
 };
 
 }  // namespace tankrusch

@@ -38,9 +38,10 @@ class BracketedDisplay final : public Display {
         : display(display), window(window) {}
     void usePalette(const Palette& palette) override { display.usePalette(palette); }
     bool isActive() const override { return display.isActive(); }
-    void showFrame(std::span<const std::uint8_t> indices) override {
+    using Display::showFrame;
+    void showFrame(std::span<const std::uint8_t> indices, const FrameChanges& changes) override {
         if (!window.painting) ++shownOutsidePaint;
-        display.showFrame(indices);
+        display.showFrame(indices, changes);
     }
     int shownOutsidePaint = 0;
 

@@ -16,13 +16,16 @@ class MemoryDisplay final : public Display {
         ++paletteCount;
     }
     bool isActive() const override { return active; }
-    void showFrame(std::span<const std::uint8_t> indices) override {
+    using Display::showFrame;
+    void showFrame(std::span<const std::uint8_t> indices, const FrameChanges& c) override {
         frame.assign(indices.begin(), indices.end());
+        changes = c;
         ++frameCount;
     }
 
     Palette palette{};
     std::vector<std::uint8_t> frame;
+    FrameChanges changes;  // what the last frame was said to change
     int frameCount = 0;
     int paletteCount = 0;
     bool active = true;

@@ -25,7 +25,7 @@ bool GameView::isActive() const {
     return !top->isMinimized() && top->isActiveWindow();
 }
 
-void GameView::showFrame(std::span<const std::uint8_t> indices) {
+void GameView::showFrame(std::span<const std::uint8_t> indices, const FrameChanges&) {
     frame.setScale(deviceScale());
     changed += frame.update(indices);
 }

@@ -22,7 +22,8 @@ class GameView final : public QWidget, public Display {
     void usePalette(const Palette& palette) override;
     // False while the window is not the active one or is minimised: nothing to show then.
     bool isActive() const override;
-    void showFrame(std::span<const std::uint8_t> indices) override;
+    using Display::showFrame;
+    void showFrame(std::span<const std::uint8_t> indices, const FrameChanges& changes) override;
 
     // Paints, at once, what the frames shown since the last call changed; nothing if none did.
     void repaintChanged();
