@@ -78,6 +78,7 @@ void Image::fillRect(int x, int y, int w, int h) {
     int right = static_cast<int>(std::min<std::int64_t>(std::int64_t{x} + w, width));
     int bottom = static_cast<int>(std::min<std::int64_t>(std::int64_t{y} + h, height));
     if (left >= right || top >= bottom) return;
+    noteDrawn(left, top, right, bottom);
     for (int row = top; row < bottom; ++row)
         std::memset(pixels + offset(left, row), fillColour, right - left);
 }
@@ -87,16 +88,22 @@ void Image::fillRect(int x, int y, int w, int h, std::uint8_t colour) {
     fillRect(x, y, w, h);
 }
 
-void Image::blitTop(const Image& source, int x, int y, int rows) {
+void Image::blitClipped(const Image& source, int x, int y, int rows, FrameRect clip) {
     if (!pixels || !source.pixels) return;
     rows = std::clamp(rows, 0, source.height);
-    // The clipping in 64 bits, so that no position wraps.
+    // The clipping in 64 bits, so that no position wraps: to this image, then to clip.
     const std::int64_t x64 = x, y64 = y;
-    if (y64 >= height || x64 >= width || y64 + rows < 0 || x64 + source.width < 0) return;
-    int firstColumn = static_cast<int>(std::max<std::int64_t>(0, -x64));
-    int endColumn = static_cast<int>(std::min<std::int64_t>(source.width, width - x64));
-    int firstRow = static_cast<int>(std::max<std::int64_t>(0, -y64));
-    int endRow = static_cast<int>(std::min<std::int64_t>(rows, height - y64));
+    const std::int64_t left = std::max(0, clip.x), top = std::max(0, clip.y);
+    const std::int64_t right = std::min<std::int64_t>(width, std::int64_t{clip.x} + clip.width);
+    const std::int64_t bottom = std::min<std::int64_t>(height, std::int64_t{clip.y} + clip.height);
+    const std::int64_t columnsFrom = std::max<std::int64_t>(0, left - x64);
+    const std::int64_t columnsTo = std::min<std::int64_t>(source.width, right - x64);
+    const std::int64_t rowsFrom = std::max<std::int64_t>(0, top - y64);
+    const std::int64_t rowsTo = std::min<std::int64_t>(rows, bottom - y64);
+    if (columnsFrom >= columnsTo || rowsFrom >= rowsTo) return;
+    const int firstColumn = static_cast<int>(columnsFrom), endColumn = static_cast<int>(columnsTo);
+    const int firstRow = static_cast<int>(rowsFrom), endRow = static_cast<int>(rowsTo);
+    noteDrawn(x + firstColumn, y + firstRow, x + endColumn, y + endRow);
     runs.reset();
     // The jug draws fewer rows than it has, never more: its runs still hold for those rows.
     if (const OpaqueRuns* sourceRuns = source.runs.get();
@@ -133,7 +140,8 @@ void Image::blitRuns(const Image& source, const OpaqueRuns& sourceRuns, int x, i
                      int firstColumn, int endColumn, int firstRow, int endRow) {
     const std::uint8_t* from = source.pixels + static_cast<std::ptrdiff_t>(firstRow) * source.width;
     std::ptrdiff_t to = static_cast<std::ptrdiff_t>(y + firstRow) * width + x;
-    if (sourceRuns.solid() && x == 0 && source.width == width) {
+    if (sourceRuns.solid() && x == 0 && source.width == width && firstColumn == 0 &&
+        endColumn == width) {
         // Whole rows onto whole rows (the background): one block.
         std::memcpy(pixels + to, from, static_cast<std::size_t>(endRow - firstRow) * width);
         return;

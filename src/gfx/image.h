@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "gfx/opaque_runs.h"
+#include "platform/display.h"
 #include "platform/resources.h"
 
 namespace tankrusch {
@@ -51,7 +53,14 @@ class Image {
     // index and whatever falls outside this image.
     void blit(const Image& source, int x, int y) { blitTop(source, x, y, source.height); }
     // The same for the top `rows` rows of source only (all of them when it has fewer).
-    void blitTop(const Image& source, int x, int y, int rows);
+    void blitTop(const Image& source, int x, int y, int rows) {
+        blitClipped(source, x, y, rows, {0, 0, width, height});
+    }
+    // Blits source with its top-left pixel at (0, 0) as blit() does, but only inside `area`:
+    // the background put back where a frame drew before.
+    void blitArea(const Image& source, FrameRect area) {
+        blitClipped(source, 0, 0, source.height, area);
+    }
 
     // Notes where the pixels are opaque, so that blitting this image copies whole runs. load()
     // does it for every picture it fills; any later change through this class forgets them
@@ -67,6 +76,7 @@ class Image {
     std::uint8_t pixel(int x, int y) const { return pixels[offset(x, y)]; }
     void setPixel(int x, int y, std::uint8_t value) {
         runs.reset();
+        noteDrawn(x, y, x + 1, y + 1);
         pixels[offset(x, y)] = value;
     }
 
@@ -75,6 +85,9 @@ class Image {
     std::uint8_t fillColour = 0;
     std::uint8_t* pixels = nullptr;  // row-major, top row first, no padding; may be none
     bool borrowed = false;           // the buffer belongs to someone else and is never freed
+    // While set, every change through this class adds the rectangle it may have written
+    // (clipped to the image) here: what a frame drew, to be undone in the next one.
+    std::vector<FrameRect>* drawnAreas = nullptr;
 
   protected:
     struct Unframed {};
@@ -84,6 +97,12 @@ class Image {
     // In a type that holds width * height of any image that fits in memory.
     std::ptrdiff_t offset(int x, int y) const { return std::ptrdiff_t{y} * width + x; }
     void frame();
+    // Edges of a rectangle already clipped to the image and not empty.
+    void noteDrawn(int left, int top, int right, int bottom) {
+        if (drawnAreas) drawnAreas->push_back({left, top, right - left, bottom - top});
+    }
+    // blitTop(), writing nothing outside `clip`.
+    void blitClipped(const Image& source, int x, int y, int rows, FrameRect clip);
     void blitRuns(const Image& source, const OpaqueRuns& sourceRuns, int x, int y, int firstColumn,
                   int endColumn, int firstRow, int endRow);
     bool loadRle(Bytes resource);

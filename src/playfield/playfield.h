@@ -13,6 +13,7 @@
 #include "engine/game_services.h"
 #include "engine/keyboard.h"
 #include "engine/object_list.h"
+#include "gfx/frame_redraw.h"
 #include "gfx/image.h"
 #include "gfx/screen_image.h"
 #include "objects/counter_display.h"
@@ -59,7 +60,8 @@ class Playfield {
     // frame buffer once it exists.
     void updateBeforeDraw();
     // The whole picture into screenImage: background, ground line, every sprite front to
-    // back, jug, score, lives. Changes nothing of the game.
+    // back, jug, score, lives. Changes nothing of the game. The background is put back only
+    // where the last frame drew, and the screen is told where the frame may have changed.
     void draw() const;
 
     bool gameOver = false;
@@ -72,6 +74,9 @@ class Playfield {
     std::array<Image, BoxKind::count> boxImages;
     std::array<Image, 10> digitImages;
     mutable ScreenImage screenImage;  // the frame being drawn: output, not game state
+    // What the last frame drew; whoever writes into the frame buffer between two frames
+    // calls its redrawAll().
+    mutable FrameRedraw frameRedraw;
     CounterDisplay score;
     std::int32_t hitsUntilSpeedUp = 0;
     std::int32_t ballSpeed = 1;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rule book of a running game: one update, and the drawing of a frame.
 #include "engine/resource_ids.h"
+#include "gfx/screen.h"
 #include "objects/ball.h"
 #include "objects/drop.h"
 #include "objects/milk_box.h"
@@ -121,7 +122,7 @@ void Playfield::updateBeforeDraw() {
 }
 
 void Playfield::draw() const {
-    screenImage.blit(background, 0, 0);
+    frameRedraw.begin(screenImage, background);
 
     // The ground line blinks for as long as the ground will bounce a ball.
     if (truck->groundBounce && truck->blink)
@@ -134,6 +135,7 @@ void Playfield::draw() const {
     jug.draw();
     score.draw();
     lives.draw();
+    frameRedraw.finish(screenImage, services.screen);
 }
 
 }  // namespace tankrusch
