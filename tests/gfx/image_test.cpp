@@ -190,6 +190,38 @@ TEST(ImageTest, BlitByOpaqueRunsEqualsBlitPixelByPixel) {
     }
 }
 
+// The background put back inside a rectangle only: inside it exactly what a whole blit
+// writes (holes keep what was there), outside it nothing; by runs or pixel by pixel.
+TEST(ImageTest, BlitAreaIsTheWholeBlitInsideTheAreaOnly) {
+    std::mt19937 random(22);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int w = 1 + static_cast<int>(random() % 120), h = 1 + static_cast<int>(random() % 70);
+        Image source(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                source.setPixel(x, y,
+                                random() % 5 == 0 ? transparentIndex
+                                                  : static_cast<std::uint8_t>(random() % 236));
+        if (trial % 2) source.findOpaqueRuns();
+        const FrameRect area{static_cast<int>(random() % 140) - 20,
+                             static_cast<int>(random() % 80) - 10, static_cast<int>(random() % 60),
+                             static_cast<int>(random() % 40)};
+        Image whole(100, 60), actual(100, 60);
+        for (int i = 0; i < 100 * 60; ++i)
+            whole.pixels[i] = actual.pixels[i] = static_cast<std::uint8_t>(i % 200);
+        whole.blit(source, 0, 0);
+        actual.blitArea(source, area);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const bool in = x >= area.x && x < area.x + area.width && y >= area.y &&
+                                y < area.y + area.height;
+                const int expected = in ? whole.pixel(x, y) : (y * 100 + x) % 200;
+                ASSERT_EQ(actual.pixel(x, y), expected) << "trial " << trial << " at " << x << ","
+                                                        << y;
+            }
+    }
+}
+
 TEST(ImageTest, ChangingAPictureForgetsItsRunsSoTheChangeIsDrawn) {
     Image source(4, 1);
     source.fillRect(0, 0, 4, 1, 9);

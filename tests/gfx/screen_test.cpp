@@ -82,5 +82,58 @@ TEST_F(ScreenFixture, ScreenImageBorrowsTheFrameBufferFromTheFirstAttachOn) {
     EXPECT_EQ(screen.frameBuffer()[119999], 9);
 }
 
+TEST(FrameChangesTest, ClipsToTheFrameDropsEmptiesAndMergesPastItsList) {
+    FrameChanges changes;
+    EXPECT_TRUE(changes.isEmpty());
+    changes.add({-5, -5, 10, 10});
+    changes.add({395, 290, 20, 20});
+    changes.add({10, 10, 0, 5});
+    changes.add({500, 10, 5, 5});
+    ASSERT_EQ(changes.rects().size(), 2u);
+    EXPECT_EQ(changes.rects()[0], (FrameRect{0, 0, 5, 5}));
+    EXPECT_EQ(changes.rects()[1], (FrameRect{395, 290, 5, 10}));
+
+    // Past the list the newest join the last one: the bounding box still covers all of them.
+    FrameChanges full;
+    for (std::size_t i = 0; i < FrameChanges::maxRects; ++i)
+        full.add({static_cast<int>(i), 0, 1, 1});
+    full.add({50, 200, 3, 3});
+    full.add({10, 100, 1, 1});
+    ASSERT_EQ(full.rects().size(), FrameChanges::maxRects);
+    EXPECT_EQ(full.rects().back(), (FrameRect{10, 0, 86, 203}));
+
+    FrameChanges all = FrameChanges::everywhere();
+    all.add({1, 1, 1, 1});
+    EXPECT_TRUE(all.isEverywhere());
+    EXPECT_FALSE(all.isEmpty());
+    EXPECT_TRUE(all.rects().empty());
+}
+
+TEST_F(ScreenFixture, PresentPassesTheNotesOnceAndEverywhereWithoutAny) {
+    Screen screen(resources, display);
+    ASSERT_TRUE(screen.createScreen());
+    screen.present();
+    EXPECT_TRUE(display.changes.isEverywhere()) << "nothing noted: anything may have changed";
+
+    screen.noteChanged({10, 20, 30, 40});
+    screen.noteChanged({0, 0, 1, 1});
+    screen.present();
+    ASSERT_EQ(display.changes.rects().size(), 2u);
+    EXPECT_EQ(display.changes.rects()[0], (FrameRect{10, 20, 30, 40}));
+
+    // Notes made while nothing is shown are kept for the next frame that is.
+    display.active = false;
+    screen.noteChanged({5, 5, 1, 1});
+    screen.present();
+    display.active = true;
+    screen.noteChanged({6, 6, 1, 1});
+    screen.present();
+    ASSERT_EQ(display.changes.rects().size(), 2u);
+    EXPECT_EQ(display.changes.rects()[0], (FrameRect{5, 5, 1, 1}));
+
+    screen.present();
+    EXPECT_TRUE(display.changes.isEverywhere()) << "the notes were for one frame only";
+}
+
 }  // namespace
 }  // namespace tankrusch

@@ -14,6 +14,10 @@ inline void PrintTo(const Rgb& c, std::ostream* os) {
     *os << "Rgb{" << int(c.red) << ", " << int(c.green) << ", " << int(c.blue) << "}";
 }
 
+inline void PrintTo(const FrameRect& r, std::ostream* os) {
+    *os << "FrameRect{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
+}
+
 inline void PrintTo(const WindowMessage& m, std::ostream* os) {
     static constexpr const char* kinds[] = {"KeyDown", "KeyUp",   "Command",
                                             "Close",   "FocusIn", "Quit"};
