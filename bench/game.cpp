@@ -36,7 +36,9 @@ const EmbeddedResources& resources() {
 // only one far off the field (a field without boxes is a completed level, which update() at
 // once replaces by the next). Before each measured step every ball is put back at its own
 // place below the boxes, moving, so every iteration tests each ball against every box without
-// ever destroying one.
+// ever destroying one. The first ball's place and the truck's alternate between two, so that
+// every frame differs from the last where they are, as in play: a frame is drawn only where
+// it changed.
 struct GameInPlay {
     explicit GameInPlay(int ballCount = 1, bool allBoxes = true) {
         screen.createScreen();
@@ -66,9 +68,11 @@ struct GameInPlay {
             ball->stuck = false;
             ball->stepX = i % 2 ? -1 : 1;
             ball->stepY = -1;
-            ball->setPosition(i == 0 ? 150 : 20 + (i * 47) % 270, i == 0 ? 200 : 200 + (i * 7) % 40,
-                              0);
+            ball->setPosition(i == 0 ? 150 + 9 * flip : 20 + (i * 47) % 270,
+                              i == 0 ? 200 : 200 + (i * 7) % 40, 0);
         }
+        playfield->truck->setPosition(150 + 5 * flip, playfield->truck->position.y, 0);
+        flip = 1 - flip;
         sound.started.clear();
     }
 
@@ -80,6 +84,7 @@ struct GameInPlay {
     bool tamperFlag = false;
     GameServices services{clock, resources(), sound, screen, keys, tamperFlag};
     std::unique_ptr<Playfield> playfield;
+    int flip = 0;
 };
 
 void BM_Memcpy120000(benchmark::State& state) {

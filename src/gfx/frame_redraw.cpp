@@ -10,52 +10,83 @@ namespace tankrusch {
 
 namespace {
 
-bool inside(const FrameRect& inner, const FrameRect& outer) {
-    return inner.x >= outer.x && inner.y >= outer.y &&
-           inner.x + inner.width <= outer.x + outer.width &&
-           inner.y + inner.height <= outer.y + outer.height;
-}
+// Past these, drawing the frame whole costs less than drawing the changes: every change
+// tests every drawing, and the background is put back wherever they lie.
+constexpr std::size_t maxChangeTests = 4096;
+constexpr std::int64_t maxChangedBytes = Screen::frameBytes / 2;
 
-// Whether rectangle i of `from` lies inside one of `within`. Most of a frame is drawn where
-// it was drawn before, in the same order; new sprites join at the front, so the rectangle at
-// the same distance from the end is tried first.
-bool covered(const std::vector<FrameRect>& from, std::size_t i,
-             const std::vector<FrameRect>& within) {
-    const std::size_t fromEnd = from.size() - i;
-    if (fromEnd <= within.size() && inside(from[i], within[within.size() - fromEnd])) return true;
-    for (const FrameRect& r : within)
-        if (inside(from[i], r)) return true;
-    return false;
+bool overlap(const FrameRect& a, const FrameRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
 }
 
 }  // namespace
 
-void FrameRedraw::begin(ScreenImage& image, const Image& background) {
+void FrameRedraw::begin(ScreenImage& image) {
     previous.swap(current);
     current.clear();
-    whole = !drawnInto || drawnInto != image.pixels;
-    if (whole) {
-        image.blit(background, 0, 0);
-    } else {
-        for (const FrameRect& r : previous) image.blitArea(background, r);
-    }
-    image.drawnAreas = &current;
+    image.deferred = &current;
 }
 
-void FrameRedraw::finish(ScreenImage& image, Screen& screen) {
-    image.drawnAreas = nullptr;
+void FrameRedraw::finish(ScreenImage& image, const Image& background, Screen& screen) {
+    image.deferred = nullptr;
+    const bool known = drawnInto && drawnInto == image.pixels;
     drawnInto = image.pixels;
-    // Nothing was drawn without a frame buffer, and nothing is to be said about it.
+    whole = true;
+    changes.clear();
+    changedBytes = 0;
+    // Nothing is drawn without a frame buffer, and nothing is to be said about it.
     if (!drawnInto) return;
+    if (known) {
+        compareLists();
+        whole = changes.size() * current.size() > maxChangeTests || changedBytes > maxChangedBytes;
+    }
+
+    const FrameRect everything{0, 0, image.width, image.height};
     if (whole) {
-        screen.noteChanged({0, 0, image.width, image.height});
+        image.blit(background, 0, 0);
+        for (const DrawOp& op : current) image.replay(op, everything);
+    } else {
+        for (const FrameRect& area : changes) {
+            image.blitArea(background, area);
+            for (const DrawOp& op : current)
+                if (overlap(op.area, area)) image.replay(op, area);
+        }
+    }
+
+    if (!known) {
+        screen.noteChanged(everything);
         return;
     }
-    // The union of what was put back and what was drawn; a rectangle drawn again in the same
-    // place is noted once, which keeps a field of standing boxes within the display's list.
-    for (const FrameRect& r : current) screen.noteChanged(r);
-    for (std::size_t i = 0; i < previous.size(); ++i)
-        if (!covered(previous, i, current)) screen.noteChanged(previous[i]);
+    // Noted even when there are none: a frame with nothing noted may differ anywhere.
+    screen.noteChanged({});
+    for (const FrameRect& area : changes) screen.noteChanged(area);
+}
+
+void FrameRedraw::compareLists() {
+    auto changed = [this](const FrameRect& area) {
+        changes.push_back(area);
+        changedBytes += std::int64_t{area.width} * area.height;
+    };
+    // One pass in order: a drawing gone from the list, one new in it, or one replaced by
+    // another (a sprite moved, a digit changed) is a change; equal ones are passed over.
+    const std::size_t was = previous.size(), is = current.size();
+    std::size_t i = 0, j = 0;
+    while (i < was && j < is) {
+        if (previous[i] == current[j]) {
+            ++i, ++j;
+        } else if (i + 1 < was && previous[i + 1] == current[j]) {
+            changed(previous[i++].area);
+        } else if (j + 1 < is && previous[i] == current[j + 1]) {
+            changed(current[j++].area);
+        } else {
+            changed(previous[i].area);
+            if (!(current[j].area == previous[i].area)) changed(current[j].area);
+            ++i, ++j;
+        }
+    }
+    for (; i < was; ++i) changed(previous[i].area);
+    for (; j < is; ++j) changed(current[j].area);
 }
 
 }  // namespace tankrusch

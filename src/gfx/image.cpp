@@ -2,6 +2,7 @@
 #include "gfx/image.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,9 @@ namespace {
 constexpr int defaultSize = 16;
 constexpr std::uint8_t frameColour = 0;
 constexpr std::uint8_t interiorColour = 255;
+
+// Numbers every change of every image: an image's version is never seen on another.
+std::atomic<std::uint64_t> changesSoFar{0};
 
 bool isSensibleSize(int width, int height) {
     return width > 0 && height > 0 && width <= maxImageSide && height <= maxImageSide;
@@ -60,8 +64,13 @@ void Image::frame() {
     fillRect(1, 1, width - 2, height - 2, interiorColour);
 }
 
-void Image::resize(int w, int h) {
+void Image::changed() {
     runs.reset();
+    changeNumber = changesSoFar.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void Image::resize(int w, int h) {
+    changed();
     borrowed = false;
     width = std::max(w, 0);
     height = std::max(h, 0);
@@ -72,15 +81,35 @@ void Image::resize(int w, int h) {
 
 void Image::fillRect(int x, int y, int w, int h) {
     if (!pixels) return;
-    runs.reset();
     // Edges in 64 bits, so that a rectangle reaching past the range of int cannot wrap.
     int left = std::max(x, 0), top = std::max(y, 0);
     int right = static_cast<int>(std::min<std::int64_t>(std::int64_t{x} + w, width));
     int bottom = static_cast<int>(std::min<std::int64_t>(std::int64_t{y} + h, height));
     if (left >= right || top >= bottom) return;
-    noteDrawn(left, top, right, bottom);
-    for (int row = top; row < bottom; ++row)
-        std::memset(pixels + offset(left, row), fillColour, right - left);
+    const FrameRect area{left, top, right - left, bottom - top};
+    if (deferred) {
+        deferred->push_back({nullptr, 0, 0, 0, 0, fillColour, area});
+        return;
+    }
+    fillClipped(area, fillColour);
+}
+
+void Image::fillClipped(FrameRect area, std::uint8_t colour) {
+    changed();
+    for (int row = area.y; row < area.y + area.height; ++row)
+        std::memset(pixels + offset(area.x, row), colour, area.width);
+}
+
+void Image::replay(const DrawOp& op, FrameRect clip) {
+    const int left = std::max(op.area.x, clip.x), top = std::max(op.area.y, clip.y);
+    const int right = std::min(op.area.x + op.area.width, clip.x + clip.width);
+    const int bottom = std::min(op.area.y + op.area.height, clip.y + clip.height);
+    if (left >= right || top >= bottom) return;
+    const FrameRect area{left, top, right - left, bottom - top};
+    if (op.source)
+        blitClipped(*op.source, op.x, op.y, op.rows, area);
+    else
+        fillClipped(area, op.colour);
 }
 
 void Image::fillRect(int x, int y, int w, int h, std::uint8_t colour) {
@@ -103,8 +132,18 @@ void Image::blitClipped(const Image& source, int x, int y, int rows, FrameRect c
     if (columnsFrom >= columnsTo || rowsFrom >= rowsTo) return;
     const int firstColumn = static_cast<int>(columnsFrom), endColumn = static_cast<int>(columnsTo);
     const int firstRow = static_cast<int>(rowsFrom), endRow = static_cast<int>(rowsTo);
-    noteDrawn(x + firstColumn, y + firstRow, x + endColumn, y + endRow);
-    runs.reset();
+    if (deferred) {
+        deferred->push_back(
+            {&source,
+             source.version(),
+             x,
+             y,
+             rows,
+             0,
+             {x + firstColumn, y + firstRow, endColumn - firstColumn, endRow - firstRow}});
+        return;
+    }
+    changed();
     // The jug draws fewer rows than it has, never more: its runs still hold for those rows.
     if (const OpaqueRuns* sourceRuns = source.runs.get();
         sourceRuns && sourceRuns->width() == source.width && sourceRuns->height() >= rows) {
@@ -169,6 +208,7 @@ void Image::blitRuns(const Image& source, const OpaqueRuns& sourceRuns, int x, i
 }
 
 void Image::findOpaqueRuns() {
+    changed();
     runs = pixels ? std::make_unique<const OpaqueRuns>(pixels, width, height) : nullptr;
 }
 

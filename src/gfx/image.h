@@ -27,6 +27,23 @@ inline constexpr std::uint8_t transparentIndex = 236;
 // own, can only be a bitmap file).
 using ResourceName = std::variant<int, std::string>;
 
+class Image;
+
+// One drawing onto an image, as listed while its drawing is deferred: a blit of the top `rows`
+// rows of `source` with its top-left pixel at (x, y), or without a source a fill with
+// `colour`; `area` is where it writes (clipped to the image, never empty). Equal operations
+// write equal pixels: `sourceVersion` tells a changed source from the same one.
+struct DrawOp {
+    const Image* source = nullptr;
+    std::uint64_t sourceVersion = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t rows = 0;
+    std::uint8_t colour = 0;
+    FrameRect area;
+    bool operator==(const DrawOp&) const = default;
+};
+
 class Image {
   public:
     // 16 by 16 with a one-pixel frame of colour 0 around an interior of 255.
@@ -73,21 +90,30 @@ class Image {
     // is not from 1 to maxImageSide each way.
     bool load(const Resources& resources, const ResourceName& name);
 
+    // Carries out a drawing that was deferred, writing nothing outside `clip`.
+    void replay(const DrawOp& op, FrameRect clip);
+
     std::uint8_t pixel(int x, int y) const { return pixels[offset(x, y)]; }
     void setPixel(int x, int y, std::uint8_t value) {
-        runs.reset();
-        noteDrawn(x, y, x + 1, y + 1);
+        if (deferred) {
+            deferred->push_back({nullptr, 0, 0, 0, 0, value, {x, y, 1, 1}});
+            return;
+        }
+        changed();
         pixels[offset(x, y)] = value;
     }
+    // Different after every change through this class (and every findOpaqueRuns()), and
+    // never the same for two images, also one made where another was freed.
+    std::uint64_t version() const { return changeNumber; }
 
     std::int32_t height = 0;
     std::int32_t width = 0;
     std::uint8_t fillColour = 0;
     std::uint8_t* pixels = nullptr;  // row-major, top row first, no padding; may be none
     bool borrowed = false;           // the buffer belongs to someone else and is never freed
-    // While set, every change through this class adds the rectangle it may have written
-    // (clipped to the image) here: what a frame drew, to be undone in the next one.
-    std::vector<FrameRect>* drawnAreas = nullptr;
+    // While set, drawing onto this image (fills, blits, setPixel) writes nothing but is
+    // listed here in order, for whoever set it to replay().
+    std::vector<DrawOp>* deferred = nullptr;
 
   protected:
     struct Unframed {};
@@ -97,12 +123,12 @@ class Image {
     // In a type that holds width * height of any image that fits in memory.
     std::ptrdiff_t offset(int x, int y) const { return std::ptrdiff_t{y} * width + x; }
     void frame();
-    // Edges of a rectangle already clipped to the image and not empty.
-    void noteDrawn(int left, int top, int right, int bottom) {
-        if (drawnAreas) drawnAreas->push_back({left, top, right - left, bottom - top});
-    }
+    // The pixels are about to change: runs found before no longer hold.
+    void changed();
     // blitTop(), writing nothing outside `clip`.
     void blitClipped(const Image& source, int x, int y, int rows, FrameRect clip);
+    // Fills a rectangle already clipped to the image.
+    void fillClipped(FrameRect area, std::uint8_t colour);
     void blitRuns(const Image& source, const OpaqueRuns& sourceRuns, int x, int y, int firstColumn,
                   int endColumn, int firstRow, int endRow);
     bool loadRle(Bytes resource);
@@ -110,6 +136,7 @@ class Image {
 
     std::unique_ptr<std::uint8_t[]> ownBuffer;  // what pixels points to unless borrowed
     std::unique_ptr<const OpaqueRuns> runs;     // none until found, and after any change
+    std::uint64_t changeNumber = 0;
 };
 
 }  // namespace tankrusch

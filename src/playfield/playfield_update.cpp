@@ -122,7 +122,7 @@ void Playfield::updateBeforeDraw() {
 }
 
 void Playfield::draw() const {
-    frameRedraw.begin(screenImage, background);
+    frameRedraw.begin(screenImage);
 
     // The ground line blinks for as long as the ground will bounce a ball.
     if (truck->groundBounce && truck->blink)
@@ -135,7 +135,7 @@ void Playfield::draw() const {
     jug.draw();
     score.draw();
     lives.draw();
-    frameRedraw.finish(screenImage, services.screen);
+    frameRedraw.finish(screenImage, background, services.screen);
 }
 
 }  // namespace tankrusch

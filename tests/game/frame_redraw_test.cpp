@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A frame that puts the background back only where the last frame drew must be byte for byte
-// the frame drawn whole. Two games run in step on the same events: one draws as the game
+// A frame drawn only where it differs from the last one must be byte for byte the frame
+// drawn whole. Two games run in step on the same events: one draws as the game
 // does, the other is made to draw every frame whole; after every frame their buffers match.
 // The art has holes everywhere, the background too, so that a pixel the background leaves
 // out keeps what the frame before left there, in both.
@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/key_codes.h"
 #include "objects/tank_truck.h"
+#include "platform/key_codes.h"
 #include "playfield/playfield.h"
 #include "support/headless_game.h"
 
@@ -50,7 +50,7 @@ struct Twin {
 struct FrameRedrawTest : ::testing::Test {
     // Does the same to both games, draws a frame in each and compares them.
     void frame(const char* what, const std::function<void(Twin&)>& change = nullptr,
-               bool drawnWhole = false) {
+               bool mustBeWhole = false) {
         SCOPED_TRACE(what);
         for (Twin* twin : {&drawn, &whole}) {
             if (change) change(*twin);
@@ -59,7 +59,10 @@ struct FrameRedrawTest : ::testing::Test {
         whole.game->frameRedraw.redrawAll();
         whole.game->render();
         ASSERT_TRUE(whole.game->frameRedraw.wasWhole());
-        EXPECT_EQ(drawn.game->frameRedraw.wasWhole(), drawnWhole);
+        if (mustBeWhole) {
+            EXPECT_TRUE(drawn.game->frameRedraw.wasWhole());
+        }
+        if (!drawn.game->frameRedraw.wasWhole()) ++inPart;
         const auto a = drawn.frame(), b = whole.frame();
         const auto differs = std::mismatch(a.begin(), a.end(), b.begin()).first;
         ASSERT_TRUE(differs == a.end())
@@ -68,6 +71,7 @@ struct FrameRedrawTest : ::testing::Test {
     }
 
     Twin drawn, whole;
+    int inPart = 0;  // frames not drawn whole
 };
 
 TEST_F(FrameRedrawTest, EveryFrameEqualsTheFrameDrawnWhole) {
@@ -77,6 +81,7 @@ TEST_F(FrameRedrawTest, EveryFrameEqualsTheFrameDrawnWhole) {
     for (Twin* twin : {&drawn, &whole}) std::fill_n(twin->world.screen.frameBuffer(), 5000, 77);
     frame("first frame", nullptr, true);
     for (int k = 0; k < 3; ++k) frame("standing");
+    EXPECT_TRUE(drawn.game->frameRedraw.changedAreas().empty()) << "nothing moved";
 
     frame("truck away", [](Twin& t) { t.game->truck->setPosition(40, 264, 0); });
     frame("truck back", [](Twin& t) { t.game->truck->setPosition(200, 264, 0); });
@@ -90,6 +95,7 @@ TEST_F(FrameRedrawTest, EveryFrameEqualsTheFrameDrawnWhole) {
         t.game->lives.add(-2);
     });
     frame("jug filling", [](Twin& t) { t.game->jug.add(20, t.game->lives); });
+    frame("truck picture changed", [](Twin& t) { t.game->truckImage.fillRect(3, 3, 9, 9, 99); });
 
     const std::int32_t level = drawn.game->levelNumber;
     frame("new level", [](Twin& t) {
@@ -110,6 +116,7 @@ TEST_F(FrameRedrawTest, EveryFrameEqualsTheFrameDrawnWhole) {
         if (HasFatalFailure()) return;
     }
     EXPECT_GT(drawn.game->score.get(), 1111) << "the ball hit boxes";
+    EXPECT_GT(inPart, 600) << "most frames were drawn where they changed only";
 
     // F1: a new game drawn into the same buffer starts with a whole frame.
     frame(

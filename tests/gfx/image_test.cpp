@@ -216,8 +216,8 @@ TEST(ImageTest, BlitAreaIsTheWholeBlitInsideTheAreaOnly) {
                 const bool in = x >= area.x && x < area.x + area.width && y >= area.y &&
                                 y < area.y + area.height;
                 const int expected = in ? whole.pixel(x, y) : (y * 100 + x) % 200;
-                ASSERT_EQ(actual.pixel(x, y), expected) << "trial " << trial << " at " << x << ","
-                                                        << y;
+                ASSERT_EQ(actual.pixel(x, y), expected)
+                    << "trial " << trial << " at " << x << "," << y;
             }
     }
 }

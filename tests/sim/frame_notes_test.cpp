@@ -24,12 +24,12 @@ TEST(FrameNotes, CoverEveryIndexThatChanged) {
     static const EmbeddedResources embedded;
     const MemoryResources flat = testing::gameResources();
     const std::string script = testing::readScriptFile("level-complete.txt") + "2200 f1\n";
-    for (const Resources* resources : {static_cast<const Resources*>(&embedded),
-                                       static_cast<const Resources*>(&flat)}) {
+    for (const Resources* resources :
+         {static_cast<const Resources*>(&embedded), static_cast<const Resources*>(&flat)}) {
         SCOPED_TRACE(resources == &flat ? "test art" : "game art");
         sim::Simulation simulation(*resources, 0, sim::parseScript(script).events);
         std::vector<std::uint8_t> shown(Screen::frameBytes, 0);
-        int frames = 0, withRects = 0;
+        int frames = 0, withRects = 0, unchanged = 0;
         for (int k = 0; k < 2400; ++k) {
             const int before = simulation.display.frameCount;
             simulation.runTick();
@@ -39,6 +39,7 @@ TEST(FrameNotes, CoverEveryIndexThatChanged) {
             const FrameChanges& changes = simulation.display.changes;
             ++frames;
             if (!changes.isEverywhere()) ++withRects;
+            if (changes.isEmpty()) ++unchanged;
             for (int i = 0; i < Screen::frameBytes; ++i) {
                 if (frame[i] == shown[i]) continue;
                 const int x = i % Screen::width, y = i / Screen::width;
@@ -50,6 +51,7 @@ TEST(FrameNotes, CoverEveryIndexThatChanged) {
         EXPECT_GT(frames, 2300);
         // Only the frames that nothing drew (the first of a game, late ones) say "anywhere".
         EXPECT_GT(withRects, frames - 10);
+        EXPECT_GT(unchanged, 0) << "frames that changed nothing say so";
     }
 }
 
