@@ -169,6 +169,9 @@ void BM_SimTicksInPlay(benchmark::State& state) {
     constexpr std::uint64_t inPlay = 1700;  // the level is completed near tick 1747
     auto simulation = std::make_unique<sim::Simulation>(resources(), 0, events);
     std::size_t bytes = 0;
+    // How much of each drawn frame is drawn again: where it changed, or all of it.
+    double redrawn = 0;
+    std::int64_t drawn = 0;
     for (auto _ : state) {
         if (simulation->ticksRun() == inPlay) {
             state.PauseTiming();
@@ -177,9 +180,19 @@ void BM_SimTicksInPlay(benchmark::State& state) {
         }
         simulation->runTick();
         bytes += simulation->report().size();
+        if (const Playfield* game = simulation->controller->playfield.get();
+            game && simulation->controller->drewLastTick) {
+            const FrameRedraw& redraw = game->frameRedraw;
+            std::int64_t area = redraw.wasWhole() ? Screen::frameBytes : 0;
+            if (!redraw.wasWhole())
+                for (const FrameRect& r : redraw.changedAreas()) area += r.width * r.height;
+            redrawn += static_cast<double>(area) / Screen::frameBytes;
+            ++drawn;
+        }
     }
     benchmark::DoNotOptimize(bytes);
     state.SetItemsProcessed(state.iterations());
+    state.counters["redrawnShare"] = drawn ? redrawn / static_cast<double>(drawn) : 0;
 }
 BENCHMARK(BM_SimTicksInPlay)->Iterations(20000);
 

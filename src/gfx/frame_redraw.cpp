@@ -25,12 +25,15 @@ bool overlap(const FrameRect& a, const FrameRect& b) {
 void FrameRedraw::begin(ScreenImage& image) {
     previous.swap(current);
     current.clear();
+    // Unknown until finish(): a frame left unfinished drew nothing of its list.
+    lastDrawnInto = drawnInto;
+    drawnInto = nullptr;
     image.deferred = &current;
 }
 
 void FrameRedraw::finish(ScreenImage& image, const Image& background, Screen& screen) {
     image.deferred = nullptr;
-    const bool known = drawnInto && drawnInto == image.pixels;
+    const bool known = lastDrawnInto && lastDrawnInto == image.pixels;
     drawnInto = image.pixels;
     whole = true;
     changes.clear();

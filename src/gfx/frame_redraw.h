@@ -47,8 +47,9 @@ class FrameRedraw {
     std::vector<DrawOp> previous;
     std::vector<DrawOp> current;
     std::vector<FrameRect> changes;
-    std::int64_t changedBytes = 0;            // the sum of the areas in `changes`
-    const std::uint8_t* drawnInto = nullptr;  // the buffer that `current` was drawn into
+    std::int64_t changedBytes = 0;                // the sum of the areas in `changes`
+    const std::uint8_t* drawnInto = nullptr;      // the buffer that `current` was drawn into
+    const std::uint8_t* lastDrawnInto = nullptr;  // the same for `previous`, while drawing
     bool whole = true;
 };
 
