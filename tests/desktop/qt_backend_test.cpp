@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -50,6 +51,19 @@ class GameWindowTest : public ::testing::Test {
         std::vector<WindowMessage> messages;
         while (window.peekMessage()) messages.push_back(window.takeMessage());
         return messages;
+    }
+
+    // The game view's part of the window's own buffer, as the window system is given it.
+    QImage viewPixels() {
+        QBackingStore* store = window.backingStore();
+        store->beginPaint(QRegion());
+        const QImage* buffer = static_cast<QImage*>(store->paintDevice());
+        const qreal ratio = buffer->devicePixelRatio();
+        const QPoint at = window.view().mapTo(&window, QPoint(0, 0)) * ratio;
+        QImage pixels = buffer->copy(QRect(at, QSize(400, 300) * ratio));
+        store->endPaint();
+        pixels.setDevicePixelRatio(ratio);
+        return pixels;
     }
 
     void sendKey(QEvent::Type type, Qt::Key key, bool autoRepeat = false,
@@ -221,6 +235,8 @@ TEST_F(GameWindowTest, ActivationAsksForThePaletteAgain) {
 }
 
 TEST_F(GameWindowTest, ShowsTheIndicesThroughThePaletteCornerToCorner) {
+    window.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     Palette palette{};
     for (int i = 0; i < 256; ++i) palette[i] = Rgb{std::uint8_t(i), std::uint8_t(255 - i), 7};
     GameView& view = window.view();
@@ -229,15 +245,23 @@ TEST_F(GameWindowTest, ShowsTheIndicesThroughThePaletteCornerToCorner) {
     frame[0] = 10;
     frame[119'999] = 200;
     view.showFrame(frame);
-    const QImage& picture = view.picture();
-    const int s = int(picture.devicePixelRatio());  // 1 unless the screen is scaled
-    EXPECT_EQ(picture.pixel(0, 0), qRgb(10, 245, 7));
-    EXPECT_EQ(picture.pixel(399 * s + s - 1, 299 * s + s - 1), qRgb(200, 55, 7));
-    EXPECT_EQ(picture.pixel(1 * s, 0), qRgb(1, 254, 7));
+    window.endPaint();
+    EXPECT_TRUE(view.paintedIntoWindowBuffer()) << "the offscreen window's buffer is an image";
+    // What the window shows, and what a repaint by Qt (an exposure) paints from the same frame.
+    for (const QImage& picture : {viewPixels(), view.grab().toImage()}) {
+        const int s = int(picture.devicePixelRatio());  // 1 unless the screen is scaled
+        ASSERT_EQ(picture.size(), QSize(400 * s, 300 * s));
+        EXPECT_EQ(picture.pixel(0, 0), qRgb(10, 245, 7));
+        EXPECT_EQ(picture.pixel(399 * s + s - 1, 299 * s + s - 1), qRgb(200, 55, 7));
+        EXPECT_EQ(picture.pixel(1 * s, 0), qRgb(1, 254, 7));
+    }
 
     // A short frame is refused rather than read past its end.
+    frame[0] = 11;
     view.showFrame(std::span(frame).first(1000));
-    EXPECT_EQ(view.picture().pixel(0, 0), qRgb(10, 245, 7));
+    window.endPaint();
+    EXPECT_EQ(viewPixels().pixel(0, 0), qRgb(10, 245, 7));
+    EXPECT_EQ(view.grab().toImage().pixel(0, 0), qRgb(10, 245, 7));
 }
 
 TEST_F(GameWindowTest, ScalesForHighDensityScreensWithCrispPixels) {
@@ -264,6 +288,7 @@ TEST_F(GameWindowTest, ScalesForHighDensityScreensWithCrispPixels) {
 
 TEST_F(GameWindowTest, RepaintsOnlyWhatTheFrameChangedAndNothingForTheSameFrame) {
     window.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     GameView& view = window.view();
     Palette palette{};
     palette[3] = Rgb{1, 2, 3};
@@ -280,9 +305,23 @@ TEST_F(GameWindowTest, RepaintsOnlyWhatTheFrameChangedAndNothingForTheSameFrame)
     view.showFrame(frame);
     EXPECT_EQ(view.changedArea(), QRegion(20, 10, 1, 1));
     window.endPaint();
-    EXPECT_EQ(view.picture().pixel(20 * view.picture().devicePixelRatio(),
-                                   10 * view.picture().devicePixelRatio()),
-              qRgb(1, 2, 3));
+    const QImage shown = viewPixels();
+    const int s = int(shown.devicePixelRatio());
+    EXPECT_EQ(shown.pixel(20 * s, 10 * s), qRgb(1, 2, 3));
+    EXPECT_EQ(shown.pixel(21 * s, 10 * s), qRgb(0, 0, 0));
+
+    // Where the frame says it changed, only there is anything compared: a change elsewhere
+    // breaks that promise and is not seen, one inside is.
+    frame[100 * 400 + 100] = 3;
+    frame[200 * 400 + 300] = 3;
+    FrameChanges changes;
+    changes.add({290, 190, 20, 20});
+    view.showFrame(frame, changes);
+    EXPECT_EQ(view.changedArea(), QRegion(300, 200, 1, 1));
+    window.endPaint();
+    view.showFrame(frame);
+    EXPECT_EQ(view.changedArea(), QRegion(100, 100, 1, 1)) << "compared everywhere again";
+    window.endPaint();
 
     view.usePalette(palette);
     view.showFrame(frame);
@@ -302,7 +341,8 @@ TEST_F(GameWindowTest, AMinimisedWindowShowsNothing) {
 }
 
 // At every scale each game pixel is a block of scale by scale device pixels of its colour, and
-// a later frame converts exactly the bands its changes span.
+// a later frame reports exactly the bands its changes span; painting an area converts that
+// area alone, wherever in the target the frame sits.
 TEST(FramePictureTest, ConvertsBlocksAtEveryScaleAndOnlyWhatChanged) {
     Palette palette{};
     for (int i = 0; i < 256; ++i) palette[i] = Rgb{std::uint8_t(i), std::uint8_t(255 - i), 7};
@@ -318,33 +358,58 @@ TEST(FramePictureTest, ConvertsBlocksAtEveryScaleAndOnlyWhatChanged) {
         // ending off the eight-pixel grid, one broken by a single other index.
         for (int y = 60; y < 80; ++y) std::fill_n(&frame[y * 400 + 13], 190, std::uint8_t(9));
         frame[70 * 400 + 100] = 10;
-        EXPECT_EQ(picture.update(frame), QRegion(0, 0, 400, 300));
-        const QImage& image = picture.image();
-        ASSERT_EQ(image.size(), QSize(400 * scale, 300 * scale));
-        EXPECT_EQ(image.devicePixelRatio(), scale);
-        for (int y = 0; y < 300 * scale; ++y)
-            for (int x = 0; x < 400 * scale; ++x)
-                ASSERT_EQ(image.pixel(x, y), colour(frame[y / scale * 400 + x / scale]))
-                    << x << "," << y;
+        const QRegion all(0, 0, 400, 300);
+        EXPECT_EQ(picture.update(frame), all);
+        // The frame below a menu bar 5 game pixels high, in a window one pixel too narrow.
+        const QPoint origin(0, 5 * scale);
+        QImage image(399 * scale, 305 * scale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::red);
+        picture.paint(image, origin, all);
+        for (int y = 0; y < 305 * scale; ++y)
+            for (int x = 0; x < 399 * scale; ++x) {
+                const QRgb expected = y < origin.y()
+                                          ? qRgb(255, 0, 0)
+                                          : colour(frame[(y / scale - 5) * 400 + x / scale]);
+                ASSERT_EQ(image.pixel(x, y), expected) << x << "," << y;
+            }
 
         // Two changes in one band of rows, one alone at each edge of the frame further down.
         frame[50 * 400 + 10] = 1;
         frame[51 * 400 + 30] = 2;
         frame[120 * 400] = 4;
-        frame[200 * 400 + 399] = 3;
+        frame[200 * 400 + 398] = 3;
         const QImage before = image.copy();
-        QRegion changed = picture.update(frame);
+        const QRegion changed = picture.update(frame);
         EXPECT_EQ(changed,
-                  QRegion(10, 50, 21, 2) + QRegion(0, 120, 1, 1) + QRegion(399, 200, 1, 1));
+                  QRegion(10, 50, 21, 2) + QRegion(0, 120, 1, 1) + QRegion(398, 200, 1, 1));
+        picture.paint(image, origin, changed);
         for (int y = 0; y < 300; y += 1)
-            for (int x = 0; x < 400; x += 1) {
-                QRgb expected = changed.contains(QPoint(x, y)) ? colour(frame[y * 400 + x])
-                                                               : before.pixel(x * scale, y * scale);
-                ASSERT_EQ(image.pixel(x * scale + scale - 1, y * scale + scale - 1), expected)
-                    << x << "," << y;
+            for (int x = 0; x < 399; x += 1) {
+                const QPoint at(x * scale + scale - 1, origin.y() + y * scale + scale - 1);
+                QRgb expected =
+                    changed.contains(QPoint(x, y)) ? colour(frame[y * 400 + x]) : before.pixel(at);
+                ASSERT_EQ(image.pixel(at), expected) << x << "," << y;
             }
         EXPECT_TRUE(picture.update(frame).isEmpty()) << "the same frame again";
         EXPECT_TRUE(picture.update(std::span(frame).first(10)).isEmpty()) << "a short frame";
+
+        // Told where to look, it compares only there; overlapping rectangles count once.
+        frame[10 * 400 + 10] = 0;
+        frame[20 * 400 + 20] = 0;
+        frame[290 * 400 + 390] = 0;
+        FrameChanges changes;
+        changes.add({0, 0, 25, 25});
+        changes.add({15, 15, 10, 10});
+        EXPECT_EQ(picture.update(frame, changes), QRegion(10, 10, 1, 1) + QRegion(20, 20, 1, 1));
+        EXPECT_EQ(picture.update(frame), QRegion(390, 290, 1, 1)) << "what was not looked at";
+
+        // Other colours or another scale: everything is new.
+        Palette other = palette;
+        other[0] = Rgb{1, 1, 1};
+        picture.setPalette(other);
+        EXPECT_EQ(picture.update(frame, changes), all);
+        picture.setScale(scale + 1);
+        EXPECT_EQ(picture.update(frame, changes), all);
     }
 }
 

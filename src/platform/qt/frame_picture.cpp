@@ -17,20 +17,16 @@ std::uint64_t eightAt(const std::uint8_t* p) {
     return eight;
 }
 
-// Columns [first, end) of the row where the two differ; the row is known to differ somewhere.
-// Equal stretches are skipped eight bytes at a time: a change is usually a sprite's width in
-// the middle of the row.
-std::pair<int, int> differingColumns(const std::uint8_t* a, const std::uint8_t* b) {
-    int first = 0, end = displayWidth;
-    while (first + 8 <= displayWidth && eightAt(a + first) == eightAt(b + first)) first += 8;
+// Columns [first, end) of the `width` bytes where the two differ; they are known to differ
+// somewhere. Equal stretches are skipped eight bytes at a time: a change is usually a sprite's
+// width in the middle of the row.
+std::pair<int, int> differingColumns(const std::uint8_t* a, const std::uint8_t* b, int width) {
+    int first = 0, end = width;
+    while (first + 8 <= width && eightAt(a + first) == eightAt(b + first)) first += 8;
     while (a[first] == b[first]) ++first;
     while (end - 8 >= first && eightAt(a + end - 8) == eightAt(b + end - 8)) end -= 8;
     while (a[end - 1] == b[end - 1]) --end;
     return {first, end};
-}
-
-bool rowDiffers(const std::uint8_t* a, const std::uint8_t* b) {
-    return std::memcmp(a, b, displayWidth) != 0;
 }
 
 // Where the index at offset i of an 8-byte load sits in the loaded word.
@@ -70,18 +66,14 @@ void convertRow(QRgb* __restrict to, const std::uint8_t* __restrict from, int wi
 
 }  // namespace
 
-FramePicture::FramePicture() : converted(frameBytes, 0) {
+FramePicture::FramePicture() : shown(frameBytes, 0) {
     colours.fill(qRgb(0, 0, 0));
-    setScale(1);
 }
 
 void FramePicture::setScale(int scale) {
     scale = std::max(scale, 1);
-    if (scale == blockSize && !picture.isNull()) return;
+    if (scale == blockSize) return;
     blockSize = scale;
-    picture = QImage(displayWidth * scale, displayHeight * scale, QImage::Format_RGB32);
-    picture.setDevicePixelRatio(scale);
-    picture.fill(Qt::black);
     stale = true;
 }
 
@@ -94,72 +86,97 @@ void FramePicture::setPalette(const Palette& palette) {
     stale = true;
 }
 
-QRegion FramePicture::update(std::span<const std::uint8_t> indices) {
+bool FramePicture::canPaintInto(QImage::Format format) {
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
+}
+
+QRegion FramePicture::update(std::span<const std::uint8_t> indices, const FrameChanges& changes) {
     if (indices.size() < frameBytes) return {};
-    const std::uint8_t* now = indices.data();
-    std::uint8_t* before = converted.data();
     if (stale) {
         stale = false;
-        const QRect all(0, 0, displayWidth, displayHeight);
-        convert(all, now);
-        std::memcpy(before, now, frameBytes);
-        return all;
+        std::memcpy(shown.data(), indices.data(), frameBytes);
+        return QRegion(0, 0, displayWidth, displayHeight);
     }
+    if (changes.isEverywhere())
+        return compare(indices.data(), FrameRect{0, 0, displayWidth, displayHeight});
+    QRegion changed;
+    // Where rectangles overlap, the first one's changes are kept before the next compares, so
+    // the overlap is found equal there and nothing is counted twice.
+    for (const FrameRect& r : changes.rects()) changed += compare(indices.data(), r);
+    return changed;
+}
+
+QRegion FramePicture::compare(const std::uint8_t* now, FrameRect area) {
     // Bands of consecutive changed rows, each as wide as its changes reach: the ball, the
     // truck and the counters each make a small one of their own.
+    std::uint8_t* const before = shown.data();
+    const int columns = area.width;
     QRegion changed;
-    int top = -1, left = displayWidth, right = 0;  // the band being gathered, if top >= 0
-    for (int y = 0; y <= displayHeight; ++y) {
-        const std::size_t at = std::size_t(y) * displayWidth;
-        if (y < displayHeight && rowDiffers(now + at, before + at)) {
+    int top = -1, left = columns, right = 0;  // the band being gathered, if top >= 0
+    const int bottom = area.y + area.height;
+    for (int y = area.y; y <= bottom; ++y) {
+        const std::size_t at = std::size_t(y) * displayWidth + std::size_t(area.x);
+        if (y < bottom && std::memcmp(now + at, before + at, std::size_t(columns)) != 0) {
             if (top < 0) top = y;
-            auto [first, end] = differingColumns(now + at, before + at);
+            auto [first, end] = differingColumns(now + at, before + at, columns);
             left = std::min(left, first);
             right = std::max(right, end);
             continue;
         }
         if (top < 0) continue;
-        const QRect band(left, top, right - left, y - top);
-        convert(band, now);
         for (int r = top; r < y; ++r) {
-            const std::size_t from = std::size_t(r) * displayWidth + std::size_t(left);
+            const std::size_t from = std::size_t(r) * displayWidth + std::size_t(area.x + left);
             std::memcpy(before + from, now + from, std::size_t(right - left));
         }
-        changed += band;
-        top = -1, left = displayWidth, right = 0;
+        changed += QRect(area.x + left, top, right - left, y - top);
+        top = -1, left = columns, right = 0;
     }
     return changed;
 }
 
-void FramePicture::convert(const QRect& area, const std::uint8_t* indices) {
-    // Everything in locals and plain pointers: the picture's stores could alias any member or
-    // the rectangle, which would then be read again after every pixel.
-    std::uint8_t* const bits = picture.bits();  // ours alone: nothing detaches per row
-    const std::size_t stride = std::size_t(picture.bytesPerLine());
+void FramePicture::paint(QImage& target, QPoint origin, const QRegion& area) const {
+    if (!canPaintInto(target.format())) return;
+    // Everything in locals and plain pointers: the picture's stores could alias any member,
+    // which would then be read again after every pixel.
+    std::uint8_t* const bits = target.bits();  // detaches once, if shared, not per row
+    const std::size_t stride = std::size_t(target.bytesPerLine());
     const QRgb* const table = colours.data();
-    const int s = blockSize, left = area.left(), width = area.width();
-    const std::size_t rowBytes = std::size_t(width) * s * sizeof(QRgb);
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const std::uint8_t* from = indices + std::size_t(y) * displayWidth + left;
-        std::uint8_t* firstLine =
-            bits + std::size_t(y) * s * stride + std::size_t(left) * s * sizeof(QRgb);
-        switch (s) {
-            case 1:
-                convertRow<1>(reinterpret_cast<QRgb*>(firstLine), from, width, table);
-                break;
-            case 2:
-                convertRow<2>(reinterpret_cast<QRgb*>(firstLine), from, width, table);
-                break;
-            case 3:
-                convertRow<3>(reinterpret_cast<QRgb*>(firstLine), from, width, table);
-                break;
-            default:
-                for (int x = 0; x < width; ++x)
-                    std::fill_n(reinterpret_cast<QRgb*>(firstLine) + std::size_t(x) * s, s,
-                                table[from[x]]);
+    const std::uint8_t* const indices = shown.data();
+    const int s = blockSize;
+    // The game pixels whose whole block lies inside the target.
+    auto firstInside = [s](int originAt) { return originAt >= 0 ? 0 : (-originAt + s - 1) / s; };
+    const QRect inside = QRect(QPoint(firstInside(origin.x()), firstInside(origin.y())),
+                               QPoint((target.width() - origin.x()) / s - 1,
+                                      (target.height() - origin.y()) / s - 1)) &
+                         QRect(0, 0, displayWidth, displayHeight);
+    for (const QRect& wanted : area) {
+        const QRect r = wanted & inside;
+        if (r.isEmpty()) continue;
+        const int left = r.left(), width = r.width();
+        const std::size_t rowBytes = std::size_t(width) * s * sizeof(QRgb);
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const std::uint8_t* from = indices + std::size_t(y) * displayWidth + left;
+            std::uint8_t* firstLine = bits + std::size_t(origin.y() + y * s) * stride +
+                                      std::size_t(origin.x() + left * s) * sizeof(QRgb);
+            QRgb* to = reinterpret_cast<QRgb*>(firstLine);
+            switch (s) {
+                case 1:
+                    convertRow<1>(to, from, width, table);
+                    break;
+                case 2:
+                    convertRow<2>(to, from, width, table);
+                    break;
+                case 3:
+                    convertRow<3>(to, from, width, table);
+                    break;
+                default:
+                    for (int x = 0; x < width; ++x)
+                        std::fill_n(to + std::size_t(x) * s, s, table[from[x]]);
+            }
+            // The other device rows of these blocks are copies of the first.
+            for (int k = 1; k < s; ++k) std::memcpy(firstLine + k * stride, firstLine, rowBytes);
         }
-        // The other device rows of these blocks are copies of the first.
-        for (int k = 1; k < s; ++k) std::memcpy(firstLine + k * stride, firstLine, rowBytes);
     }
 }
 

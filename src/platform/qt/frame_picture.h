@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// FramePicture: the game's frame in the window's pixel format, kept from one frame to the next.
-// Each game pixel becomes a block of scale by scale device pixels, its colour looked up in a
-// 256-entry table. Only the rows and columns that differ from the frame converted last are
-// converted again, everything only after a change of palette or scale; a frame equal to the
-// last one costs one comparison and changes nothing.
+// FramePicture: the frame last shown, and its conversion into the window's pixel format.
+//
+// update() keeps the indices of each new frame and tells which area differs from the frame
+// kept before; paint() converts any area of the kept frame into a 32-bit picture, each game
+// pixel a block of scale by scale device pixels, its colour looked up in a 256-entry table.
+// The picture painted into may be the window's own buffer, so nothing is converted twice and
+// nothing is allocated per frame. After a change of palette or scale the next update() says
+// that everything changed.
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRegion>
 #include <array>
 #include <cstdint>
@@ -21,31 +25,37 @@ class FramePicture {
   public:
     FramePicture();
 
-    // Device pixels per game pixel along each side (at least 1); a change converts everything
-    // at the next update.
+    // Device pixels per game pixel along each side (at least 1).
     void setScale(int scale);
     int scale() const { return blockSize; }
 
-    // The colours of later frames; a palette with other colours converts everything at the
-    // next update, the same palette again nothing.
+    // The colours of later paints; a palette with other colours makes the next update() say
+    // everything changed, the same palette again nothing.
     void setPalette(const Palette& palette);
 
-    // Converts what differs from the frame converted last and returns that area in game pixels
-    // (view coordinates); empty when nothing changed. A frame shorter than displayWidth *
-    // displayHeight indices is refused: nothing changes.
-    QRegion update(std::span<const std::uint8_t> indices);
+    // Keeps the frame and returns where it differs from the frame kept before, in game pixels;
+    // empty when nothing changed. Only the rows and columns inside `changes` are compared:
+    // outside them the caller promises the indices are the same. A frame shorter than
+    // displayWidth * displayHeight indices is refused: nothing changes.
+    QRegion update(std::span<const std::uint8_t> indices,
+                   const FrameChanges& changes = FrameChanges::everywhere());
 
-    // displayWidth * scale by displayHeight * scale pixels, its device pixel ratio the scale.
-    const QImage& image() const { return picture; }
+    // Converts `area` (game pixels) of the kept frame into `target`, whose device pixel
+    // (origin.x + x * scale, origin.y + y * scale) is the top-left of game pixel (x, y).
+    // Parts outside the frame or the target are left out. The target must be of a 32-bit
+    // RGB format (RGB32 or ARGB32, premultiplied or not).
+    void paint(QImage& target, QPoint origin, const QRegion& area) const;
+
+    // Whether paint() can convert into a picture of this format.
+    static bool canPaintInto(QImage::Format format);
 
   private:
-    void convert(const QRect& area, const std::uint8_t* indices);
+    QRegion compare(const std::uint8_t* now, FrameRect area);
 
     std::array<QRgb, 256> colours;
-    std::vector<std::uint8_t> converted;  // the indices that the picture shows
-    QImage picture;
+    std::vector<std::uint8_t> shown;  // the indices of the frame kept
     int blockSize = 1;
-    bool stale = true;  // palette or scale changed: everything is converted anew
+    bool stale = true;  // palette or scale changed: everything is new
 };
 
 }  // namespace tankrusch

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // GameView: the 400 by 300 client area of the game window, the Display of the program.
 //
-// showFrame() brings the frame into a FramePicture kept at the view's device pixel ratio, so
-// that on a HiDPI screen every game pixel is a crisp block that needs no scaling when painted,
-// and notes what changed; repaintChanged() paints just that part of the view. A frame equal to
-// the last one is neither converted nor painted again.
+// showFrame() keeps the frame in a FramePicture at the view's device pixel ratio, so that on a
+// HiDPI screen every game pixel is a crisp block that needs no scaling, and notes what changed;
+// repaintChanged() brings just that part onto the screen. Where it can, it converts the
+// indices straight into the window's own buffer and flushes that area, which spares a copy of
+// the picture and Qt's round of paint events; elsewhere (and for every exposure by the window
+// system) paintEvent() paints from a picture of its own. A frame equal to the last one is
+// neither converted nor painted again.
 #pragma once
 
+#include <QImage>
 #include <QRegion>
 #include <QWidget>
 
@@ -25,13 +29,14 @@ class GameView final : public QWidget, public Display {
     using Display::showFrame;
     void showFrame(std::span<const std::uint8_t> indices, const FrameChanges& changes) override;
 
-    // Paints, at once, what the frames shown since the last call changed; nothing if none did.
+    // Brings what the frames shown since the last call changed onto the screen, at once;
+    // nothing if none did.
     void repaintChanged();
 
-    // The picture last shown, in the window's pixel format, at the view's device pixel ratio.
-    const QImage& picture() const { return frame.image(); }
     // What the next repaintChanged() paints, in view coordinates.
     const QRegion& changedArea() const { return changed; }
+    // Whether the last repaintChanged() that painted wrote into the window's buffer itself.
+    bool paintedIntoWindowBuffer() const { return direct; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,9 +45,14 @@ class GameView final : public QWidget, public Display {
     // Device pixels per game pixel: the device pixel ratio when it is a whole number; at any
     // other ratio the picture stays 1:1 and the painter scales it.
     int deviceScale() const;
+    // Converts the area into the window's buffer and flushes it; false, with nothing done,
+    // where that buffer is not a 32-bit picture at our scale.
+    bool paintIntoWindowBuffer(const QRegion& area);
 
     FramePicture frame;
+    QImage picture;  // for paintEvent(): the frame at our scale, converted where asked
     QRegion changed;
+    bool direct = false;
 };
 
 }  // namespace tankrusch
