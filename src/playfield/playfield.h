@@ -60,8 +60,8 @@ class Playfield {
     // frame buffer once it exists.
     void updateBeforeDraw();
     // The whole picture into screenImage: background, ground line, every sprite front to
-    // back, jug, score, lives. Changes nothing of the game. The background is put back only
-    // where the last frame drew, and the screen is told where the frame may have changed.
+    // back, jug, score, lives. Changes nothing of the game. Only where the frame differs
+    // from the last one is it drawn again, and the screen is told where that is.
     void draw() const;
 
     bool gameOver = false;
@@ -74,8 +74,8 @@ class Playfield {
     std::array<Image, BoxKind::count> boxImages;
     std::array<Image, 10> digitImages;
     mutable ScreenImage screenImage;  // the frame being drawn: output, not game state
-    // What the last frame drew; whoever writes into the frame buffer between two frames
-    // calls its redrawAll().
+    // What the last frame drew; whoever writes into the frame buffer between two frames, or
+    // changes the background, calls its redrawAll().
     mutable FrameRedraw frameRedraw;
     CounterDisplay score;
     std::int32_t hitsUntilSpeedUp = 0;

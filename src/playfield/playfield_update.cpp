@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rule book of a running game: one update, and the drawing of a frame.
 #include "engine/resource_ids.h"
-#include "gfx/screen.h"
 #include "objects/ball.h"
 #include "objects/drop.h"
 #include "objects/milk_box.h"
