@@ -402,6 +402,13 @@ TEST(FramePictureTest, ConvertsBlocksAtEveryScaleAndOnlyWhatChanged) {
         changes.add({15, 15, 10, 10});
         EXPECT_EQ(picture.update(frame, changes), QRegion(10, 10, 1, 1) + QRegion(20, 20, 1, 1));
         EXPECT_EQ(picture.update(frame), QRegion(390, 290, 1, 1)) << "what was not looked at";
+        // A sprite's old and new place: two bands that touch are one rectangle.
+        for (int y = 30; y < 34; ++y) std::fill_n(&frame[y * 400 + 30], 8, std::uint8_t(5));
+        for (int y = 34; y < 36; ++y) std::fill_n(&frame[y * 400 + 32], 8, std::uint8_t(5));
+        FrameChanges moved;
+        moved.add({30, 30, 8, 4});
+        moved.add({32, 34, 8, 2});
+        EXPECT_EQ(picture.update(frame, moved), QRegion(30, 30, 10, 6));
 
         // Other colours or another scale: everything is new.
         Palette other = palette;

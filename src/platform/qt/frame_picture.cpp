@@ -98,21 +98,49 @@ QRegion FramePicture::update(std::span<const std::uint8_t> indices, const FrameC
         std::memcpy(shown.data(), indices.data(), frameBytes);
         return QRegion(0, 0, displayWidth, displayHeight);
     }
-    if (changes.isEverywhere())
-        return compare(indices.data(), FrameRect{0, 0, displayWidth, displayHeight});
+    bands.clear();
+    if (changes.isEverywhere()) {
+        compare(indices.data(), FrameRect{0, 0, displayWidth, displayHeight});
+    } else {
+        // Where rectangles overlap, the first one's changes are kept before the next
+        // compares, so the overlap is found equal there and nothing is counted twice.
+        for (const FrameRect& r : changes.rects()) compare(indices.data(), r);
+    }
+    return joinedBands();
+}
+
+QRegion FramePicture::joinedBands() {
+    // A sprite's old and new place make two bands that touch or overlap; as one rectangle
+    // they cost a few more pixels to convert but spare the region's banding, which would
+    // otherwise be most of the work of a small change.
+    for (bool joined = true; joined && bands.size() > 1;) {
+        joined = false;
+        for (std::size_t i = 0; i < bands.size() && !joined; ++i)
+            for (std::size_t j = i + 1; j < bands.size() && !joined; ++j) {
+                const QRect& a = bands[i];
+                const QRect& b = bands[j];
+                if (!a.adjusted(0, 0, 1, 1).intersects(b)) continue;
+                const QRect both = a | b;
+                const qint64 area = qint64(both.width()) * both.height();
+                const qint64 parts =
+                    qint64(a.width()) * a.height() + qint64(b.width()) * b.height();
+                if (4 * area > 5 * parts) continue;
+                bands[i] = both;
+                bands.erase(bands.begin() + std::ptrdiff_t(j));
+                joined = true;
+            }
+    }
+    if (bands.size() == 1) return QRegion(bands.front());
     QRegion changed;
-    // Where rectangles overlap, the first one's changes are kept before the next compares, so
-    // the overlap is found equal there and nothing is counted twice.
-    for (const FrameRect& r : changes.rects()) changed += compare(indices.data(), r);
+    for (const QRect& band : bands) changed += band;
     return changed;
 }
 
-QRegion FramePicture::compare(const std::uint8_t* now, FrameRect area) {
+void FramePicture::compare(const std::uint8_t* now, FrameRect area) {
     // Bands of consecutive changed rows, each as wide as its changes reach: the ball, the
     // truck and the counters each make a small one of their own.
     std::uint8_t* const before = shown.data();
     const int columns = area.width;
-    QRegion changed;
     int top = -1, left = columns, right = 0;  // the band being gathered, if top >= 0
     const int bottom = area.y + area.height;
     for (int y = area.y; y <= bottom; ++y) {
@@ -129,10 +157,9 @@ QRegion FramePicture::compare(const std::uint8_t* now, FrameRect area) {
             const std::size_t from = std::size_t(r) * displayWidth + std::size_t(area.x + left);
             std::memcpy(before + from, now + from, std::size_t(right - left));
         }
-        changed += QRect(area.x + left, top, right - left, y - top);
+        bands.emplace_back(area.x + left, top, right - left, y - top);
         top = -1, left = columns, right = 0;
     }
-    return changed;
 }
 
 void FramePicture::paint(QImage& target, QPoint origin, const QRegion& area) const {

@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRegion>
 #include <array>
 #include <cstdint>
@@ -50,10 +51,13 @@ class FramePicture {
     static bool canPaintInto(QImage::Format format);
 
   private:
-    QRegion compare(const std::uint8_t* now, FrameRect area);
+    // Adds the bands of `area` where `now` differs from the frame kept, and keeps them.
+    void compare(const std::uint8_t* now, FrameRect area);
+    QRegion joinedBands();
 
     std::array<QRgb, 256> colours;
     std::vector<std::uint8_t> shown;  // the indices of the frame kept
+    std::vector<QRect> bands;         // what the update under way found changed
     int blockSize = 1;
     bool stale = true;  // palette or scale changed: everything is new
 };
