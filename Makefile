@@ -35,9 +35,15 @@ bench-portal: deps build
 	/usr/bin/python3 bench/portal-load/load.py --portal build/bin/tankrusch-portal
 
 # The real program's CPU share while playing and while minimised, under a virtual X server.
+# The share of a core varies by a fifth from one run to the next on a virtual machine, so each
+# mode runs BENCH_RUNS times.
+BENCH_RUNS ?= 3
 bench-desktop: deps build
-	xvfb-run -a -s "-screen 0 1024x768x24" bench/desktop/measure-cpu build/bin/tankrusch play 20
-	xvfb-run -a -s "-screen 0 1024x768x24" bench/desktop/measure-cpu build/bin/tankrusch minimised 20
+	for run in $$(seq $(BENCH_RUNS)); do \
+	  for mode in play minimised; do \
+	    xvfb-run -a -s "-screen 0 1024x768x24" bench/desktop/measure-cpu build/bin/tankrusch $$mode 20 || exit 1; \
+	  done; \
+	done
 
 asan-test: deps
 	cmake --preset asan
