@@ -409,6 +409,15 @@ TEST(FramePictureTest, ConvertsBlocksAtEveryScaleAndOnlyWhatChanged) {
         moved.add({30, 30, 8, 4});
         moved.add({32, 34, 8, 2});
         EXPECT_EQ(picture.update(frame, moved), QRegion(30, 30, 10, 6));
+        // Bands that touch but would make a large rectangle of mostly unchanged pixels stay
+        // apart: a thin change along a row and one down a column beside its far end.
+        std::fill_n(&frame[250 * 400 + 100], 100, std::uint8_t(6));
+        for (int y = 251; y < 291; ++y) frame[y * 400 + 199] = 6;
+        FrameChanges thin;
+        thin.add({100, 250, 100, 1});
+        thin.add({199, 251, 1, 40});
+        EXPECT_EQ(picture.update(frame, thin),
+                  QRegion(100, 250, 100, 1) + QRegion(199, 251, 1, 40));
 
         // Other colours or another scale: everything is new.
         Palette other = palette;

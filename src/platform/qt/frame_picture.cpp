@@ -112,19 +112,21 @@ QRegion FramePicture::update(std::span<const std::uint8_t> indices, const FrameC
 QRegion FramePicture::joinedBands() {
     // A sprite's old and new place make two bands that touch or overlap; as one rectangle
     // they cost a few more pixels to convert but spare the region's banding, which would
-    // otherwise be most of the work of a small change.
+    // otherwise be most of the work of a small change. Only where the one rectangle would be
+    // large and mostly unchanged are they kept apart.
+    constexpr qint64 smallArea = 1024;
     for (bool joined = true; joined && bands.size() > 1;) {
         joined = false;
         for (std::size_t i = 0; i < bands.size() && !joined; ++i)
             for (std::size_t j = i + 1; j < bands.size() && !joined; ++j) {
                 const QRect& a = bands[i];
                 const QRect& b = bands[j];
-                if (!a.adjusted(0, 0, 1, 1).intersects(b)) continue;
+                if (!a.adjusted(-1, -1, 1, 1).intersects(b)) continue;
                 const QRect both = a | b;
                 const qint64 area = qint64(both.width()) * both.height();
                 const qint64 parts =
                     qint64(a.width()) * a.height() + qint64(b.width()) * b.height();
-                if (4 * area > 5 * parts) continue;
+                if (area > 2 * parts && area > smallArea) continue;
                 bands[i] = both;
                 bands.erase(bands.begin() + std::ptrdiff_t(j));
                 joined = true;
