@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     SteadyClock clock;
     QtGameWindow window(resources, mainMenu());
     QtSoundPlayer sound(resources);
+    window.setEventsWanted([&sound] { return sound.isPlaying(); });
     QtBrowser browser;
     QtDialogHost dialogs(&window);
     std::unique_ptr<Submitter> submitter = makePortalSubmitter();

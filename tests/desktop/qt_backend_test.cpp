@@ -340,6 +340,38 @@ TEST_F(GameWindowTest, AMinimisedWindowShowsNothing) {
     EXPECT_FALSE(window.view().isActive());
 }
 
+// While minimised, Qt's events wait for every third pass, unless they are wanted (a sound
+// playing); shown, every pass takes them.
+TEST_F(GameWindowTest, AMinimisedWindowTakesEventsEveryThirdPassUnlessWanted) {
+    window.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+    QApplication::processEvents();
+    drain();
+    // Passes until a posted key press arrives as its message.
+    auto passesUntilKey = [this](Qt::Key key) {
+        QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        int passes = 1;
+        while (!window.peekMessage() && passes < 10) ++passes;
+        EXPECT_EQ(window.takeMessage(), (WindowMessage{WindowMessage::Kind::KeyDown, int(key)}));
+        return passes;
+    };
+    EXPECT_LE(passesUntilKey(Qt::Key_A), 3);  // where the count stands is not known yet
+    EXPECT_EQ(passesUntilKey(Qt::Key_B), 3);
+    EXPECT_EQ(passesUntilKey(Qt::Key_C), 3);
+
+    bool wanted = true;
+    window.setEventsWanted([&wanted] { return wanted; });
+    EXPECT_EQ(passesUntilKey(Qt::Key_D), 1);
+    wanted = false;
+    EXPECT_EQ(passesUntilKey(Qt::Key_E), 3);
+
+    window.showNormal();
+    ASSERT_FALSE(window.isMinimized());
+    EXPECT_EQ(passesUntilKey(Qt::Key_F), 1);
+}
+
 // At every scale each game pixel is a block of scale by scale device pixels of its colour, and
 // a later frame reports exactly the bands its changes span; painting an area converts that
 // area alone, wherever in the target the frame sits.

@@ -71,6 +71,12 @@ void QtGameWindow::open() {
 }
 
 bool QtGameWindow::peekMessage() {
+    // While minimised nothing the game shows waits on Qt's events, and taking them is then most
+    // of what a pass costs besides the frame's wake-up; every third pass (0.12 s) is soon
+    // enough to see the window restored or closed. A sound playing wants them every pass.
+    if (isMinimized() && !(eventsWanted && eventsWanted()) && ++passesWithoutEvents < 3)
+        return !queue.empty();
+    passesWithoutEvents = 0;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // Outside a running event loop deferred deletions would pile up.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

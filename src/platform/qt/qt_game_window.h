@@ -7,13 +7,15 @@
 // commands, the closing of the window and its activation. When the window loses activation
 // every key still held gets its release, since that release would go to another window.
 // peekMessage() lets Qt deliver its
-// pending events without blocking. Alt combinations and F10 are system keys: they reach no
-// key message; Alt-F4 closes the window, F10 opens the menu (a lone Alt does so through the
-// menu bar).
+// pending events without blocking; while the window is minimised only on every third call,
+// unless eventsWanted (a sound playing, say) asks for them. Alt combinations and F10 are system
+// keys: they reach no key message; Alt-F4 closes the window, F10 opens the menu (a lone Alt does so
+// through the menu bar).
 #pragma once
 
 #include <QMainWindow>
 #include <deque>
+#include <functional>
 #include <set>
 #include <span>
 
@@ -29,6 +31,9 @@ class QtGameWindow final : public QMainWindow, public GameWindow {
     QtGameWindow(const EmbeddedResources& resources, std::span<const MenuPopup> menu);
 
     GameView& view() { return *gameView; }
+    // Asked while the window is minimised: true when Qt's events must still be taken on every
+    // peekMessage(). Not set: only every third.
+    void setEventsWanted(std::function<bool()> wanted) { eventsWanted = std::move(wanted); }
 
     // Shows and activates the window.
     void open() override;
@@ -55,6 +60,8 @@ class QtGameWindow final : public QMainWindow, public GameWindow {
     std::set<int> heldKeys;  // virtual keys whose press was posted and release was not
     bool f1Down = false;
     bool f1Pressed = false;
+    std::function<bool()> eventsWanted;
+    int passesWithoutEvents = 0;
 };
 
 }  // namespace tankrusch

@@ -59,6 +59,10 @@ QtSoundPlayer::~QtSoundPlayer() {
     if (sink) sink->stop();
 }
 
+bool QtSoundPlayer::isPlaying() const {
+    return sink && sink->state() == QAudio::ActiveState;
+}
+
 void QtSoundPlayer::play(int waveId) {
     if (device.isNull()) return;
     auto bytes = resources.find(ResourceType::Wave, waveId);

@@ -27,6 +27,8 @@ class QtSoundPlayer final : public SoundPlayer {
 
     // False when there is no audio output to play on.
     bool hasOutput() const { return !device.isNull(); }
+    // While a sound is being played out: Qt's audio output is fed from the event loop.
+    bool isPlaying() const;
 
   private:
     const Resources& resources;
