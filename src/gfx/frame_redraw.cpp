@@ -15,11 +15,6 @@ namespace {
 constexpr std::size_t maxChangeTests = 4096;
 constexpr std::int64_t maxChangedBytes = Screen::frameBytes / 2;
 
-bool overlap(const FrameRect& a, const FrameRect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-           b.y < a.y + a.height;
-}
-
 }  // namespace
 
 void FrameRedraw::begin(ScreenImage& image) {
@@ -53,7 +48,7 @@ void FrameRedraw::finish(ScreenImage& image, const Image& background, Screen& sc
         for (const FrameRect& area : changes) {
             image.blitArea(background, area);
             for (const DrawOp& op : current)
-                if (overlap(op.area, area)) image.replay(op, area);
+                image.replay(op, area);  // nothing where they do not overlap
         }
     }
 

@@ -101,11 +101,8 @@ void Image::fillClipped(FrameRect area, std::uint8_t colour) {
 }
 
 void Image::replay(const DrawOp& op, FrameRect clip) {
-    const int left = std::max(op.area.x, clip.x), top = std::max(op.area.y, clip.y);
-    const int right = std::min(op.area.x + op.area.width, clip.x + clip.width);
-    const int bottom = std::min(op.area.y + op.area.height, clip.y + clip.height);
-    if (left >= right || top >= bottom) return;
-    const FrameRect area{left, top, right - left, bottom - top};
+    const FrameRect area = op.area.intersected(clip);
+    if (area.isEmpty()) return;
     if (op.source)
         blitClipped(*op.source, op.x, op.y, op.rows, area);
     else

@@ -33,6 +33,21 @@ struct FrameRect {
     int width = 0;
     int height = 0;
     bool operator==(const FrameRect&) const = default;
+
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+    // The part both cover; empty when they do not overlap.
+    FrameRect intersected(FrameRect o) const {
+        const int left = std::max(x, o.x), top = std::max(y, o.y);
+        const int right = std::min(x + width, o.x + o.width);
+        const int bottom = std::min(y + height, o.y + o.height);
+        return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+    }
+    // The smallest rectangle that holds both.
+    FrameRect united(FrameRect o) const {
+        const int left = std::min(x, o.x), top = std::min(y, o.y);
+        return {left, top, std::max(x + width, o.x + o.width) - left,
+                std::max(y + height, o.y + o.height) - top};
+    }
 };
 
 // Where a frame may differ from the frame shown before it: everywhere, or only inside a few
@@ -52,22 +67,13 @@ class FrameChanges {
 
     // Adds the rectangle, clipped to the frame; an empty one adds nothing.
     void add(FrameRect r) {
-        const int left = std::max(r.x, 0), top = std::max(r.y, 0);
-        const int right = std::min(r.x + r.width, displayWidth);
-        const int bottom = std::min(r.y + r.height, displayHeight);
-        if (all || right <= left || bottom <= top) return;
-        const FrameRect clipped{left, top, right - left, bottom - top};
-        if (count < maxRects) {
+        const FrameRect clipped = r.intersected({0, 0, displayWidth, displayHeight});
+        if (all || clipped.isEmpty()) return;
+        if (count < maxRects)
             list[count++] = clipped;
-            return;
-        }
-        FrameRect& last = list[maxRects - 1];
-        const int l = std::min(last.x, left), t = std::min(last.y, top);
-        const int rr = std::max(last.x + last.width, right);
-        const int b = std::max(last.y + last.height, bottom);
-        last = {l, t, rr - l, b - t};
+        else
+            list[maxRects - 1] = list[maxRects - 1].united(clipped);
     }
-    void addEverything() { all = true; }
 
     bool isEverywhere() const { return all; }
     bool isEmpty() const { return !all && count == 0; }

@@ -115,23 +115,24 @@ QRegion FramePicture::joinedBands() {
     // otherwise be most of the work of a small change. Only where the one rectangle would be
     // large and mostly unchanged are they kept apart.
     constexpr qint64 smallArea = 1024;
-    for (bool joined = true; joined && bands.size() > 1;) {
-        joined = false;
-        for (std::size_t i = 0; i < bands.size() && !joined; ++i)
-            for (std::size_t j = i + 1; j < bands.size() && !joined; ++j) {
-                const QRect& a = bands[i];
-                const QRect& b = bands[j];
-                if (!a.adjusted(-1, -1, 1, 1).intersects(b)) continue;
-                const QRect both = a | b;
-                const qint64 area = qint64(both.width()) * both.height();
-                const qint64 parts =
-                    qint64(a.width()) * a.height() + qint64(b.width()) * b.height();
-                if (area > 2 * parts && area > smallArea) continue;
-                bands[i] = both;
-                bands.erase(bands.begin() + std::ptrdiff_t(j));
-                joined = true;
-            }
+    auto joinable = [](const QRect& a, const QRect& b) {
+        if (!a.adjusted(-1, -1, 1, 1).intersects(b)) return false;
+        const QRect both = a | b;
+        const qint64 area = qint64(both.width()) * both.height();
+        const qint64 parts = qint64(a.width()) * a.height() + qint64(b.width()) * b.height();
+        return area <= 2 * parts || area <= smallArea;
+    };
+    // One pass: each band joins the first kept rectangle it may join, else is kept itself.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        std::size_t k = 0;
+        while (k < kept && !joinable(bands[k], bands[i])) ++k;
+        if (k < kept)
+            bands[k] |= bands[i];
+        else
+            bands[kept++] = bands[i];
     }
+    bands.resize(kept);
     if (bands.size() == 1) return QRegion(bands.front());
     QRegion changed;
     for (const QRect& band : bands) changed += band;
