@@ -47,8 +47,9 @@ void FrameRedraw::finish(ScreenImage& image, const Image& background, Screen& sc
     } else {
         for (const FrameRect& area : changes) {
             image.blitArea(background, area);
+            // Tested here, where it inlines: most drawings lie outside any one change.
             for (const DrawOp& op : current)
-                image.replay(op, area);  // nothing where they do not overlap
+                if (!op.area.intersected(area).isEmpty()) image.replay(op, area);
         }
     }
 
