@@ -8,8 +8,8 @@
 
 #include "gfx/image.h"
 #include "gfx/rle.h"
-#include "platform/embedded_resources.h"
-#include "platform/headless/memory_resources.h"
+#include "resources/embedded_resources.h"
+#include "backends/headless/memory_resources.h"
 
 namespace tankrusch {
 namespace {

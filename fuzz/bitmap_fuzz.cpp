@@ -6,7 +6,7 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/image.h"
-#include "platform/headless/memory_resources.h"
+#include "backends/headless/memory_resources.h"
 
 using namespace tankrusch;
 

@@ -6,8 +6,8 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/screen.h"
-#include "platform/headless/memory_display.h"
-#include "platform/headless/memory_resources.h"
+#include "backends/headless/memory_display.h"
+#include "backends/headless/memory_resources.h"
 
 using namespace tankrusch;
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/qt/wave_data.h"
+#include "audio/wave_data.h"
 
 using namespace tankrusch;
 

@@ -22,9 +22,9 @@
 #include "engine/key_latch.h"
 #include "gfx/screen.h"
 #include "platform/clock.h"
-#include "platform/embedded_resources.h"
-#include "platform/headless/memory_display.h"
-#include "platform/headless/recording_sound.h"
+#include "resources/embedded_resources.h"
+#include "backends/headless/memory_display.h"
+#include "backends/headless/recording_sound.h"
 #include "platform/steady_clock.h"
 
 namespace tankrusch {

@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/curl/curl_transport.h"
-#include "platform/headless/fixed_system_facts.h"
+#include "backends/curl/curl_transport.h"
+#include "backends/headless/fixed_system_facts.h"
 #include "portal/http/portal_server.h"
 #include "portal/store/migrations.h"
 #include "postgres_server.h"

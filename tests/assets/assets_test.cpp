@@ -15,8 +15,8 @@
 #include "gfx/png.h"
 #include "gfx/rle.h"
 #include "gfx/screen.h"
-#include "platform/embedded_resources.h"
-#include "platform/headless/memory_display.h"
+#include "resources/embedded_resources.h"
+#include "backends/headless/memory_display.h"
 
 namespace tankrusch {
 namespace {

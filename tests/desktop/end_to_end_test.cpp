@@ -21,7 +21,7 @@
 #include "engine/resource_ids.h"
 #include "gfx/bitmap.h"
 #include "gfx/image.h"
-#include "platform/embedded_resources.h"
+#include "resources/embedded_resources.h"
 
 namespace tankrusch {
 namespace {

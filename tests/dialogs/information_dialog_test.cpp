@@ -7,7 +7,7 @@
 
 #include "app/information_texts.h"
 #include "game_fixture.h"
-#include "platform/headless/scripted_dialog_host.h"
+#include "backends/headless/scripted_dialog_host.h"
 
 namespace tankrusch {
 namespace {

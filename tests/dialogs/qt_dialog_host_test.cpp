@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/qt/qt_dialog_host.h"
+#include "backends/qt/qt_dialog_host.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 #include "app/question_dialog.h"
 #include "app/registration_dialog.h"
 #include "game_fixture.h"
-#include "platform/headless/recording_browser.h"
+#include "backends/headless/recording_browser.h"
 
 namespace tankrusch {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
-#include "platform/headless/scripted_dialog_host.h"
+#include "backends/headless/scripted_dialog_host.h"
 
 namespace tankrusch {
 namespace {

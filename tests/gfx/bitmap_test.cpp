@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gfx/image.h"
-#include "platform/headless/memory_resources.h"
+#include "backends/headless/memory_resources.h"
 #include "support/printers.h"
 
 namespace tankrusch {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/image.h"
-#include "platform/headless/memory_resources.h"
+#include "backends/headless/memory_resources.h"
 
 namespace tankrusch {
 namespace {

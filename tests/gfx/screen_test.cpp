@@ -5,8 +5,8 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/screen_image.h"
-#include "platform/headless/memory_display.h"
-#include "platform/headless/memory_resources.h"
+#include "backends/headless/memory_display.h"
+#include "backends/headless/memory_resources.h"
 #include "support/printers.h"
 
 namespace tankrusch {

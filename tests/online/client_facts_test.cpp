@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "platform/headless/fixed_system_facts.h"
+#include "backends/headless/fixed_system_facts.h"
 
 namespace tankrusch {
 namespace {

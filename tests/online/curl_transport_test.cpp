@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/curl/curl_transport.h"
+#include "backends/curl/curl_transport.h"
 
 namespace tankrusch {
 namespace {

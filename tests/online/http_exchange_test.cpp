@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "form.h"
-#include "platform/curl/portal_submitter.h"
+#include "backends/curl/portal_submitter.h"
 #include "portal_fixture.h"
 
 namespace tankrusch {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/browser.h"
-#include "platform/curl/curl_transport.h"
-#include "platform/headless/fixed_system_facts.h"
+#include "backends/curl/curl_transport.h"
+#include "backends/headless/fixed_system_facts.h"
 #include "portal_server.h"
 #include "protocol/submission.h"
 #include "protocol/web_address.h"

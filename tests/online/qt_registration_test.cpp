@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "app/registration_dialog.h"
-#include "platform/qt/qt_dialog_host.h"
+#include "backends/qt/qt_dialog_host.h"
 #include "portal_fixture.h"
 #include "support/headless_game.h"
 

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "platform/headless/recording_browser.h"
-#include "platform/headless/scripted_dialog_host.h"
+#include "backends/headless/recording_browser.h"
+#include "backends/headless/scripted_dialog_host.h"
 #include "protocol/web_address.h"
 #include "support/headless_game.h"
 

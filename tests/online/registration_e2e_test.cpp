@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/registration_dialog.h"
-#include "platform/headless/scripted_dialog_host.h"
+#include "backends/headless/scripted_dialog_host.h"
 #include "portal_fixture.h"
 #include "support/headless_game.h"
 

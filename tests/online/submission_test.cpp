@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "form.h"
-#include "platform/headless/fixed_system_facts.h"
-#include "platform/headless/scripted_http_transport.h"
+#include "backends/headless/fixed_system_facts.h"
+#include "backends/headless/scripted_http_transport.h"
 
 namespace tankrusch {
 namespace {

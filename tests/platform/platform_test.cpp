@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/embedded_resources.h"
+#include "resources/embedded_resources.h"
 #include "platform/fatal.h"
-#include "platform/headless/virtual_clock.h"
+#include "backends/headless/virtual_clock.h"
 #include "platform/steady_clock.h"
 
 namespace tankrusch {

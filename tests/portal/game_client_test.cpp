@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/curl/curl_transport.h"
+#include "backends/curl/curl_transport.h"
 #include "portal_process.h"
 #include "postgres_server.h"
 #include "test_portal.h"

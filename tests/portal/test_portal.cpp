@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "test_portal.h"
 
-#include "platform/headless/scripted_http_transport.h"
+#include "backends/headless/scripted_http_transport.h"
 #include "portal/store/migrations.h"
 #include "postgres_server.h"
 

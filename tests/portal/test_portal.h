@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/fixed_system_facts.h"
+#include "backends/headless/fixed_system_facts.h"
 #include "portal/service/services.h"
 
 namespace tankrusch::portal::testing {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/crc32.h"
-#include "platform/embedded_resources.h"
+#include "resources/embedded_resources.h"
 #include "sim_run.h"
 
 namespace tankrusch {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/embedded_resources.h"
+#include "resources/embedded_resources.h"
 #include "sim_run.h"
 
 namespace tankrusch {

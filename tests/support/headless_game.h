@@ -16,10 +16,10 @@
 #include "gfx/image.h"
 #include "gfx/rle.h"
 #include "gfx/screen.h"
-#include "platform/headless/memory_display.h"
-#include "platform/headless/memory_resources.h"
-#include "platform/headless/recording_sound.h"
-#include "platform/headless/virtual_clock.h"
+#include "backends/headless/memory_display.h"
+#include "backends/headless/memory_resources.h"
+#include "backends/headless/recording_sound.h"
+#include "backends/headless/virtual_clock.h"
 
 namespace tankrusch::testing {
 

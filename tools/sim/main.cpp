@@ -11,7 +11,7 @@
 
 #include "gfx/png.h"
 #include "options.h"
-#include "platform/embedded_resources.h"
+#include "resources/embedded_resources.h"
 #include "script.h"
 #include "simulation.h"
 

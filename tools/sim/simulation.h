@@ -11,9 +11,9 @@
 #include "app/game_controller.h"
 #include "app/run_state.h"
 #include "gfx/screen.h"
-#include "platform/headless/memory_display.h"
-#include "platform/headless/recording_sound.h"
-#include "platform/headless/virtual_clock.h"
+#include "backends/headless/memory_display.h"
+#include "backends/headless/recording_sound.h"
+#include "backends/headless/virtual_clock.h"
 #include "script.h"
 
 namespace tankrusch::sim {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/curl/curl_transport.h"
+#include "backends/curl/curl_transport.h"
 #include "platform/system_facts.h"
 #include "protocol/client_facts.h"
 #include "protocol/high_score_record.h"

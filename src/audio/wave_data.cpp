@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/qt/wave_data.h"
+#include "audio/wave_data.h"
 
 #include <algorithm>
 

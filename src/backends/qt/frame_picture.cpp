@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/qt/frame_picture.h"
+#include "backends/qt/frame_picture.h"
 
 #include <algorithm>
 #include <bit>

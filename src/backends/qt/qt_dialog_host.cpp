@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/qt/qt_dialog_host.h"
+#include "backends/qt/qt_dialog_host.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,7 +17,7 @@
 #include <deque>
 #include <map>
 
-#include "platform/qt/window_decorations.h"
+#include "backends/qt/window_decorations.h"
 
 namespace tankrusch {
 namespace {

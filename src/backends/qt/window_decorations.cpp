@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/qt/window_decorations.h"
+#include "backends/qt/window_decorations.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/qt/game_view.h"
+#include "backends/qt/game_view.h"
 
 #include <QBackingStore>
 #include <QPaintEvent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/qt/qt_browser.h"
+#include "backends/qt/qt_browser.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/curl/curl_transport.h"
+#include "backends/curl/curl_transport.h"
 #include "platform/system_facts.h"
 #include "protocol/client_facts.h"
 #include "protocol/submission.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/curl/portal_submitter.h"
+#include "backends/curl/portal_submitter.h"
 
 #include "build_config.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/embedded_resources.h"
+#include "resources/embedded_resources.h"
 
 #include <algorithm>
 

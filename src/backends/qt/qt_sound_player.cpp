@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/qt/qt_sound_player.h"
+#include "backends/qt/qt_sound_player.h"
 
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qt/wave_data.h"
+#include "audio/wave_data.h"
 
 namespace tankrusch {
 

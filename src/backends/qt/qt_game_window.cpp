@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/qt/qt_game_window.h"
+#include "backends/qt/qt_game_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,8 +10,8 @@
 #include <QPixmap>
 
 #include "platform/key_codes.h"
-#include "platform/qt/virtual_keys.h"
-#include "platform/qt/window_decorations.h"
+#include "backends/qt/virtual_keys.h"
+#include "backends/qt/window_decorations.h"
 
 namespace tankrusch {
 

@@ -15,7 +15,7 @@
 #include <QWidget>
 
 #include "platform/display.h"
-#include "platform/qt/frame_picture.h"
+#include "backends/qt/frame_picture.h"
 
 namespace tankrusch {
 

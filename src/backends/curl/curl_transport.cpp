@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/curl/curl_transport.h"
+#include "backends/curl/curl_transport.h"
 
 #include <dlfcn.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/qt/virtual_keys.h"
+#include "backends/qt/virtual_keys.h"
 
 #include <Qt>
 

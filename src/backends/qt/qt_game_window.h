@@ -19,10 +19,10 @@
 #include <set>
 #include <span>
 
-#include "platform/embedded_resources.h"
+#include "resources/embedded_resources.h"
 #include "platform/game_window.h"
 #include "platform/menu_template.h"
-#include "platform/qt/game_view.h"
+#include "backends/qt/game_view.h"
 
 namespace tankrusch {
 
