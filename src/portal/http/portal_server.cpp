@@ -152,6 +152,12 @@ void PortalServer::installLimits() {
             std::string what = "unknown exception";
             try {
                 std::rethrow_exception(failure);
+            } catch (const DatabaseUnavailable& e) {
+                noteForAccessLog(std::string("database unavailable: ") + e.what());
+                response.status = 503;
+                response.set_header("Retry-After", "5");
+                response.set_content("service unavailable\r\n", "text/plain; charset=iso-8859-1");
+                return;
             } catch (const std::exception& e) {
                 what = e.what();
             } catch (...) {
