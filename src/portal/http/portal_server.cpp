@@ -60,6 +60,13 @@ std::unique_ptr<httplib::Server> makeServer(const ServerSettings& settings) {
     return server;
 }
 
+std::vector<std::string> fieldValues(const httplib::Request& request, const char* name) {
+    std::vector<std::string> values;
+    auto [first, last] = request.headers.equal_range(name);
+    for (auto field = first; field != last; ++field) values.push_back(field->second);
+    return values;
+}
+
 std::string oneLine(std::string text) {
     for (char& c : text) {
         if (c == '\n' || c == '\r') c = ' ';
@@ -127,22 +134,27 @@ void PortalServer::installLimits() {
         listeningSocket = sock;
     });
 
-    http.set_pre_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) {
-            timing.requestStart = requestBegin();
-            timing.note.clear();
-            if (request.headers.size() > settings.headerLimit) {
-                response.status = 400;
-                noteForAccessLog("too many header fields");
-                return httplib::Server::HandlerResponse::Handled;
-            }
-            if (std::chrono::steady_clock::now() - *timing.requestStart > settings.requestTimeout) {
-                response.status = 400;
-                noteForAccessLog("request too slow");
-                return httplib::Server::HandlerResponse::Handled;
-            }
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
+    http.set_pre_routing_handler([this](const httplib::Request& request,
+                                        httplib::Response& response) {
+        timing.requestStart = requestBegin();
+        timing.note.clear();
+        // From here on the request's address is its client's, for every handler and
+        // the log (the library made the request and hands it on as const).
+        const_cast<httplib::Request&>(request).remote_addr =
+            clientAddress(request.remote_addr, fieldValues(request, settings.proxies.headerName()),
+                          settings.proxies);
+        if (request.headers.size() > settings.headerLimit) {
+            response.status = 400;
+            noteForAccessLog("too many header fields");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (std::chrono::steady_clock::now() - *timing.requestStart > settings.requestTimeout) {
+            response.status = 400;
+            noteForAccessLog("request too slow");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
 
     http.set_error_handler(httplib::Server::HandlerWithResponse(
         [](const httplib::Request&, httplib::Response& response) {

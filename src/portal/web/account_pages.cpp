@@ -32,7 +32,8 @@ void AccountPages::protect(ctemplate::TemplateDictionary& page, const HttpReques
 }
 
 bool AccountPages::mayMail(const HttpRequest& request, HttpResponse& response) const {
-    if (services.limits.allow(services.settings.mailsPerAddress, request.clientAddress))
+    if (services.limits.allow(services.settings.mailsPerAddress,
+                              limitSubject(request.clientAddress)))
         return true;
     writer.notice(response, "Vänta en stund", {tooManyText}, "Till topplistan", "/", 429);
     return false;

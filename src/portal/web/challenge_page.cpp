@@ -59,7 +59,7 @@ void ChallengePage::send(const HttpRequest& request, HttpResponse& response) con
     }
     if (wrong) return answer(400);
 
-    if (!services.limits.allow(limits.loginsPerAddress, request.clientAddress) ||
+    if (!services.limits.allow(limits.loginsPerAddress, limitSubject(request.clientAddress)) ||
         !services.limits.allow(limits.loginsPerAccount, foldCase(email)))
         return tooMany();
     Login login = services.accounts.login(email, secret);
@@ -77,7 +77,7 @@ void ChallengePage::send(const HttpRequest& request, HttpResponse& response) con
         return answer(400);
     }
     if (!services.limits.allow(challengesPerAccount, std::to_string(login.account.id)) ||
-        !services.limits.allow(limits.mailsPerAddress, request.clientAddress))
+        !services.limits.allow(limits.mailsPerAddress, limitSubject(request.clientAddress)))
         return tooMany();
     services.mailer.send(
         challengeMail(friendAddress, login.account.displayName, *best, writer.downloadUrl()));
