@@ -90,8 +90,7 @@ void noteForAccessLog(std::string note) {
 }
 
 PortalServer::PortalServer(Services& services, ServerSettings settings, std::ostream& out)
-    : services(services),
-      settings(std::move(settings)),
+    : settings(std::move(settings)),
       log(out),
       submission(services),
       server(makeServer(this->settings)) {

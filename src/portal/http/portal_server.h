@@ -60,7 +60,6 @@ class PortalServer {
     void installLimits();
     void installSubmission();
 
-    Services& services;
     ServerSettings settings;
     AccessLog log;
     SubmissionEndpoint submission;
