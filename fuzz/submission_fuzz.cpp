@@ -34,12 +34,15 @@ struct Portal {
         migrate(database, clock.now());
         services = std::make_unique<Services>(database, clock, settings);
         services->accounts.create({"anna@example.se", "hemligt123", "Anna", "", true});
+        endpoint = std::make_unique<SubmissionEndpoint>(SubmissionServices{
+            services->accounts, services->scores, services->limits, services->settings});
     }
 
     FixedClock clock;
     PortalSettings settings;
     Database database;
     std::unique_ptr<Services> services;
+    std::unique_ptr<SubmissionEndpoint> endpoint;
 };
 
 std::string reencoded(const SubmissionForm& form) {
@@ -59,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (decoded.form.has_value() == !decoded.problem.empty()) std::abort();
     if (decoded.form && decoded.form->consistent && reencoded(*decoded.form) != body) std::abort();
 
-    SubmissionReply reply = SubmissionEndpoint(*portal.services).handle(body, "192.0.2.1");
+    SubmissionReply reply = portal.endpoint->handle(body, "192.0.2.1");
     // A body the reader refused is never answered as the game's reply.
     if (!decoded.form && reply.httpStatus != 400) std::abort();
     return 0;
