@@ -11,9 +11,11 @@
 #include "portal/protocol_link.h"
 #include "portal/service/accounts.h"
 #include "portal/service/builds.h"
+#include "portal/service/competition_results.h"
 #include "portal/service/competitions.h"
 #include "portal/service/mailer.h"
 #include "portal/service/password_hasher.h"
+#include "portal/service/prize_mails.h"
 #include "portal/service/rate_limiter.h"
 #include "portal/service/registration.h"
 #include "portal/service/scores.h"
@@ -53,6 +55,7 @@ class Services {
     Verifier verifier;
     ScoreService scores;
     CompetitionService competitions;
+    CompetitionResults results;
     RateLimiter limits;
     Outbox outbox;
 
@@ -62,6 +65,7 @@ class Services {
   public:
     Mailer& mailer;  // the relay when one is set, else the outbox
     Registration registration;
+    PrizeMails prizeMails;
 };
 
 }  // namespace tankrusch::portal
