@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "gfx/screen.h"
-#include "objects/ball.h"
-#include "objects/tank_truck.h"
-#include "resources/embedded_resources.h"
 #include "backends/headless/memory_display.h"
 #include "backends/headless/recording_sound.h"
 #include "backends/headless/virtual_clock.h"
+#include "gfx/screen.h"
+#include "objects/ball.h"
+#include "objects/tank_truck.h"
 #include "playfield/playfield.h"
+#include "resources/embedded_resources.h"
 #include "script.h"
 #include "simulation.h"
 

@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
+#include "backends/headless/memory_resources.h"
 #include "gfx/image.h"
 #include "gfx/rle.h"
 #include "resources/embedded_resources.h"
-#include "backends/headless/memory_resources.h"
 
 namespace tankrusch {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "backends/headless/memory_resources.h"
 #include "gfx/bitmap.h"
 #include "gfx/image.h"
-#include "backends/headless/memory_resources.h"
 
 using namespace tankrusch;
 

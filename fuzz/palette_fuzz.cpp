@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/bitmap.h"
-#include "gfx/screen.h"
 #include "backends/headless/memory_display.h"
 #include "backends/headless/memory_resources.h"
+#include "gfx/bitmap.h"
+#include "gfx/screen.h"
 
 using namespace tankrusch;
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/image.h"
 #include "backends/headless/memory_resources.h"
+#include "gfx/image.h"
 
 using namespace tankrusch;
 

@@ -4,15 +4,15 @@
 
 #include "app/main_loop.h"
 #include "app/menu.h"
-#include "build_config.h"
 #include "backends/curl/portal_submitter.h"
-#include "resources/embedded_resources.h"
 #include "backends/qt/qt_browser.h"
 #include "backends/qt/qt_dialog_host.h"
 #include "backends/qt/qt_fatal.h"
 #include "backends/qt/qt_game_window.h"
 #include "backends/qt/qt_sound_player.h"
+#include "build_config.h"
 #include "platform/steady_clock.h"
+#include "resources/embedded_resources.h"
 
 int main(int argc, char** argv) {
     using namespace tankrusch;

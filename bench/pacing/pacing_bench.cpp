@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "app/game_controller.h"
+#include "backends/headless/memory_display.h"
+#include "backends/headless/recording_sound.h"
 #include "engine/key_latch.h"
 #include "gfx/screen.h"
 #include "platform/clock.h"
-#include "resources/embedded_resources.h"
-#include "backends/headless/memory_display.h"
-#include "backends/headless/recording_sound.h"
 #include "platform/steady_clock.h"
+#include "resources/embedded_resources.h"
 
 namespace tankrusch {
 namespace {

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "app/menu.h"
-#include "resources/embedded_resources.h"
 #include "backends/qt/qt_game_window.h"
+#include "resources/embedded_resources.h"
 #include "simulation.h"
 
 namespace tankrusch {

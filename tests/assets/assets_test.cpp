@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/memory_display.h"
 #include "gfx/image.h"
 #include "gfx/png.h"
 #include "gfx/rle.h"
 #include "gfx/screen.h"
 #include "resources/embedded_resources.h"
-#include "backends/headless/memory_display.h"
 
 namespace tankrusch {
 namespace {

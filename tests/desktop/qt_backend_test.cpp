@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "app/menu.h"
-#include "resources/embedded_resources.h"
+#include "audio/wave_data.h"
 #include "backends/qt/frame_picture.h"
 #include "backends/qt/qt_browser.h"
 #include "backends/qt/qt_game_window.h"
 #include "backends/qt/qt_sound_player.h"
 #include "backends/qt/virtual_keys.h"
-#include "audio/wave_data.h"
+#include "resources/embedded_resources.h"
 #include "support/printers.h"
 
 namespace tankrusch {

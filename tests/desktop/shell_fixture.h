@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "gfx/bitmap.h"
 #include "backends/headless/memory_display.h"
 #include "backends/headless/memory_resources.h"
 #include "backends/headless/recording_browser.h"
@@ -16,6 +15,7 @@
 #include "backends/headless/scripted_dialog_host.h"
 #include "backends/headless/scripted_window.h"
 #include "backends/headless/virtual_clock.h"
+#include "gfx/bitmap.h"
 #include "protocol/submitter.h"
 #include "support/printers.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/information_texts.h"
-#include "game_fixture.h"
 #include "backends/headless/scripted_dialog_host.h"
+#include "game_fixture.h"
 
 namespace tankrusch {
 namespace {

@@ -22,8 +22,8 @@
 #include "app/information_texts.h"
 #include "app/question_dialog.h"
 #include "app/registration_dialog.h"
-#include "game_fixture.h"
 #include "backends/headless/recording_browser.h"
+#include "game_fixture.h"
 
 namespace tankrusch {
 namespace {

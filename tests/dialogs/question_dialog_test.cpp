@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game_fixture.h"
 #include "backends/headless/scripted_dialog_host.h"
+#include "game_fixture.h"
 
 namespace tankrusch {
 namespace {

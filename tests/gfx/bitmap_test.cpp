@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "gfx/image.h"
 #include "backends/headless/memory_resources.h"
+#include "gfx/image.h"
 #include "support/printers.h"
 
 namespace tankrusch {

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "gfx/bitmap.h"
-#include "gfx/screen_image.h"
 #include "backends/headless/memory_display.h"
 #include "backends/headless/memory_resources.h"
+#include "gfx/bitmap.h"
+#include "gfx/screen_image.h"
 #include "support/printers.h"
 
 namespace tankrusch {

@@ -6,8 +6,8 @@
 #include <cctype>
 #include <functional>
 
-#include "form.h"
 #include "backends/curl/portal_submitter.h"
+#include "form.h"
 #include "portal_fixture.h"
 
 namespace tankrusch {

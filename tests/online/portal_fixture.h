@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/browser.h"
 #include "backends/curl/curl_transport.h"
 #include "backends/headless/fixed_system_facts.h"
+#include "platform/browser.h"
 #include "portal_server.h"
 #include "protocol/submission.h"
 #include "protocol/web_address.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "form.h"
 #include "backends/headless/fixed_system_facts.h"
 #include "backends/headless/scripted_http_transport.h"
+#include "form.h"
 
 namespace tankrusch {
 namespace {

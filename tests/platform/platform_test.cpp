@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "resources/embedded_resources.h"
-#include "platform/fatal.h"
 #include "backends/headless/virtual_clock.h"
+#include "platform/fatal.h"
 #include "platform/steady_clock.h"
+#include "resources/embedded_resources.h"
 
 namespace tankrusch {
 namespace {

@@ -10,16 +10,16 @@
 
 #include "app/game_controller.h"
 #include "app/run_state.h"
+#include "backends/headless/memory_display.h"
+#include "backends/headless/memory_resources.h"
+#include "backends/headless/recording_sound.h"
+#include "backends/headless/virtual_clock.h"
 #include "engine/game_services.h"
 #include "engine/resource_ids.h"
 #include "gfx/bitmap.h"
 #include "gfx/image.h"
 #include "gfx/rle.h"
 #include "gfx/screen.h"
-#include "backends/headless/memory_display.h"
-#include "backends/headless/memory_resources.h"
-#include "backends/headless/recording_sound.h"
-#include "backends/headless/virtual_clock.h"
 
 namespace tankrusch::testing {
 

@@ -10,10 +10,10 @@
 
 #include "app/game_controller.h"
 #include "app/run_state.h"
-#include "gfx/screen.h"
 #include "backends/headless/memory_display.h"
 #include "backends/headless/recording_sound.h"
 #include "backends/headless/virtual_clock.h"
+#include "gfx/screen.h"
 #include "script.h"
 
 namespace tankrusch::sim {

@@ -14,8 +14,8 @@
 #include <QRegion>
 #include <QWidget>
 
-#include "platform/display.h"
 #include "backends/qt/frame_picture.h"
+#include "platform/display.h"
 
 namespace tankrusch {
 

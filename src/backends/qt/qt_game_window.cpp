@@ -9,9 +9,9 @@
 #include <QMenuBar>
 #include <QPixmap>
 
-#include "platform/key_codes.h"
 #include "backends/qt/virtual_keys.h"
 #include "backends/qt/window_decorations.h"
+#include "platform/key_codes.h"
 
 namespace tankrusch {
 

@@ -19,10 +19,10 @@
 #include <set>
 #include <span>
 
-#include "resources/embedded_resources.h"
+#include "backends/qt/game_view.h"
 #include "platform/game_window.h"
 #include "platform/menu_template.h"
-#include "backends/qt/game_view.h"
+#include "resources/embedded_resources.h"
 
 namespace tankrusch {
 

@@ -37,6 +37,13 @@ std::vector<OptionDefinition> serveOptions(const Environment& environment) {
         {"submissions-per-address", "N", "score submissions per client address and hour", "300"},
         {"logins-per-account", "N", "web logins per account and hour", "30"},
         {"logins-per-address", "N", "web logins per client address and hour", "300"},
+        {"mails-per-address", "N", "mails one client address may cause per hour", "20"},
+        {"trusted-proxies", "LIST",
+         "addresses or CIDR ranges of the reverse proxies whose forwarding header names the "
+         "client",
+         "none"},
+        {"proxy-header", "NAME", "the header those proxies write: x-forwarded-for or forwarded",
+         "x-forwarded-for"},
         {"download-url", "URL", "where players download the game (the pages link to it)",
          "the portal's front page"},
         {"version-note", "TEXT",
@@ -68,6 +75,7 @@ PortalSettings portalSettings(const Options& options, const ServerSettings& serv
     limit(settings.submissionsPerAddress, "submissions-per-address");
     limit(settings.loginsPerAccount, "logins-per-account");
     limit(settings.loginsPerAddress, "logins-per-address");
+    limit(settings.mailsPerAddress, "mails-per-address");
     settings.smtp = smtpSettings(options);
     return settings;
 }
@@ -81,6 +89,16 @@ ServerSettings serverSettings(const Options& options) {
     server.tlsKey = options.value("tls-key", "");
     if (server.tlsCert.empty() != server.tlsKey.empty()) {
         throw UsageError("--tls-cert and --tls-key go together");
+    }
+    std::optional<std::vector<IpRange>> proxies =
+        parseTrustedProxies(options.value("trusted-proxies", ""));
+    if (!proxies) throw UsageError("--trusted-proxies must list IP addresses or CIDR ranges");
+    server.proxies.trusted = *proxies;
+    std::string header = options.value("proxy-header", "x-forwarded-for");
+    if (header == "forwarded") {
+        server.proxies.header = ForwardingHeader::forwarded;
+    } else if (header != "x-forwarded-for") {
+        throw UsageError("--proxy-header must be x-forwarded-for or forwarded");
     }
     return server;
 }

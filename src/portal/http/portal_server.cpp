@@ -75,6 +75,13 @@ std::string statusText(int status) {
     }
 }
 
+std::vector<std::string> fieldValues(const httplib::Request& request, const char* name) {
+    std::vector<std::string> values;
+    auto [first, last] = request.headers.equal_range(name);
+    for (auto field = first; field != last; ++field) values.push_back(field->second);
+    return values;
+}
+
 std::string oneLine(std::string text) {
     for (char& c : text) {
         if (c == '\n' || c == '\r') c = ' ';
@@ -117,22 +124,27 @@ void PortalServer::installLimits() {
         listeningSocket = sock;
     });
 
-    http.set_pre_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) {
-            timing.requestStart = requestBegin();
-            timing.note.clear();
-            if (request.headers.size() > settings.headerLimit) {
-                response.status = 400;
-                noteForAccessLog("too many header fields");
-                return httplib::Server::HandlerResponse::Handled;
-            }
-            if (std::chrono::steady_clock::now() - *timing.requestStart > settings.requestTimeout) {
-                response.status = 400;
-                noteForAccessLog("request too slow");
-                return httplib::Server::HandlerResponse::Handled;
-            }
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
+    http.set_pre_routing_handler([this](const httplib::Request& request,
+                                        httplib::Response& response) {
+        timing.requestStart = requestBegin();
+        timing.note.clear();
+        // From here on the request's address is its client's, for every handler and
+        // the log (the library made the request and hands it on as const).
+        const_cast<httplib::Request&>(request).remote_addr =
+            clientAddress(request.remote_addr, fieldValues(request, settings.proxies.headerName()),
+                          settings.proxies);
+        if (request.headers.size() > settings.headerLimit) {
+            response.status = 400;
+            noteForAccessLog("too many header fields");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (std::chrono::steady_clock::now() - *timing.requestStart > settings.requestTimeout) {
+            response.status = 400;
+            noteForAccessLog("request too slow");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
 
     http.set_error_handler(httplib::Server::HandlerWithResponse(
         [](const httplib::Request&, httplib::Response& response) {
@@ -152,6 +164,12 @@ void PortalServer::installLimits() {
             std::string what = "unknown exception";
             try {
                 std::rethrow_exception(failure);
+            } catch (const DatabaseUnavailable& e) {
+                noteForAccessLog(std::string("database unavailable: ") + e.what());
+                response.status = 503;
+                response.set_header("Retry-After", "5");
+                response.set_content("service unavailable\r\n", "text/plain; charset=iso-8859-1");
+                return;
             } catch (const std::exception& e) {
                 what = e.what();
             } catch (...) {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "portal/http/access_log.h"
+#include "portal/http/client_address.h"
 #include "portal/http/submission_endpoint.h"
 #include "portal/service/services.h"
 
@@ -34,6 +35,7 @@ struct ServerSettings {
     std::size_t headerLimit = 32;
     std::chrono::seconds readTimeout{5};
     std::chrono::seconds requestTimeout{20};
+    ProxySettings proxies;  // whose forwarding header names the client
 };
 
 // Adds a note to the access-log line of the request being handled on this thread (an

@@ -14,6 +14,7 @@
 #include "portal/service/competition_results.h"
 #include "portal/service/competitions.h"
 #include "portal/service/mailer.h"
+#include "portal/service/network_address.h"
 #include "portal/service/password_hasher.h"
 #include "portal/service/prize_mails.h"
 #include "portal/service/rate_limiter.h"

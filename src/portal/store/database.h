@@ -11,12 +11,20 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "portal/store/soci.h"
 
 namespace tankrusch::portal {
+
+// The database cannot be reached right now (its server restarted, the connection broke);
+// the request may be tried again shortly. Every other failure of a statement stays a
+// soci::soci_error.
+struct DatabaseUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 enum class Engine { sqlite, postgresql };
 

@@ -31,7 +31,8 @@ void AccountPages::protect(ctemplate::TemplateDictionary& page, const httplib::R
 }
 
 bool AccountPages::mayMail(const httplib::Request& request, httplib::Response& response) const {
-    if (services.limits.allow(services.settings.mailsPerAddress, request.remote_addr)) return true;
+    if (services.limits.allow(services.settings.mailsPerAddress, limitSubject(request.remote_addr)))
+        return true;
     writer.notice(response, "Vänta en stund", {tooManyText}, "Till topplistan", "/", 429);
     return false;
 }

@@ -58,7 +58,7 @@ void ChallengePage::send(const httplib::Request& request, httplib::Response& res
     }
     if (wrong) return answer(400);
 
-    if (!services.limits.allow(limits.loginsPerAddress, request.remote_addr) ||
+    if (!services.limits.allow(limits.loginsPerAddress, limitSubject(request.remote_addr)) ||
         !services.limits.allow(limits.loginsPerAccount, foldCase(email)))
         return tooMany();
     Login login = services.accounts.login(email, secret);
@@ -76,7 +76,7 @@ void ChallengePage::send(const httplib::Request& request, httplib::Response& res
         return answer(400);
     }
     if (!services.limits.allow(challengesPerAccount, std::to_string(login.account.id)) ||
-        !services.limits.allow(limits.mailsPerAddress, request.remote_addr))
+        !services.limits.allow(limits.mailsPerAddress, limitSubject(request.remote_addr)))
         return tooMany();
     services.mailer.send(
         challengeMail(friendAddress, login.account.displayName, *best, writer.downloadUrl()));
