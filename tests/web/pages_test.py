@@ -429,7 +429,7 @@ class PortalPages(unittest.TestCase):
         self.assert_inert()
 
         # A display name made of markup, on the list.
-        self.sign_up("kalle@example.se", attacks["name"], attacks["referrer"])
+        self.sign_up("kalle@example.se", attacks["name"])
         self.confirm("kalle@example.se")
         self.assertEqual(self.log_score("kalle@example.se", PASSWORD, 990), "0")
         self.open("/", "injection-list")
