@@ -181,7 +181,7 @@ TEST_P(CompetitionResultsTest, WinnersNameTheirFriendsByAddressLinkedToTheirAcco
     EXPECT_EQ(services.accounts.setReferrer(bertil.id, "Kalle Anka"), AccountProblem::badReferrer);
     {
         // Made before the sign-up asked for an address: the free text stays as it was.
-        auto sql = portal.database->writeLease();
+        auto sql = portal.database->lease();
         *sql << "UPDATE accounts SET referrer = 'Musse, min granne' WHERE id = :i",
             soci::use(old.id);
     }

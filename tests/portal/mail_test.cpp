@@ -182,7 +182,7 @@ TEST_P(PrizeMailTest, EachWinnerAndFriendIsToldOnceAndARetrySendsOnlyWhatFailed)
     services.accounts.setReferrer(bertil.id, "ANNA@example.se");
     services.accounts.setReferrer(cecilia.id, "van@example.se");
     {
-        auto sql = portal.database->writeLease();
+        auto sql = portal.database->lease();
         *sql << "UPDATE accounts SET referrer = 'Musse' WHERE id = :i", soci::use(dora.id);
     }
     long long start = portal.clock.time;

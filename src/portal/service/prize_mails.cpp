@@ -53,9 +53,10 @@ PrizeMails::PrizeMails(Database& database, Mailer& mailer, WallClock& clock)
 
 bool PrizeMails::told(long long competitionId, const std::string& key) {
     long long count = 0;
-    auto sql = database.lease();
-    *sql << "SELECT COUNT(*) FROM prize_mails WHERE competition_id = :c AND recipient_key = :k",
-        soci::use(competitionId), soci::use(key), soci::into(count);
+    database.read([&](soci::session& sql) {
+        sql << "SELECT COUNT(*) FROM prize_mails WHERE competition_id = :c AND recipient_key = :k",
+            soci::use(competitionId), soci::use(key), soci::into(count);
+    });
     return count > 0;
 }
 
@@ -73,10 +74,11 @@ PrizeMailReport PrizeMails::send(const Competition& competition,
             continue;
         }
         long long id = competition.id, now = clock.now();
-        auto sql = database.writeLease();
-        *sql << "INSERT INTO prize_mails (competition_id, recipient_key, sent_at)"
-                " VALUES (:c, :k, :t)",
-            soci::use(id), soci::use(key), soci::use(now);
+        database.write([&](soci::session& sql) {
+            sql << "INSERT INTO prize_mails (competition_id, recipient_key, sent_at)"
+                   " VALUES (:c, :k, :t)",
+                soci::use(id), soci::use(key), soci::use(now);
+        });
         ++report.sent;
     }
     return report;
