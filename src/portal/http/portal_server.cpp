@@ -367,6 +367,12 @@ void PortalServer::dispatch(const HttpRequest& request, HttpResponse& response) 
         setPlainStatus(response, 503);
         response.setHeader("Retry-After", "5");
         response.note = oneLine(std::string("database unavailable: ") + e.what());
+    } catch (const soci::soci_error& e) {
+        // The message alone: its context would quote the statement's bound values.
+        std::string message = e.get_error_message();
+        response = HttpResponse{};
+        setPlainStatus(response, 500);
+        response.note = "server error: database error: " + message.substr(0, message.find('\n'));
     } catch (const std::exception& e) {
         response = HttpResponse{};
         setPlainStatus(response, 500);
