@@ -89,8 +89,9 @@ class HttpFrontTest : public ::testing::Test {
 
     static std::string post(const std::string& path, const std::string& body,
                             const std::string& extra = "") {
-        return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-               std::to_string(body.size()) + "\r\n" + extra + "\r\n" + body;
+        return "POST " + path +
+               " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n" + extra + "\r\n" + body;
     }
 
     // A request that hashes `body`, sent from the loopback address `source`.
@@ -117,8 +118,9 @@ TEST_F(HttpFrontTest, AmbiguousFramingIs400AndTheConnectionCloses) {
         {"length and chunked",
          "POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n"
          "0\r\n\r\n"},
-        {"two lengths", "POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nContent-Length: 4\r\n"
-                        "\r\nabcd"},
+        {"two lengths",
+         "POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nContent-Length: 4\r\n"
+         "\r\nabcd"},
         {"a list of lengths", "POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 3, 4\r\n\r\nabcd"},
         {"no host", "GET /a HTTP/1.1\r\n\r\n"},
         {"two hosts", "GET /a HTTP/1.1\r\nHost: h\r\nHost: i\r\n\r\n"},
@@ -170,8 +172,8 @@ TEST_F(HttpFrontTest, OversizedHeadersAndBodiesAreRefusedAndClosed) {
 
     RawClient chunked(port);
     std::string chunk(3000, 'c');
-    chunked.send("POST /a HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\nBB8\r\n" + chunk +
-                 "\r\nBB8\r\n" + chunk + "\r\n0\r\n\r\n");
+    chunked.send("POST /a HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\nBB8\r\n" +
+                 chunk + "\r\nBB8\r\n" + chunk + "\r\n0\r\n\r\n");
     EXPECT_EQ(chunked.read().rfind("HTTP/1.1 400", 0), 0u) << "a chunked body counts alike";
     std::string lines = logText();
     EXPECT_NE(lines.find("too many header fields"), std::string::npos) << lines;
