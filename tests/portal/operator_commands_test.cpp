@@ -251,7 +251,7 @@ TEST_P(OperatorCommandsTest, FlaggedScoresAreReviewed) {
     RecordedScore third = portal->scores.record(*portal->accounts.find(id), facts);
     std::string program = folder + "/tankrusch";
     std::ofstream(program) << "123456789";
-    CommandResult added = run({"builds", "add", program});
+    CommandResult added = run({"builds", "add", program, "--require-record", "no"});
     EXPECT_NE(added.out.find("1 flagged scores of the build now listed"), std::string::npos)
         << added.out;
     EXPECT_EQ(portal->scores.find(third.id)->state, ScoreState::listed);

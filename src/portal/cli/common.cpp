@@ -89,8 +89,22 @@ std::string formatTime(long long unixSeconds) {
     return text;
 }
 
+OptionDefinition requireRecordOption() {
+    return {"require-record", "yes|no",
+            "list a score only when the replay of its input record verified it; no: scores "
+            "sent without a record are listed as not replayed",
+            "yes"};
+}
+
+bool requireRecord(const Options& options) {
+    std::string value = options.value("require-record", "yes");
+    if (value != "yes" && value != "no") throw UsageError("--require-record must be yes or no");
+    return value == "yes";
+}
+
 OperatorSession openOperatorSession(const Options& options, CommandContext& context) {
     OperatorSession session;
+    session.settings.requireRecord = requireRecord(options);
     session.database = openDatabase(options, context.environment, true);
     session.services =
         std::make_unique<Services>(*session.database, context.clock, session.settings);
@@ -116,7 +130,8 @@ std::optional<ParsedSubCommand> parseSubCommand(
     }
     for (const SubCommandDefinition& definition : subCommands) {
         if (definition.word != args.front()) continue;
-        std::vector<OptionDefinition> options = {databaseOption(context.environment)};
+        std::vector<OptionDefinition> options = {databaseOption(context.environment),
+                                                 requireRecordOption()};
         options.insert(options.end(), definition.options.begin(), definition.options.end());
         std::vector<std::string> rest(args.begin() + 1, args.end());
         Options parsed = Options::parse(options, rest, definition.positional, context.environment);

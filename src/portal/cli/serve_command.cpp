@@ -44,6 +44,11 @@ std::vector<OptionDefinition> serveOptions(const Environment& environment) {
         {"submissions-per-address", "N", "score submissions per client address and hour", "300"},
         {"logins-per-account", "N", "web logins per account and hour", "30"},
         {"logins-per-address", "N", "web logins per client address and hour", "300"},
+        requireRecordOption(),
+        {"records-per-account", "N", "input records per account and hour", "30"},
+        {"records-per-address", "N", "input records per client address and hour", "300"},
+        {"replay-workers", "N", "threads replaying records", "2"},
+        {"replays-per-account", "N", "of them, at most this many on one account's records", "1"},
         {"download-url", "URL", "where players download the game (the pages link to it)",
          "the portal's front page"},
         {"version-note", "TEXT",
@@ -79,6 +84,11 @@ PortalSettings portalSettings(const Options& options, const ServerSettings& serv
     limit(settings.submissionsPerAddress, "submissions-per-address");
     limit(settings.loginsPerAccount, "logins-per-account");
     limit(settings.loginsPerAddress, "logins-per-address");
+    limit(settings.recordsPerAccount, "records-per-account");
+    limit(settings.recordsPerAddress, "records-per-address");
+    settings.requireRecord = requireRecord(options);
+    settings.replayWorkers = static_cast<unsigned>(options.number("replay-workers", 2, 1, 256));
+    settings.replaysPerAccount = options.number("replays-per-account", 1, 1, 256);
     if (std::optional<std::string> url = options.value("smtp-url")) {
         SmtpSettings smtp;
         smtp.url = *url;

@@ -3,6 +3,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -94,6 +95,7 @@ PortalServer::PortalServer(Services& services, ServerSettings settings, std::ost
       settings(std::move(settings)),
       log(out),
       submission(services),
+      records(services),
       server(makeServer(this->settings)) {
     installLimits();
     installSubmission();
@@ -105,7 +107,9 @@ void PortalServer::installLimits() {
     httplib::Server& http = *server;
     std::size_t threads = threadCount(settings.threads);
     http.new_task_queue = [threads] { return new TimedPool(threads); };
-    http.set_payload_max_length(settings.bodyLimit);
+    // The record endpoint takes the larger bodies; every other path is held to bodyLimit
+    // before its body is read (below).
+    http.set_payload_max_length(std::max(settings.bodyLimit, recordBodyLimit));
     http.set_read_timeout(settings.readTimeout);
     http.set_write_timeout(settings.readTimeout);
     http.set_keep_alive_timeout(5);
@@ -129,6 +133,12 @@ void PortalServer::installLimits() {
             if (std::chrono::steady_clock::now() - *timing.requestStart > settings.requestTimeout) {
                 response.status = 400;
                 noteForAccessLog("request too slow");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            if (request.path != recordPath &&
+                request.get_header_value<std::uint64_t>("Content-Length") > settings.bodyLimit) {
+                response.status = 400;
+                noteForAccessLog("body too large");
                 return httplib::Server::HandlerResponse::Handled;
             }
             return httplib::Server::HandlerResponse::Unhandled;
@@ -192,11 +202,27 @@ void PortalServer::installSubmission() {
                 noteForAccessLog("request too slow");
                 return;
             }
+            if (request.body.size() > settings.bodyLimit) {
+                response.status = 400;
+                noteForAccessLog("body too large");
+                return;
+            }
             SubmissionReply reply = submission.handle(request.body, request.remote_addr);
             response.status = reply.httpStatus;
             noteForAccessLog(reply.note);
             response.set_content(reply.body, "text/plain; charset=iso-8859-1");
         });
+    server->Post(recordPath, [this](const httplib::Request& request, httplib::Response& response) {
+        if (std::chrono::steady_clock::now() - requestBegin() > settings.requestTimeout) {
+            response.status = 400;
+            noteForAccessLog("request too slow");
+            return;
+        }
+        SubmissionReply reply = records.handle(request.body, request.remote_addr);
+        response.status = reply.httpStatus;
+        noteForAccessLog(reply.note);
+        response.set_content(reply.body, "text/plain; charset=iso-8859-1");
+    });
 }
 
 int PortalServer::bind() {

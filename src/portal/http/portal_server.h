@@ -19,6 +19,7 @@
 #include <string>
 
 #include "portal/http/access_log.h"
+#include "portal/http/record_endpoint.h"
 #include "portal/http/submission_endpoint.h"
 #include "portal/service/services.h"
 
@@ -64,6 +65,7 @@ class PortalServer {
     ServerSettings settings;
     AccessLog log;
     SubmissionEndpoint submission;
+    RecordEndpoint records;
     std::unique_ptr<httplib::Server> server;
     int listeningSocket = -1;
     static constexpr int listenBacklog = 1024;
