@@ -167,9 +167,20 @@ std::string rawExchange(int port, const std::string& request) {
     return rawExchange(port, std::vector<std::string>{request}, std::chrono::milliseconds(0));
 }
 
-std::string rawExchange(int port, const std::vector<std::string>& parts,
-                        std::chrono::milliseconds pause) {
+namespace {
+
+std::string exchange(const char* source, int port, const std::vector<std::string>& parts,
+                     std::chrono::milliseconds pause) {
     int sock = socket(AF_INET, SOCK_STREAM, 0);
+    if (source != nullptr) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        inet_pton(AF_INET, source, &from.sin_addr);
+        if (::bind(sock, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            close(sock);
+            return {};
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -192,6 +203,32 @@ std::string rawExchange(int port, const std::vector<std::string>& parts,
     }
     close(sock);
     return answer;
+}
+
+}  // namespace
+
+std::string rawExchange(int port, const std::vector<std::string>& parts,
+                        std::chrono::milliseconds pause) {
+    return exchange(nullptr, port, parts, pause);
+}
+
+std::string rawExchangeFrom(const char* source, int port, const std::string& request) {
+    return exchange(source, port, {request}, std::chrono::milliseconds(0));
+}
+
+int freeLoopbackPort() {
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    close(sock);
+    return port;
 }
 
 }  // namespace tankrusch::portal::testing

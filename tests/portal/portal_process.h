@@ -63,5 +63,9 @@ std::string rawExchange(int port, const std::string& request);
 // The same with the request sent in parts, `pause` between them: a slow client.
 std::string rawExchange(int port, const std::vector<std::string>& parts,
                         std::chrono::milliseconds pause);
+// The same from a given loopback source address (any of 127.0.0.0/8): another client.
+std::string rawExchangeFrom(const char* source, int port, const std::string& request);
+// A port of 127.0.0.1 that was free a moment ago, for a program that cannot report its own.
+int freeLoopbackPort();
 
 }  // namespace tankrusch::portal::testing

@@ -15,6 +15,15 @@
 namespace tankrusch::portal::testing {
 namespace {
 
+SubmissionServices submissionServices(Services& services) {
+    return {services.accounts, services.scores, services.limits, services.settings};
+}
+
+RecordServices recordServices(Services& services) {
+    return {services.accounts, services.scores,       services.records,
+            services.limits,   services.replaySignal, services.settings};
+}
+
 // Reads the stand-in record "SCORE UPDATES [tamper] [fingerprint]"; "bad" is malformed.
 class TextReplayer final : public GameReplayer {
   public:
@@ -28,8 +37,10 @@ class TextReplayer final : public GameReplayer {
         }
         findings.fingerprint = "game-" + std::to_string(findings.score);
         while (in >> word) {
-            if (word == "tamper") findings.tamperMark = true;
-            else findings.fingerprint = word;
+            if (word == "tamper")
+                findings.tamperMark = true;
+            else
+                findings.fingerprint = word;
         }
         findings.overLimit = findings.updates > updateLimit;
         if (findings.overLimit) findings.updates = updateLimit;
@@ -41,8 +52,8 @@ class RecordEndpointTest : public ::testing::TestWithParam<Engine> {
   protected:
     RecordEndpointTest()
         : portal(GetParam(), true),
-          submissions(*portal.services),
-          records(*portal.services),
+          submissions(submissionServices(*portal.services)),
+          records(recordServices(*portal.services)),
           workers(*portal.services, replayer) {
         portal.addAccount("anna@example.se", "hemligt123");
         portal.addAccount("bertil@example.se", "hemligt456");
@@ -220,8 +231,8 @@ TEST(RecordNotRequired, ScoresWithoutRecordListAndAFailedReplayFlags) {
     FixedSystemFacts system = fastSystemFacts();
     ProgramFileFacts program = ClientFacts(system).programFileFacts();
     portal.services->builds.add(program.checksum, program.size, "1.0");
-    SubmissionEndpoint submissions(*portal.services);
-    RecordEndpoint records(*portal.services);
+    SubmissionEndpoint submissions(submissionServices(*portal.services));
+    RecordEndpoint records(recordServices(*portal.services));
     TextReplayer replayer;
     ReplayWorkers workers(*portal.services, replayer);
 

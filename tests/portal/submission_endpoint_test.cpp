@@ -12,7 +12,10 @@ namespace {
 
 class SubmissionEndpointTest : public ::testing::TestWithParam<Engine> {
   protected:
-    SubmissionEndpointTest() : portal(GetParam()), endpoint(*portal.services) {
+    SubmissionEndpointTest()
+        : portal(GetParam()),
+          endpoint({portal.services->accounts, portal.services->scores, portal.services->limits,
+                    portal.settings}) {
         portal.addAccount("anna@example.se", "hemligt123");
         ProgramFileFacts program = programFacts();
         portal.services->builds.add(program.checksum, program.size, "1.0");

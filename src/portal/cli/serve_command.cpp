@@ -9,7 +9,8 @@
 #include "build_config.h"
 #include "portal/cli/command.h"
 #include "portal/http/portal_server.h"
-#include "portal/web/web_routes.h"
+#include "portal/http/record_endpoint.h"
+#include "portal/http/routes.h"
 
 namespace tankrusch::portal::cli {
 
@@ -49,6 +50,13 @@ std::vector<OptionDefinition> serveOptions(const Environment& environment) {
         {"records-per-address", "N", "input records per client address and hour", "300"},
         {"replay-workers", "N", "threads replaying records", "2"},
         {"replays-per-account", "N", "of them, at most this many on one account's records", "1"},
+        {"mails-per-address", "N", "mails one client address may cause per hour", "20"},
+        {"trusted-proxies", "LIST",
+         "addresses or CIDR ranges of the reverse proxies whose forwarding header names the "
+         "client",
+         "none"},
+        {"proxy-header", "NAME", "the header those proxies write: x-forwarded-for or forwarded",
+         "x-forwarded-for"},
         {"download-url", "URL", "where players download the game (the pages link to it)",
          "the portal's front page"},
         {"version-note", "TEXT",
@@ -89,6 +97,7 @@ PortalSettings portalSettings(const Options& options, const ServerSettings& serv
     settings.requireRecord = requireRecord(options);
     settings.replayWorkers = static_cast<unsigned>(options.number("replay-workers", 2, 1, 256));
     settings.replaysPerAccount = options.number("replays-per-account", 1, 1, 256);
+    limit(settings.mailsPerAddress, "mails-per-address");
     if (std::optional<std::string> url = options.value("smtp-url")) {
         SmtpSettings smtp;
         smtp.url = *url;
@@ -116,8 +125,20 @@ ServerSettings serverSettings(const Options& options) {
     server.threads = static_cast<unsigned>(options.number("threads", 0, 1, 1024));
     server.tlsCert = options.value("tls-cert", "");
     server.tlsKey = options.value("tls-key", "");
+    server.largeBodyPath = recordPath;
+    server.largeBodyLimit = recordBodyLimit;
     if (server.tlsCert.empty() != server.tlsKey.empty()) {
         throw UsageError("--tls-cert and --tls-key go together");
+    }
+    std::optional<std::vector<IpRange>> proxies =
+        parseTrustedProxies(options.value("trusted-proxies", ""));
+    if (!proxies) throw UsageError("--trusted-proxies must list IP addresses or CIDR ranges");
+    server.proxies.trusted = *proxies;
+    std::string header = options.value("proxy-header", "x-forwarded-for");
+    if (header == "forwarded") {
+        server.proxies.header = ForwardingHeader::forwarded;
+    } else if (header != "x-forwarded-for") {
+        throw UsageError("--proxy-header must be x-forwarded-for or forwarded");
     }
     return server;
 }
@@ -157,12 +178,6 @@ int runServe(CommandContext& context) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    std::unique_ptr<PortalServer> portal;
-    try {
-        portal = std::make_unique<PortalServer>(services, server, context.err);
-    } catch (const std::runtime_error& e) {
-        throw RunError(e.what());
-    }
     web::SiteSettings site;
     site.publicUrl = settings.publicUrl;
     site.downloadUrl = options.value("download-url", "");
@@ -171,7 +186,13 @@ int runServe(CommandContext& context) {
                        "lead to the front page\n";
     }
     site.versionNote = options.value("version-note", "");
-    registerWebRoutes(portal->http(), services, site);
+    PortalRoutes routes(services, site);
+    std::unique_ptr<PortalServer> portal;
+    try {
+        portal = std::make_unique<PortalServer>(routes, server, context.err);
+    } catch (const std::runtime_error& e) {
+        throw RunError(e.what());
+    }
     int port = 0;
     try {
         port = portal->bind();

@@ -61,19 +61,11 @@ std::unique_ptr<httplib::Server> makeServer(const ServerSettings& settings) {
     return server;
 }
 
-std::string statusText(int status) {
-    switch (status) {
-        case 400:
-            return "bad request\r\n";
-        case 404:
-            return "sidan finns inte\r\n";
-        case 405:
-            return "method not allowed\r\n";
-        case 429:
-            return "too many requests\r\n";
-        default:
-            return std::to_string(status) + "\r\n";
-    }
+std::vector<std::string> fieldValues(const httplib::Request& request, const char* name) {
+    std::vector<std::string> values;
+    auto [first, last] = request.headers.equal_range(name);
+    for (auto field = first; field != last; ++field) values.push_back(field->second);
+    return values;
 }
 
 std::string oneLine(std::string text) {
@@ -83,22 +75,46 @@ std::string oneLine(std::string text) {
     return text.substr(0, 300);
 }
 
-}  // namespace
-
 void noteForAccessLog(std::string note) {
     if (!timing.note.empty()) timing.note += "; ";
     timing.note += oneLine(std::move(note));
 }
 
-PortalServer::PortalServer(Services& services, ServerSettings settings, std::ostream& out)
-    : services(services),
+// What the handlers see of httplib's request.
+HttpRequest portalRequest(const httplib::Request& request) {
+    HttpRequest portal;
+    portal.method = request.method;
+    portal.path = request.path;
+    std::size_t question = request.target.find('?');
+    if (question != std::string::npos) portal.query = request.target.substr(question + 1);
+    for (const auto& [name, value] : request.headers) portal.headers.emplace_back(name, value);
+    portal.body = request.body;
+    portal.clientAddress = request.remote_addr;
+    for (const auto& [name, value] : request.params) portal.params.emplace(name, value);
+    return portal;
+}
+
+void setLibraryResponse(const HttpResponse& answer, httplib::Response& response) {
+    response.status = answer.status;
+    std::string type = "text/plain";
+    for (const auto& [name, value] : answer.headers) {
+        if (sameFieldName(name, "Content-Type"))
+            type = value;
+        else
+            response.headers.emplace(name, value);
+    }
+    response.set_content(answer.body, type.c_str());
+}
+
+}  // namespace
+
+PortalServer::PortalServer(RequestHandler& handler, ServerSettings settings, std::ostream& out)
+    : handler(handler),
       settings(std::move(settings)),
       log(out),
-      submission(services),
-      records(services),
       server(makeServer(this->settings)) {
     installLimits();
-    installSubmission();
+    installRoutes();
 }
 
 PortalServer::~PortalServer() = default;
@@ -107,9 +123,8 @@ void PortalServer::installLimits() {
     httplib::Server& http = *server;
     std::size_t threads = threadCount(settings.threads);
     http.new_task_queue = [threads] { return new TimedPool(threads); };
-    // The record endpoint takes the larger bodies; every other path is held to bodyLimit
-    // before its body is read (below).
-    http.set_payload_max_length(std::max(settings.bodyLimit, recordBodyLimit));
+    // Every path but largeBodyPath is held to bodyLimit before its body is read (below).
+    http.set_payload_max_length(std::max(settings.bodyLimit, settings.largeBodyLimit));
     http.set_read_timeout(settings.readTimeout);
     http.set_write_timeout(settings.readTimeout);
     http.set_keep_alive_timeout(5);
@@ -121,28 +136,33 @@ void PortalServer::installLimits() {
         listeningSocket = sock;
     });
 
-    http.set_pre_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) {
-            timing.requestStart = requestBegin();
-            timing.note.clear();
-            if (request.headers.size() > settings.headerLimit) {
-                response.status = 400;
-                noteForAccessLog("too many header fields");
-                return httplib::Server::HandlerResponse::Handled;
-            }
-            if (std::chrono::steady_clock::now() - *timing.requestStart > settings.requestTimeout) {
-                response.status = 400;
-                noteForAccessLog("request too slow");
-                return httplib::Server::HandlerResponse::Handled;
-            }
-            if (request.path != recordPath &&
-                request.get_header_value<std::uint64_t>("Content-Length") > settings.bodyLimit) {
-                response.status = 400;
-                noteForAccessLog("body too large");
-                return httplib::Server::HandlerResponse::Handled;
-            }
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
+    http.set_pre_routing_handler([this](const httplib::Request& request,
+                                        httplib::Response& response) {
+        timing.requestStart = requestBegin();
+        timing.note.clear();
+        // From here on the request's address is its client's, for every handler and
+        // the log (the library made the request and hands it on as const).
+        const_cast<httplib::Request&>(request).remote_addr =
+            clientAddress(request.remote_addr, fieldValues(request, settings.proxies.headerName()),
+                          settings.proxies);
+        if (request.headers.size() > settings.headerLimit) {
+            response.status = 400;
+            noteForAccessLog("too many header fields");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (std::chrono::steady_clock::now() - *timing.requestStart > settings.requestTimeout) {
+            response.status = 400;
+            noteForAccessLog("request too slow");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (request.path != settings.largeBodyPath &&
+            request.get_header_value<std::uint64_t>("Content-Length") > settings.bodyLimit) {
+            response.status = 400;
+            noteForAccessLog("body too large");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
 
     http.set_error_handler(httplib::Server::HandlerWithResponse(
         [](const httplib::Request&, httplib::Response& response) {
@@ -152,7 +172,9 @@ void PortalServer::installLimits() {
                 noteForAccessLog("body too large");
             }
             if (response.body.empty()) {
-                response.set_content(statusText(response.status), "text/plain; charset=iso-8859-1");
+                HttpResponse plain;
+                setPlainStatus(plain, response.status);
+                setLibraryResponse(plain, response);
             }
             return httplib::Server::HandlerResponse::Handled;
         }));
@@ -194,35 +216,32 @@ void PortalServer::installLimits() {
     });
 }
 
-void PortalServer::installSubmission() {
-    server->Post(
-        submissionPath, [this](const httplib::Request& request, httplib::Response& response) {
-            if (std::chrono::steady_clock::now() - requestBegin() > settings.requestTimeout) {
-                response.status = 400;
-                noteForAccessLog("request too slow");
-                return;
-            }
-            if (request.body.size() > settings.bodyLimit) {
-                response.status = 400;
-                noteForAccessLog("body too large");
-                return;
-            }
-            SubmissionReply reply = submission.handle(request.body, request.remote_addr);
-            response.status = reply.httpStatus;
-            noteForAccessLog(reply.note);
-            response.set_content(reply.body, "text/plain; charset=iso-8859-1");
-        });
-    server->Post(recordPath, [this](const httplib::Request& request, httplib::Response& response) {
+void PortalServer::installRoutes() {
+    auto route = [this](const httplib::Request& request, httplib::Response& response) {
+        // The body is in now: it too had to come within the request's time.
         if (std::chrono::steady_clock::now() - requestBegin() > settings.requestTimeout) {
             response.status = 400;
             noteForAccessLog("request too slow");
             return;
         }
-        SubmissionReply reply = records.handle(request.body, request.remote_addr);
-        response.status = reply.httpStatus;
-        noteForAccessLog(reply.note);
-        response.set_content(reply.body, "text/plain; charset=iso-8859-1");
-    });
+        // A body without Content-Length (chunked) is measured once it is in.
+        if (request.path != settings.largeBodyPath && request.body.size() > settings.bodyLimit) {
+            response.status = 400;
+            noteForAccessLog("body too large");
+            return;
+        }
+        HttpResponse answer;
+        handler.handle(portalRequest(request), answer);
+        if (!answer.note.empty()) noteForAccessLog(answer.note);
+        setLibraryResponse(answer, response);
+    };
+    const char* any = ".*";
+    server->Get(any, route);
+    server->Post(any, route);
+    server->Put(any, route);
+    server->Delete(any, route);
+    server->Options(any, route);
+    server->Patch(any, route);
 }
 
 int PortalServer::bind() {

@@ -19,9 +19,9 @@
 #include <string>
 
 #include "portal/http/access_log.h"
-#include "portal/http/record_endpoint.h"
-#include "portal/http/submission_endpoint.h"
-#include "portal/service/services.h"
+#include "portal/http/client_address.h"
+#include "portal/http/request_handler.h"
+#include "portal/store/database.h"
 
 namespace tankrusch::portal {
 
@@ -32,23 +32,21 @@ struct ServerSettings {
     std::string tlsCert;   // both set: HTTPS
     std::string tlsKey;
     std::size_t bodyLimit = 4096;
+    // One path may take larger bodies (the game's input records).
+    std::string largeBodyPath;
+    std::size_t largeBodyLimit = 0;
     std::size_t headerLimit = 32;
     std::chrono::seconds readTimeout{5};
     std::chrono::seconds requestTimeout{20};
+    ProxySettings proxies;  // whose forwarding header names the client
 };
-
-// Adds a note to the access-log line of the request being handled on this thread (an
-// outcome, never a secret).
-void noteForAccessLog(std::string note);
 
 class PortalServer {
   public:
     // Throws std::runtime_error when the TLS certificate or key cannot be loaded.
-    PortalServer(Services& services, ServerSettings settings, std::ostream& log);
+    // Every request goes to `handler` (the portal's routes).
+    PortalServer(RequestHandler& handler, ServerSettings settings, std::ostream& log);
     ~PortalServer();
-
-    // Where more routes go (the web pages): register them before run().
-    httplib::Server& http() { return *server; }
 
     // Binds the address and returns the port; throws std::runtime_error with the reason.
     int bind();
@@ -59,13 +57,11 @@ class PortalServer {
 
   private:
     void installLimits();
-    void installSubmission();
+    void installRoutes();
 
-    Services& services;
+    RequestHandler& handler;
     ServerSettings settings;
     AccessLog log;
-    SubmissionEndpoint submission;
-    RecordEndpoint records;
     std::unique_ptr<httplib::Server> server;
     int listeningSocket = -1;
     static constexpr int listenBacklog = 1024;

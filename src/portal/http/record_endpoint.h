@@ -17,7 +17,8 @@
 #include <string_view>
 
 #include "portal/http/submission_endpoint.h"
-#include "portal/service/services.h"
+#include "portal/service/records.h"
+#include "portal/service/replay_signal.h"
 
 namespace tankrusch::portal {
 
@@ -26,16 +27,26 @@ inline constexpr char recordSeparator[] = "&fr=";
 // The form before the record is the submission's, which is at most a few hundred bytes.
 inline constexpr std::size_t recordBodyLimit = recordLargest + 4096;
 
+// What the endpoint reaches of the portal's services.
+struct RecordServices {
+    AccountService& accounts;
+    ScoreService& scores;
+    RecordStore& records;
+    RateLimiter& limits;
+    ReplaySignal& replaySignal;
+    const PortalSettings& settings;
+};
+
 class RecordEndpoint {
   public:
-    explicit RecordEndpoint(Services& services) : services(services) {}
+    explicit RecordEndpoint(RecordServices services) : services(services) {}
 
     SubmissionReply handle(std::string_view body, const std::string& address);
 
   private:
     SubmissionReply answer(int status, std::string note) const;
 
-    Services& services;
+    RecordServices services;
 };
 
 }  // namespace tankrusch::portal

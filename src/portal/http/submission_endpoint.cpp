@@ -16,7 +16,7 @@ SubmissionReply SubmissionEndpoint::answer(int status, std::string note) const {
 SubmissionReply SubmissionEndpoint::handle(std::string_view body, const std::string& address) {
     const PortalSettings& settings = services.settings;
     // Every attempt counts against the address, malformed ones too.
-    if (!services.limits.allow(settings.submissionsPerAddress, address)) {
+    if (!services.limits.allow(settings.submissionsPerAddress, limitSubject(address))) {
         return {429, "too many submissions\r\n", "rate limit of the address"};
     }
     ParsedForm parsed = parseSubmissionForm(body, settings.fieldKey);

@@ -21,16 +21,24 @@ struct SubmissionReply {
     std::string note;  // for the access log: the outcome, never a secret
 };
 
+// What the endpoint reaches of the portal's services.
+struct SubmissionServices {
+    AccountService& accounts;
+    ScoreService& scores;
+    RateLimiter& limits;
+    const PortalSettings& settings;
+};
+
 class SubmissionEndpoint {
   public:
-    explicit SubmissionEndpoint(Services& services) : services(services) {}
+    explicit SubmissionEndpoint(SubmissionServices services) : services(services) {}
 
     SubmissionReply handle(std::string_view body, const std::string& address);
 
   private:
     SubmissionReply answer(int status, std::string note) const;
 
-    Services& services;
+    SubmissionServices services;
 };
 
 }  // namespace tankrusch::portal

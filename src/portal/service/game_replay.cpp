@@ -12,7 +12,8 @@ long long recordUpdateLimit(std::int32_t playTimeMilliseconds) {
 }
 
 std::string replayVerdict(const ScoreFacts& facts, const ReplayFindings& findings) {
-    if (!findings.problem.empty()) return std::string(reasonRecordMalformed) + ": " + findings.problem;
+    if (!findings.problem.empty())
+        return std::string(reasonRecordMalformed) + ": " + findings.problem;
     if (findings.overLimit) {
         return recordUpdateLimit(facts.playTime) > replayLongest ? reasonReplayTooLong
                                                                  : reasonRecordTooLong;

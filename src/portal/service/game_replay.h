@@ -24,12 +24,12 @@ inline constexpr long long replayLongest = 6LL * 3600 * 50;
 long long recordUpdateLimit(std::int32_t playTimeMilliseconds);
 
 struct ReplayFindings {
-    std::string problem;       // why the record could not be read; empty when it could
-    long long updates = 0;     // updates the record holds (played when `problem` is empty)
-    bool overLimit = false;    // it holds more updates than the replay was allowed
-    std::int32_t score = 0;    // the score after the record's last update
-    bool tamperMark = false;   // the record says the game saw its counters tampered with
-    std::string fingerprint;   // one game, whatever idle input was added to it
+    std::string problem;      // why the record could not be read; empty when it could
+    long long updates = 0;    // updates the record holds (played when `problem` is empty)
+    bool overLimit = false;   // it holds more updates than the replay was allowed
+    std::int32_t score = 0;   // the score after the record's last update
+    bool tamperMark = false;  // the record says the game saw its counters tampered with
+    std::string fingerprint;  // one game, whatever idle input was added to it
 };
 
 class GameReplayer {

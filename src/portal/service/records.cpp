@@ -11,8 +11,9 @@ namespace {
 
 std::string toBase64(std::string_view bytes) {
     std::string text(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+    sodium_bin2base64(text.data(), text.size(),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
     text.pop_back();  // the terminator
     return text;
 }
@@ -20,8 +21,8 @@ std::string toBase64(std::string_view bytes) {
 std::string fromBase64(const std::string& text) {
     std::string bytes(text.size() / 4 * 3 + 3, '\0');
     std::size_t length = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(),
-                          text.data(), text.size(), nullptr, &length, nullptr,
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
+                          text.size(), nullptr, &length, nullptr,
                           sodium_base64_VARIANT_ORIGINAL) != 0) {
         throw std::runtime_error("a stored record is not base64");
     }
@@ -117,7 +118,8 @@ void RecordStore::requeueRunning() {
         soci::use(pending), soci::use(running);
 }
 
-std::optional<long long> RecordStore::sameGame(const std::string& fingerprint, long long accountId) {
+std::optional<long long> RecordStore::sameGame(const std::string& fingerprint,
+                                               long long accountId) {
     if (fingerprint.empty()) return std::nullopt;
     long long other = 0;
     std::string verified = replayStateName(ReplayState::verified);

@@ -23,7 +23,8 @@ ReplayWorkers::~ReplayWorkers() {
 
 void ReplayWorkers::start(unsigned count, long long perAccount) {
     services.records.requeueRunning();
-    for (unsigned i = 0; i < count; ++i) threads.emplace_back([this, perAccount] { work(perAccount); });
+    for (unsigned i = 0; i < count; ++i)
+        threads.emplace_back([this, perAccount] { work(perAccount); });
 }
 
 void ReplayWorkers::stop() {

@@ -13,6 +13,7 @@
 #include "portal/service/builds.h"
 #include "portal/service/competitions.h"
 #include "portal/service/mailer.h"
+#include "portal/service/network_address.h"
 #include "portal/service/password_hasher.h"
 #include "portal/service/rate_limiter.h"
 #include "portal/service/records.h"

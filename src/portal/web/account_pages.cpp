@@ -22,27 +22,30 @@ void showProblem(ctemplate::TemplateDictionary& page, const char* section, Accou
 
 }  // namespace
 
-AccountPages::AccountPages(Services& services, const CsrfGuard& csrf, const PageWriter& writer)
+AccountPages::AccountPages(AccountPagesServices services, const CsrfGuard& csrf,
+                           const PageWriter& writer)
     : services(services), csrf(csrf), writer(writer) {}
 
-void AccountPages::protect(ctemplate::TemplateDictionary& page, const httplib::Request& request,
-                           httplib::Response& response) const {
+void AccountPages::protect(ctemplate::TemplateDictionary& page, const HttpRequest& request,
+                           HttpResponse& response) const {
     page.SetValue("CSRF", csrf.token(request, response));
 }
 
-bool AccountPages::mayMail(const httplib::Request& request, httplib::Response& response) const {
-    if (services.limits.allow(services.settings.mailsPerAddress, request.remote_addr)) return true;
+bool AccountPages::mayMail(const HttpRequest& request, HttpResponse& response) const {
+    if (services.limits.allow(services.settings.mailsPerAddress,
+                              limitSubject(request.clientAddress)))
+        return true;
     writer.notice(response, "Vänta en stund", {tooManyText}, "Till topplistan", "/", 429);
     return false;
 }
 
-void AccountPages::signUpForm(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::signUpForm(const HttpRequest& request, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("signup");
     protect(page, request, response);
     writer.write(response, "signup.tpl", signUpTitle, page);
 }
 
-void AccountPages::signUp(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::signUp(const HttpRequest& request, HttpResponse& response) const {
     if (!mayMail(request, response)) return;
     NewAccount account{field(request, "email"), rawField(request, "password"),
                        field(request, "name"), field(request, "referrer"), false};
@@ -95,14 +98,13 @@ void AccountPages::signUp(const httplib::Request& request, httplib::Response& re
                   "Be om ett nytt mail", "/reg2.htm");
 }
 
-void AccountPages::unknownForm(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::unknownForm(const HttpRequest& request, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("unknown");
     protect(page, request, response);
     writer.write(response, "unknown.tpl", unknownTitle, page);
 }
 
-void AccountPages::resendConfirmation(const httplib::Request& request,
-                                      httplib::Response& response) const {
+void AccountPages::resendConfirmation(const HttpRequest& request, HttpResponse& response) const {
     mailRequest(request, response, "unknown.tpl", unknownTitle, [this](const std::string& email) {
         services.registration.resendConfirmation(email);
         return " hör till en anmälan som inte är bekräftad än har vi skickat ett nytt "
@@ -110,15 +112,14 @@ void AccountPages::resendConfirmation(const httplib::Request& request,
     });
 }
 
-void AccountPages::forgotForm(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::forgotForm(const HttpRequest& request, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("forgot");
     page.SetValue("EMAIL", echo(gameText(rawField(request, "mail"))));
     protect(page, request, response);
     writer.write(response, "forgot.tpl", forgotTitle, page);
 }
 
-void AccountPages::requestReset(const httplib::Request& request,
-                                httplib::Response& response) const {
+void AccountPages::requestReset(const HttpRequest& request, HttpResponse& response) const {
     mailRequest(request, response, "forgot.tpl", forgotTitle, [this](const std::string& email) {
         services.registration.requestReset(email);
         return " hör till ett konto har vi skickat ett mail dit med en länk där du väljer ett nytt "
@@ -126,7 +127,7 @@ void AccountPages::requestReset(const httplib::Request& request,
     });
 }
 
-void AccountPages::mailRequest(const httplib::Request& request, httplib::Response& response,
+void AccountPages::mailRequest(const HttpRequest& request, HttpResponse& response,
                                const char* templateName, const char* title,
                                const std::function<const char*(const std::string&)>& send) const {
     if (!mayMail(request, response)) return;
@@ -149,14 +150,14 @@ void AccountPages::mailRequest(const httplib::Request& request, httplib::Respons
     writer.notice(response, "Titta i din mail", {sentText}, "Till topplistan", "/");
 }
 
-void AccountPages::confirmForm(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::confirmForm(const HttpRequest& request, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("confirm");
     page.SetValue("TOKEN", echo(field(request, "token")));
     protect(page, request, response);
     writer.write(response, "confirm.tpl", confirmTitle, page);
 }
 
-void AccountPages::confirm(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::confirm(const HttpRequest& request, HttpResponse& response) const {
     if (!csrf.accepts(request)) {
         ctemplate::TemplateDictionary page("confirm");
         page.SetValue("TOKEN", echo(field(request, "token")));
@@ -178,14 +179,14 @@ void AccountPages::confirm(const httplib::Request& request, httplib::Response& r
                   "Till topplistan", "/");
 }
 
-void AccountPages::resetForm(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::resetForm(const HttpRequest& request, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("reset");
     page.SetValue("TOKEN", echo(field(request, "token")));
     protect(page, request, response);
     writer.write(response, "reset.tpl", resetTitle, page);
 }
 
-void AccountPages::reset(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::reset(const HttpRequest& request, HttpResponse& response) const {
     std::string token = field(request, "token");
     std::string newPassword = rawField(request, "password");
     ctemplate::TemplateDictionary page("reset");

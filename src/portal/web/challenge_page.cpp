@@ -11,16 +11,17 @@ const char title[] = "Utmana dina vänner";
 
 }  // namespace
 
-ChallengePage::ChallengePage(Services& services, const CsrfGuard& csrf, const PageWriter& writer)
+ChallengePage::ChallengePage(ChallengePageServices services, const CsrfGuard& csrf,
+                             const PageWriter& writer)
     : services(services), csrf(csrf), writer(writer) {}
 
-void ChallengePage::form(const httplib::Request& request, httplib::Response& response) const {
+void ChallengePage::form(const HttpRequest& request, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("challenge");
     page.SetValue("CSRF", csrf.token(request, response));
     writer.write(response, "challenge.tpl", title, page);
 }
 
-void ChallengePage::send(const httplib::Request& request, httplib::Response& response) const {
+void ChallengePage::send(const HttpRequest& request, HttpResponse& response) const {
     std::string email = field(request, "email");
     std::string secret = rawField(request, "password");
     std::string friendAddress = field(request, "friend");
@@ -58,7 +59,7 @@ void ChallengePage::send(const httplib::Request& request, httplib::Response& res
     }
     if (wrong) return answer(400);
 
-    if (!services.limits.allow(limits.loginsPerAddress, request.remote_addr) ||
+    if (!services.limits.allow(limits.loginsPerAddress, limitSubject(request.clientAddress)) ||
         !services.limits.allow(limits.loginsPerAccount, foldCase(email)))
         return tooMany();
     Login login = services.accounts.login(email, secret);
@@ -76,7 +77,7 @@ void ChallengePage::send(const httplib::Request& request, httplib::Response& res
         return answer(400);
     }
     if (!services.limits.allow(challengesPerAccount, std::to_string(login.account.id)) ||
-        !services.limits.allow(limits.mailsPerAddress, request.remote_addr))
+        !services.limits.allow(limits.mailsPerAddress, limitSubject(request.clientAddress)))
         return tooMany();
     services.mailer.send(
         challengeMail(friendAddress, login.account.displayName, *best, writer.downloadUrl()));
