@@ -190,6 +190,10 @@ void PortalServer::installLimits() {
                 response.set_header("Retry-After", "5");
                 response.set_content("service unavailable\r\n", "text/plain; charset=iso-8859-1");
                 return;
+            } catch (const soci::soci_error& e) {
+                // The message alone: its context would quote the statement's bound values.
+                std::string message = e.get_error_message();
+                what = "database error: " + message.substr(0, message.find('\n'));
             } catch (const std::exception& e) {
                 what = e.what();
             } catch (...) {

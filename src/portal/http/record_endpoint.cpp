@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/http/record_endpoint.h"
 
-#include "portal/http/submission_form.h"
+#include "portal/service/network_address.h"
 #include "portal/service/text.h"
 
 namespace tankrusch::portal {
@@ -29,14 +29,14 @@ SubmissionReply RecordEndpoint::answer(int status, std::string note) const {
 
 SubmissionReply RecordEndpoint::handle(std::string_view body, const std::string& address) {
     const PortalSettings& settings = services.settings;
-    if (!services.limits.allow(settings.recordsPerAddress, address)) {
+    if (!services.limits.allow(settings.recordsPerAddress, limitSubject(address))) {
         return {429, "too many records\r\n", "rate limit of the address"};
     }
     std::size_t split = body.find(recordSeparator);
     if (split == std::string_view::npos) {
         return {400, "malformed record\r\n", "malformed: no record field"};
     }
-    ParsedForm parsed = parseSubmissionForm(body.substr(0, split), settings.fieldKey);
+    DecodedForm parsed = decodeSubmissionForm(body.substr(0, split), settings.fieldKey);
     if (!parsed.form) return {400, "malformed record\r\n", "malformed: " + parsed.problem};
     const SubmissionForm& form = *parsed.form;
     std::string_view record = body.substr(split + std::string_view(recordSeparator).size());
@@ -49,9 +49,10 @@ SubmissionReply RecordEndpoint::handle(std::string_view body, const std::string&
     if (login.result == LoginResult::unknownAccount) return answer(1, "unknown account");
     if (login.result == LoginResult::wrongPassword) return answer(2, "wrong password");
 
+    ScoreFacts sent = scoreFacts(form, address);
     std::optional<ScoreEntry> entry =
-        services.scores.find(login.account.id, form.facts.score, form.facts.playTime);
-    if (!entry || !sameClientFacts(form.facts, entry->facts)) {
+        services.scores.find(login.account.id, sent.score, sent.playTime);
+    if (!entry || !sameClientFacts(sent, entry->facts)) {
         return answer(3, "no such submission");
     }
     std::string note = "record of score " + std::to_string(entry->id);

@@ -80,24 +80,27 @@ bool Outbox::send(const Mail& mail) {
 
 void Outbox::keep(const Mail& mail, const std::string& failure) {
     long long now = clock.now();
-    auto sql = database.writeLease();
-    *sql << "INSERT INTO outbox (recipient, subject, body, created_at, failure)"
-            " VALUES (:r, :s, :b, :t, :f)",
-        soci::use(mail.recipient), soci::use(mail.subject), soci::use(mail.body), soci::use(now),
-        soci::use(failure);
+    database.write([&](soci::session& sql) {
+        sql << "INSERT INTO outbox (recipient, subject, body, created_at, failure)"
+               " VALUES (:r, :s, :b, :t, :f)",
+            soci::use(mail.recipient), soci::use(mail.subject), soci::use(mail.body),
+            soci::use(now), soci::use(failure);
+    });
 }
 
 std::vector<OutboxEntry> Outbox::list() {
     std::vector<OutboxEntry> entries;
     OutboxEntry entry;
-    auto sql = database.lease();
-    soci::statement statement =
-        (sql->prepare << "SELECT id, recipient, subject, body, created_at, failure FROM outbox"
-                         " ORDER BY id DESC",
-         soci::into(entry.id), soci::into(entry.mail.recipient), soci::into(entry.mail.subject),
-         soci::into(entry.mail.body), soci::into(entry.createdAt), soci::into(entry.failure));
-    statement.execute();
-    while (statement.fetch()) entries.push_back(entry);
+    database.read([&](soci::session& sql) {
+        entries.clear();
+        soci::statement statement =
+            (sql.prepare << "SELECT id, recipient, subject, body, created_at, failure FROM outbox"
+                            " ORDER BY id DESC",
+             soci::into(entry.id), soci::into(entry.mail.recipient), soci::into(entry.mail.subject),
+             soci::into(entry.mail.body), soci::into(entry.createdAt), soci::into(entry.failure));
+        statement.execute();
+        while (statement.fetch()) entries.push_back(entry);
+    });
     return entries;
 }
 

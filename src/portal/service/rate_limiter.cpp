@@ -17,23 +17,24 @@ bool RateLimiter::allow(const RateRule& rule, std::string_view subject) {
     long long window = rule.windowSeconds > 0 ? rule.windowSeconds : 1;
     long long windowStart = now - now % window;
     std::string bucket = rule.name + ":" + std::string(subject);
-    long long hits = 0;
-    {
-        auto sql = database.writeLease();
+    long long hits = database.write([&](soci::session& sql) {
+        long long counted = 0;
         // One statement counts and reads, so two processes never both see the last free hit.
-        *sql << "INSERT INTO rate_limits (bucket, window_start, hits) VALUES (:b, :w, 1)"
-                " ON CONFLICT (bucket, window_start) DO UPDATE SET hits = rate_limits.hits + 1"
-                " RETURNING hits",
-            soci::use(bucket), soci::use(windowStart), soci::into(hits);
-    }
+        sql << "INSERT INTO rate_limits (bucket, window_start, hits) VALUES (:b, :w, 1)"
+               " ON CONFLICT (bucket, window_start) DO UPDATE SET hits = rate_limits.hits + 1"
+               " RETURNING hits",
+            soci::use(bucket), soci::use(windowStart), soci::into(counted);
+        return counted;
+    });
     if (++calls % 1024 == 0) forgetOldWindows(now);
     return hits <= rule.limit;
 }
 
 void RateLimiter::forgetOldWindows(long long now) {
     long long before = now - keepSeconds;
-    auto sql = database.writeLease();
-    *sql << "DELETE FROM rate_limits WHERE window_start < :t", soci::use(before);
+    database.write([&](soci::session& sql) {
+        sql << "DELETE FROM rate_limits WHERE window_start < :t", soci::use(before);
+    });
 }
 
 }  // namespace tankrusch::portal

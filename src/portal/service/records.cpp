@@ -52,25 +52,30 @@ AttachResult RecordStore::attach(long long scoreId, long long accountId, std::st
     long long size = static_cast<long long>(record.size());
     long long now = clock.now();
     std::string stored;
-    auto sql = database.writeLease();
-    *sql << "INSERT INTO score_records (score_id, account_id, data, size, digest, received_at,"
-            " replay_state, replay_reason) VALUES (:s, :a, :d, :z, :g, :t, :st, :r)"
-            " ON CONFLICT (score_id) DO NOTHING RETURNING digest",
-        soci::use(scoreId), soci::use(accountId), soci::use(data), soci::use(size),
-        soci::use(digest), soci::use(now), soci::use(state), soci::use(reason), soci::into(stored);
-    if (sql->got_data()) return AttachResult::taken;
-    *sql << "SELECT digest FROM score_records WHERE score_id = :s", soci::use(scoreId),
-        soci::into(stored);
-    return stored == digest ? AttachResult::repeated : AttachResult::occupied;
+    return database.write([&](soci::session& sql) {
+        sql << "INSERT INTO score_records (score_id, account_id, data, size, digest, received_at,"
+               " replay_state, replay_reason) VALUES (:s, :a, :d, :z, :g, :t, :st, :r)"
+               " ON CONFLICT (score_id) DO NOTHING RETURNING digest",
+            soci::use(scoreId), soci::use(accountId), soci::use(data), soci::use(size),
+            soci::use(digest), soci::use(now), soci::use(state), soci::use(reason),
+            soci::into(stored);
+        if (sql.got_data()) return AttachResult::taken;
+        sql << "SELECT digest FROM score_records WHERE score_id = :s", soci::use(scoreId),
+            soci::into(stored);
+        return stored == digest ? AttachResult::repeated : AttachResult::occupied;
+    });
 }
 
 std::optional<std::string> RecordStore::find(long long scoreId) {
     std::string data;
     long long size = 0;
-    auto sql = database.lease();
-    *sql << "SELECT data, size FROM score_records WHERE score_id = :s", soci::use(scoreId),
-        soci::into(data), soci::into(size);
-    if (!sql->got_data() || (data.empty() && size > 0)) return std::nullopt;
+    bool found = database.read([&](soci::session& sql) {
+        sql << "SELECT data, size FROM score_records WHERE score_id = :s", soci::use(scoreId),
+            soci::into(data), soci::into(size);
+        return sql.got_data();
+    });
+    // A record too large was not kept.
+    if (!found || (data.empty() && size > 0)) return std::nullopt;
     return fromBase64(data);
 }
 
@@ -80,22 +85,24 @@ std::optional<ReplayJob> RecordStore::claim(long long perAccount) {
     std::string running = replayStateName(ReplayState::running);
     ReplayJob job;
     std::string data;
-    auto sql = database.writeLease();
-    *sql << "SELECT r.score_id, r.account_id, r.data FROM score_records r"
-            " WHERE r.replay_state = :p AND (SELECT COUNT(*) FROM score_records q"
-            "  WHERE q.account_id = r.account_id AND q.replay_state = :r) < :n"
-            " ORDER BY r.received_at, r.score_id LIMIT 1",
-        soci::use(pending), soci::use(running), soci::use(perAccount), soci::into(job.scoreId),
-        soci::into(job.accountId), soci::into(data);
-    if (!sql->got_data()) return std::nullopt;
     long long now = clock.now();
-    soci::statement update =
-        (sql->prepare << "UPDATE score_records SET replay_state = :r, claimed_at = :t"
-                         " WHERE score_id = :s AND replay_state = :p",
-         soci::use(running), soci::use(now), soci::use(job.scoreId), soci::use(pending));
-    update.execute(true);
-    // Another process took it between the two statements.
-    if (update.get_affected_rows() != 1) return std::nullopt;
+    bool claimed = database.write([&](soci::session& sql) {
+        sql << "SELECT r.score_id, r.account_id, r.data FROM score_records r"
+               " WHERE r.replay_state = :p AND (SELECT COUNT(*) FROM score_records q"
+               "  WHERE q.account_id = r.account_id AND q.replay_state = :r) < :n"
+               " ORDER BY r.received_at, r.score_id LIMIT 1",
+            soci::use(pending), soci::use(running), soci::use(perAccount), soci::into(job.scoreId),
+            soci::into(job.accountId), soci::into(data);
+        if (!sql.got_data()) return false;
+        soci::statement update =
+            (sql.prepare << "UPDATE score_records SET replay_state = :r, claimed_at = :t"
+                            " WHERE score_id = :s AND replay_state = :p",
+             soci::use(running), soci::use(now), soci::use(job.scoreId), soci::use(pending));
+        update.execute(true);
+        // Another process took it between the two statements.
+        return update.get_affected_rows() == 1;
+    });
+    if (!claimed) return std::nullopt;
     job.record = fromBase64(data);
     return job;
 }
@@ -103,19 +110,21 @@ std::optional<ReplayJob> RecordStore::claim(long long perAccount) {
 void RecordStore::finish(long long scoreId, const ReplayOutcome& outcome) {
     std::string state = replayStateName(outcome.state);
     long long updates = outcome.updates, score = outcome.score;
-    auto sql = database.writeLease();
-    *sql << "UPDATE score_records SET replay_state = :st, replay_reason = :r, fingerprint = :f,"
-            " updates = :u, replay_score = :c WHERE score_id = :s",
-        soci::use(state), soci::use(outcome.reason), soci::use(outcome.fingerprint),
-        soci::use(updates), soci::use(score), soci::use(scoreId);
+    database.write([&](soci::session& sql) {
+        sql << "UPDATE score_records SET replay_state = :st, replay_reason = :r, fingerprint = :f,"
+               " updates = :u, replay_score = :c WHERE score_id = :s",
+            soci::use(state), soci::use(outcome.reason), soci::use(outcome.fingerprint),
+            soci::use(updates), soci::use(score), soci::use(scoreId);
+    });
 }
 
 void RecordStore::requeueRunning() {
     std::string pending = replayStateName(ReplayState::pending);
     std::string running = replayStateName(ReplayState::running);
-    auto sql = database.writeLease();
-    *sql << "UPDATE score_records SET replay_state = :p WHERE replay_state = :r",
-        soci::use(pending), soci::use(running);
+    database.write([&](soci::session& sql) {
+        sql << "UPDATE score_records SET replay_state = :p WHERE replay_state = :r",
+            soci::use(pending), soci::use(running);
+    });
 }
 
 std::optional<long long> RecordStore::sameGame(const std::string& fingerprint,
@@ -123,11 +132,13 @@ std::optional<long long> RecordStore::sameGame(const std::string& fingerprint,
     if (fingerprint.empty()) return std::nullopt;
     long long other = 0;
     std::string verified = replayStateName(ReplayState::verified);
-    auto sql = database.lease();
-    *sql << "SELECT score_id FROM score_records WHERE fingerprint = :f AND account_id <> :a"
-            " AND replay_state = :v ORDER BY received_at, score_id LIMIT 1",
-        soci::use(fingerprint), soci::use(accountId), soci::use(verified), soci::into(other);
-    if (!sql->got_data()) return std::nullopt;
+    bool found = database.read([&](soci::session& sql) {
+        sql << "SELECT score_id FROM score_records WHERE fingerprint = :f AND account_id <> :a"
+               " AND replay_state = :v ORDER BY received_at, score_id LIMIT 1",
+            soci::use(fingerprint), soci::use(accountId), soci::use(verified), soci::into(other);
+        return sql.got_data();
+    });
+    if (!found) return std::nullopt;
     return other;
 }
 
