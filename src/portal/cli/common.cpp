@@ -80,13 +80,25 @@ std::unique_ptr<Database> openDatabase(const Options& options, const Environment
     return database;
 }
 
-std::string formatTime(long long unixSeconds) {
+namespace {
+
+std::string formatUtc(long long unixSeconds, const char* format) {
     std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm parts{};
     gmtime_r(&t, &parts);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &parts);
+    std::strftime(text, sizeof text, format, &parts);
     return text;
+}
+
+}  // namespace
+
+std::string formatTime(long long unixSeconds) {
+    return formatUtc(unixSeconds, "%Y-%m-%d %H:%M UTC");
+}
+
+std::string formatInstant(long long unixSeconds) {
+    return formatUtc(unixSeconds, "%Y-%m-%dT%H:%M:%SZ");
 }
 
 OptionDefinition requireRecordOption() {
@@ -102,8 +114,10 @@ bool requireRecord(const Options& options) {
     return value == "yes";
 }
 
-OperatorSession openOperatorSession(const Options& options, CommandContext& context) {
+OperatorSession openOperatorSession(const Options& options, CommandContext& context,
+                                    PortalSettings settings) {
     OperatorSession session;
+    session.settings = std::move(settings);
     session.settings.requireRecord = requireRecord(options);
     session.database = openDatabase(options, context.environment, true);
     session.services =
