@@ -169,8 +169,10 @@ class OperatorCommandsTest : public ::testing::TestWithParam<Engine> {
     }
 
     // The services over the same database, for what only the server would do.
+    // Scores sent without an input record are listed as before (the commands are told so).
     std::unique_ptr<Services> services(ManualClock& clock, PortalSettings& settings) {
         settings.hashCost = HashCost::minimum();
+        settings.requireRecord = false;
         opened = std::make_unique<Database>(parseDatabaseUrl(database).value(), 1);
         return std::make_unique<Services>(*opened, clock, settings);
     }
