@@ -21,7 +21,7 @@ struct Site {
           submission({services.accounts, services.scores, services.limits, services.settings}),
           record({services.accounts, services.scores, services.records, services.limits,
                   services.replaySignal, services.settings}),
-          scores(services.competitions, services.clock, writer),
+          scores(services.competitions, services.results, services.clock, writer),
           accounts({services.registration, services.limits, services.hasher, services.settings},
                    csrf, writer),
           challenge({services.accounts, services.competitions, services.limits, services.mailer,
@@ -94,6 +94,7 @@ const Route routes[] = {
     {"GET", "/version.htm", call<&Site::info, &InfoPages::version>},
     {"GET", "/regler.htm", call<&Site::info, &InfoPages::rules>},
     {"GET", "/style.css", call<&Site::info, &InfoPages::stylesheet>},
+    {"GET", "/favicon.ico", call<&Site::info, &InfoPages::icon>},
 };
 
 }  // namespace
