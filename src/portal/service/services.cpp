@@ -27,6 +27,7 @@ Services::Services(Database& database, WallClock& clock, const PortalSettings& s
       results(database, competitions, accounts, clock),
       limits(database, clock),
       outbox(database, clock),
+      listChanges(database),
       smtp(makeRelay(settings, outbox)),
       mailer(smtp ? static_cast<Mailer&>(*smtp) : static_cast<Mailer&>(outbox)),
       registration(accounts, tokens, scores, mailer, settings.publicUrl),

@@ -13,6 +13,7 @@
 #include "portal/service/builds.h"
 #include "portal/service/competition_results.h"
 #include "portal/service/competitions.h"
+#include "portal/service/list_changes.h"
 #include "portal/service/mailer.h"
 #include "portal/service/network_address.h"
 #include "portal/service/password_hasher.h"
@@ -69,6 +70,7 @@ class Services {
     CompetitionResults results;
     RateLimiter limits;
     Outbox outbox;
+    ListChanges listChanges;
 
   private:
     std::unique_ptr<SmtpMailer> smtp;
