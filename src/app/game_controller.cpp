@@ -67,10 +67,11 @@ void GameController::tick() {
         playfield->update();
         // Started before this frame was due: on time, so it is drawn. Frame 0 never is.
         if (frameLength * static_cast<std::uint32_t>(frameCount) > tickTime - startTime) {
-            playfield->updateBeforeDraw();
-            // While nothing would show the picture (the window minimised or not the active
-            // one) the game runs on undrawn; the first frame that is seen again is drawn.
-            if (services.screen.showsFrames()) playfield->draw();
+            // Drawn also while nothing shows it (the window minimised or not the active one):
+            // only the present is left out then, so the first one after a restore shows the
+            // frame drawn last, however late the ticks after it are. Drawing a frame that
+            // differs little from the last costs little.
+            playfield->render();
             drewLastTick = true;
         }
         if (playfield->gameOver) gameOver = true;
