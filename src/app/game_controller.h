@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "engine/game_services.h"
+#include "protocol/game_record.h"
 
 namespace tankrusch {
 
@@ -48,9 +49,15 @@ class GameController {
     // True when the last tick() was on time and rendered its frame.
     bool drewLastTick = false;
 
+    // What the current game's state has depended on so far, tick by tick: a new one with
+    // every game. Shared, so that the run can keep the record of its best game after the game
+    // is gone.
+    std::shared_ptr<GameRecord> record;
+
   private:
     void newPlayfield();
     void waitForFrame();
+    void recordUpdate();
 
     GameServices services;
 };
