@@ -206,6 +206,9 @@ void PortalServer::installSubmission() {
             }
             SubmissionReply reply = submission.handle(request.body, request.remote_addr);
             response.status = reply.httpStatus;
+            if (reply.retryAfter > 0) {
+                response.set_header("Retry-After", std::to_string(reply.retryAfter));
+            }
             noteForAccessLog(reply.note);
             response.set_content(reply.body, "text/plain; charset=iso-8859-1");
         });

@@ -18,7 +18,8 @@ namespace tankrusch::portal {
 struct SubmissionReply {
     int httpStatus = 200;
     std::string body;
-    std::string note;  // for the access log: the outcome, never a secret
+    std::string note;          // for the access log: the outcome, never a secret
+    long long retryAfter = 0;  // seconds, for a 429
 };
 
 class SubmissionEndpoint {

@@ -60,7 +60,7 @@ AccountProblem checkPassword(std::string_view password) {
 
 AccountProblem checkDisplayName(std::string_view name) {
     std::optional<std::size_t> length = utf8Length(name);
-    if (!length || *length == 0 || *length > displayNameLongest || hasControlCharacter(name) ||
+    if (!length || *length == 0 || *length > displayNameLongest || hasControlOrBidi(name) ||
         name.find_first_not_of(' ') == std::string_view::npos) {
         return AccountProblem::badDisplayName;
     }
@@ -69,18 +69,26 @@ AccountProblem checkDisplayName(std::string_view name) {
 
 AccountProblem checkReferrer(std::string_view referrer) {
     std::optional<std::size_t> length = utf8Length(referrer);
-    if (!length || *length > referrerLongest || hasControlCharacter(referrer)) {
+    if (!length || *length > referrerLongest || hasControlOrBidi(referrer)) {
         return AccountProblem::badReferrer;
     }
     return AccountProblem::none;
 }
 
-AccountService::AccountService(Database& database, PasswordHasher& hasher, WallClock& clock)
-    : database(database), hasher(hasher), clock(clock) {}
+AccountService::AccountService(Database& database, PasswordHasher& hasher, WallClock& clock,
+                               const PasswordPolicy& policy)
+    : database(database), hasher(hasher), clock(clock), policy(policy) {}
+
+AccountProblem AccountService::checkNewPassword(std::string_view email,
+                                                std::string_view password) const {
+    AccountProblem problem = checkPassword(password);
+    if (problem != AccountProblem::none) return problem;
+    return policy.tooEasy(password, email) ? AccountProblem::weakPassword : AccountProblem::none;
+}
 
 CreatedAccount AccountService::create(const NewAccount& account) {
     for (AccountProblem problem :
-         {checkEmail(account.email), checkPassword(account.password),
+         {checkEmail(account.email), checkNewPassword(account.email, account.password),
           checkDisplayName(account.displayName), checkReferrer(account.referrer)}) {
         if (problem != AccountProblem::none) return {problem, 0};
     }
@@ -106,7 +114,8 @@ Login AccountService::login(std::string_view email, std::string_view password) {
     std::string key = foldCase(email);
     std::string hash;
     long long id = 0;
-    {
+    // PostgreSQL would read a bound text only up to a NUL byte, SQLite the whole of it.
+    if (!hasControlCharacter(email)) {
         auto sql = database.lease();
         *sql << "SELECT id, password_hash FROM accounts WHERE email_key = :k AND disabled = 0",
             soci::use(key), soci::into(id), soci::into(hash);
@@ -131,6 +140,7 @@ const std::string& AccountService::standInHash() {
 }
 
 std::optional<Account> AccountService::find(std::string_view email) {
+    if (hasControlCharacter(email)) return std::nullopt;
     std::string key = foldCase(email);
     AccountRow row;
     auto sql = database.lease();

@@ -71,47 +71,141 @@ std::string formatMessage(const Mail& mail, const std::string& from, long long d
     return message;
 }
 
-Outbox::Outbox(Database& database, WallClock& clock) : database(database), clock(clock) {}
+namespace {
 
-bool Outbox::send(const Mail& mail) {
-    keep(mail, "");
-    return true;
+const char* requestName(MailRequest request) {
+    return request == MailRequest::confirm ? "confirm" : "reset";
 }
 
-void Outbox::keep(const Mail& mail, const std::string& failure) {
-    long long now = clock.now();
-    auto sql = database.writeLease();
-    *sql << "INSERT INTO outbox (recipient, subject, body, created_at, failure)"
-            " VALUES (:r, :s, :b, :t, :f)",
-        soci::use(mail.recipient), soci::use(mail.subject), soci::use(mail.body), soci::use(now),
-        soci::use(failure);
+std::optional<MailRequest> requestOf(const std::string& name) {
+    if (name == "confirm") return MailRequest::confirm;
+    if (name == "reset") return MailRequest::reset;
+    return std::nullopt;
 }
 
-std::vector<OutboxEntry> Outbox::list() {
+const char* const entryColumns =
+    "id, recipient, subject, body, created_at, failure, attempts, next_attempt_at, request";
+
+// Reads entryColumns into entries.
+std::vector<OutboxEntry> readEntries(soci::session& sql, const std::string& query,
+                                     long long parameter) {
     std::vector<OutboxEntry> entries;
     OutboxEntry entry;
-    auto sql = database.lease();
+    std::string request;
     soci::statement statement =
-        (sql->prepare << "SELECT id, recipient, subject, body, created_at, failure FROM outbox"
-                         " ORDER BY id DESC",
-         soci::into(entry.id), soci::into(entry.mail.recipient), soci::into(entry.mail.subject),
-         soci::into(entry.mail.body), soci::into(entry.createdAt), soci::into(entry.failure));
+        (sql.prepare << query, soci::use(parameter), soci::into(entry.id),
+         soci::into(entry.mail.recipient), soci::into(entry.mail.subject),
+         soci::into(entry.mail.body), soci::into(entry.createdAt), soci::into(entry.failure),
+         soci::into(entry.attempts), soci::into(entry.nextAttemptAt), soci::into(request));
     statement.execute();
-    while (statement.fetch()) entries.push_back(entry);
+    while (statement.fetch()) {
+        entry.request = requestOf(request);
+        entries.push_back(entry);
+    }
     return entries;
 }
 
-SmtpMailer::SmtpMailer(SmtpSettings settings, Outbox& failures)
-    : settings(std::move(settings)), failures(failures) {
+}  // namespace
+
+Outbox::Outbox(Database& database, WallClock& clock) : database(database), clock(clock) {}
+
+void Outbox::send(const Mail& mail) {
+    long long now = clock.now();
+    {
+        auto sql = database.writeLease();
+        *sql << "INSERT INTO outbox (recipient, subject, body, created_at, next_attempt_at)"
+                " VALUES (:r, :s, :b, :t, :n)",
+            soci::use(mail.recipient), soci::use(mail.subject), soci::use(mail.body),
+            soci::use(now), soci::use(now);
+    }
+    tellQueued();
+}
+
+void Outbox::request(MailRequest request, std::string_view address) {
+    long long now = clock.now();
+    std::string recipient(address);
+    std::string name = requestName(request);
+    {
+        auto sql = database.writeLease();
+        *sql << "INSERT INTO outbox"
+                " (recipient, subject, body, created_at, next_attempt_at, request)"
+                " VALUES (:r, '', '', :t, :n, :q)",
+            soci::use(recipient), soci::use(now), soci::use(now), soci::use(name);
+    }
+    tellQueued();
+}
+
+void Outbox::tellQueued() const {
+    if (queued) queued();
+}
+
+std::vector<OutboxEntry> Outbox::list() {
+    auto sql = database.lease();
+    return readEntries(*sql,
+                       "SELECT " + std::string(entryColumns) +
+                           " FROM outbox WHERE sent_at IS NULL AND request = '' AND id > :p"
+                           " ORDER BY id DESC",
+                       0);
+}
+
+std::vector<OutboxEntry> Outbox::due(std::size_t most) {
+    long long now = clock.now();
+    auto sql = database.lease();
+    std::vector<OutboxEntry> entries =
+        readEntries(*sql,
+                    "SELECT " + std::string(entryColumns) +
+                        " FROM outbox WHERE sent_at IS NULL AND next_attempt_at <= :n ORDER BY id",
+                    now);
+    if (entries.size() > most) entries.resize(most);
+    return entries;
+}
+
+bool Outbox::claim(const OutboxEntry& entry, long long seconds) {
+    long long until = clock.now() + seconds;
+    auto sql = database.writeLease();
+    soci::statement statement =
+        (sql->prepare << "UPDATE outbox SET next_attempt_at = :u"
+                         " WHERE id = :i AND next_attempt_at = :o AND sent_at IS NULL",
+         soci::use(until), soci::use(entry.id), soci::use(entry.nextAttemptAt));
+    statement.execute(true);
+    return statement.get_affected_rows() == 1;
+}
+
+void Outbox::written(long long id, const Mail& mail) {
+    long long now = clock.now();
+    auto sql = database.writeLease();
+    *sql << "UPDATE outbox SET recipient = :r, subject = :s, body = :b, request = '',"
+            " next_attempt_at = :n WHERE id = :i",
+        soci::use(mail.recipient), soci::use(mail.subject), soci::use(mail.body), soci::use(now),
+        soci::use(id);
+}
+
+void Outbox::drop(long long id) {
+    auto sql = database.writeLease();
+    *sql << "DELETE FROM outbox WHERE id = :i", soci::use(id);
+}
+
+void Outbox::sent(long long id) {
+    long long now = clock.now();
+    auto sql = database.writeLease();
+    *sql << "UPDATE outbox SET sent_at = :t, failure = '' WHERE id = :i", soci::use(now),
+        soci::use(id);
+}
+
+void Outbox::failed(long long id, const std::string& reason, long long nextAttemptAt) {
+    auto sql = database.writeLease();
+    *sql << "UPDATE outbox SET failure = :f, attempts = attempts + 1, next_attempt_at = :n"
+            " WHERE id = :i",
+        soci::use(reason), soci::use(nextAttemptAt), soci::use(id);
+}
+
+SmtpRelay::SmtpRelay(SmtpSettings settings) : settings(std::move(settings)) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
 }
 
-bool SmtpMailer::send(const Mail& mail) {
+std::optional<std::string> SmtpRelay::deliver(const Mail& mail) {
     CURL* curl = curl_easy_init();
-    if (curl == nullptr) {
-        failures.keep(mail, "curl cannot be initialised");
-        return false;
-    }
+    if (curl == nullptr) return "curl cannot be initialised";
     Upload upload{formatMessage(mail, settings.from, static_cast<long long>(std::time(nullptr)))};
     curl_slist* recipients = curl_slist_append(nullptr, angle(mail.recipient).c_str());
     std::string from = angle(settings.from);
@@ -133,11 +227,8 @@ bool SmtpMailer::send(const Mail& mail) {
     CURLcode result = curl_easy_perform(curl);
     curl_slist_free_all(recipients);
     curl_easy_cleanup(curl);
-    if (result != CURLE_OK) {
-        failures.keep(mail, curl_easy_strerror(result));
-        return false;
-    }
-    return true;
+    if (result != CURLE_OK) return std::string(curl_easy_strerror(result));
+    return std::nullopt;
 }
 
 }  // namespace tankrusch::portal

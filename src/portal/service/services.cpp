@@ -5,9 +5,14 @@ namespace tankrusch::portal {
 
 namespace {
 
-std::unique_ptr<SmtpMailer> makeRelay(const PortalSettings& settings, Outbox& outbox) {
+std::unique_ptr<SmtpRelay> makeRelay(const PortalSettings& settings) {
     if (!settings.smtp) return nullptr;
-    return std::make_unique<SmtpMailer>(*settings.smtp, outbox);
+    return std::make_unique<SmtpRelay>(*settings.smtp);
+}
+
+PasswordPolicy makePolicy(const PortalSettings& settings) {
+    if (settings.commonPasswords.empty()) return PasswordPolicy();
+    return PasswordPolicy(settings.commonPasswords);
 }
 
 }  // namespace
@@ -17,16 +22,25 @@ Services::Services(Database& database, WallClock& clock, const PortalSettings& s
       clock(clock),
       settings(settings),
       hasher(settings.hashCost),
+      passwordPolicy(makePolicy(settings)),
       tokens(database, clock),
-      accounts(database, hasher, clock),
+      accounts(database, hasher, clock, passwordPolicy),
       builds(database, clock),
       verifier(builds),
       scores(database, verifier, clock),
       competitions(database, clock),
       limits(database, clock),
+      logins(accounts, limits, database, clock, settings.logins),
+      mailLimits(limits, settings.mailsPerAddress, settings.mailsPerRecipient),
       outbox(database, clock),
-      smtp(makeRelay(settings, outbox)),
-      mailer(smtp ? static_cast<Mailer&>(*smtp) : static_cast<Mailer&>(outbox)),
-      registration(accounts, tokens, scores, mailer, settings.publicUrl) {}
+      mailer(outbox),
+      registration(accounts, hasher, tokens, scores, outbox, mailLimits, settings.publicUrl),
+      relay(makeRelay(settings)),
+      mailWorker(
+          outbox,
+          [this](MailRequest request, const std::string& address) {
+              return registration.writeMail(request, address);
+          },
+          relay.get(), clock) {}
 
 }  // namespace tankrusch::portal

@@ -30,13 +30,6 @@ void AccountPages::protect(ctemplate::TemplateDictionary& page, const httplib::R
     page.SetValue("CSRF", csrf.token(request, response));
 }
 
-bool AccountPages::mayMail(const httplib::Request& request, httplib::Response& response) const {
-    if (services.limits.allow(services.settings.mailsPerAddress, limitSubject(request.remote_addr)))
-        return true;
-    writer.notice(response, "Vänta en stund", {tooManyText}, "Till topplistan", "/", 429);
-    return false;
-}
-
 void AccountPages::signUpForm(const httplib::Request& request, httplib::Response& response) const {
     ctemplate::TemplateDictionary page("signup");
     protect(page, request, response);
@@ -44,7 +37,6 @@ void AccountPages::signUpForm(const httplib::Request& request, httplib::Response
 }
 
 void AccountPages::signUp(const httplib::Request& request, httplib::Response& response) const {
-    if (!mayMail(request, response)) return;
     NewAccount account{field(request, "email"), rawField(request, "password"),
                        field(request, "name"), field(request, "referrer"), false};
     bool rulesAccepted = field(request, "rules") == "ja";
@@ -60,7 +52,8 @@ void AccountPages::signUp(const httplib::Request& request, httplib::Response& re
         wrong = true;
     }
     showProblem(page, "EMAIL_ERROR", checkEmail(account.email), wrong);
-    showProblem(page, "PASSWORD_ERROR", checkPassword(account.password), wrong);
+    showProblem(page, "PASSWORD_ERROR",
+                services.accounts.checkNewPassword(account.email, account.password), wrong);
     if (account.password != rawField(request, "password2")) {
         showError(page, "PASSWORD2_ERROR", passwordsDifferText);
         wrong = true;
@@ -72,15 +65,9 @@ void AccountPages::signUp(const httplib::Request& request, httplib::Response& re
         wrong = true;
     }
     if (!wrong) {
-        CreatedAccount created = services.registration.signUp(account);
-        if (created.problem == AccountProblem::emailTaken) {
-            // As long as a new account takes, so that the time does not tell either; the
-            // owner of an unconfirmed account gets a fresh link, as on "/reg2.htm".
-            services.hasher.hash(account.password);
-            services.registration.resendConfirmation(account.email);
-        } else if (created.problem != AccountProblem::none) {
-            showProblem(page, "EMAIL_ERROR", created.problem, wrong);
-        }
+        SignUpResult result = services.registration.signUp(account, request.remote_addr);
+        if (result.mail.tooMany) return writer.tooMany(response, result.mail.retryAfter);
+        showProblem(page, "EMAIL_ERROR", result.problem, wrong);
     }
     if (wrong) {
         protect(page, request, response);
@@ -104,11 +91,13 @@ void AccountPages::unknownForm(const httplib::Request& request, httplib::Respons
 
 void AccountPages::resendConfirmation(const httplib::Request& request,
                                       httplib::Response& response) const {
-    mailRequest(request, response, "unknown.tpl", unknownTitle, [this](const std::string& email) {
-        services.registration.resendConfirmation(email);
-        return " hör till en anmälan som inte är bekräftad än har vi skickat ett nytt "
-               "bekräftelsemail dit. Öppna länken i mailet för att bekräfta adressen.";
-    });
+    mailRequest(
+        request, response, "unknown.tpl", unknownTitle,
+        [&](const std::string& email) {
+            return services.registration.resendConfirmation(email, request.remote_addr);
+        },
+        " hör till en anmälan som inte är bekräftad än har vi skickat ett nytt "
+        "bekräftelsemail dit. Öppna länken i mailet för att bekräfta adressen.");
 }
 
 void AccountPages::forgotForm(const httplib::Request& request, httplib::Response& response) const {
@@ -120,17 +109,19 @@ void AccountPages::forgotForm(const httplib::Request& request, httplib::Response
 
 void AccountPages::requestReset(const httplib::Request& request,
                                 httplib::Response& response) const {
-    mailRequest(request, response, "forgot.tpl", forgotTitle, [this](const std::string& email) {
-        services.registration.requestReset(email);
-        return " hör till ett konto har vi skickat ett mail dit med en länk där du väljer ett nytt "
-               "lösenord. Länken gäller i en timme.";
-    });
+    mailRequest(
+        request, response, "forgot.tpl", forgotTitle,
+        [&](const std::string& email) {
+            return services.registration.requestReset(email, request.remote_addr);
+        },
+        " hör till ett konto har vi skickat ett mail dit med en länk där du väljer ett nytt "
+        "lösenord. Länken gäller i en timme.");
 }
 
 void AccountPages::mailRequest(const httplib::Request& request, httplib::Response& response,
                                const char* templateName, const char* title,
-                               const std::function<const char*(const std::string&)>& send) const {
-    if (!mayMail(request, response)) return;
+                               const std::function<MailAnswer(const std::string&)>& send,
+                               const char* sentText) const {
     std::string email = field(request, "email");
     ctemplate::TemplateDictionary page(templateName);
     page.SetValue("EMAIL", echo(email));
@@ -145,9 +136,10 @@ void AccountPages::mailRequest(const httplib::Request& request, httplib::Respons
         writer.write(response, templateName, title, page, 400);
         return;
     }
-    // The same words whether or not a mail went out.
-    std::string sentText = "Om " + email + send(email);
-    writer.notice(response, "Titta i din mail", {sentText}, "Till topplistan", "/");
+    MailAnswer answer = send(email);
+    if (answer.tooMany) return writer.tooMany(response, answer.retryAfter);
+    // The same words whether or not a mail goes out.
+    writer.notice(response, "Titta i din mail", {"Om " + email + sentText}, "Till topplistan", "/");
 }
 
 void AccountPages::confirmForm(const httplib::Request& request, httplib::Response& response) const {
@@ -217,6 +209,9 @@ void AccountPages::reset(const httplib::Request& request, httplib::Response& res
                 return;
             case ResetResult::badPassword:
                 showProblem(page, "PASSWORD_ERROR", AccountProblem::badPassword, wrong);
+                break;
+            case ResetResult::weakPassword:
+                showProblem(page, "PASSWORD_ERROR", AccountProblem::weakPassword, wrong);
                 break;
         }
     }

@@ -37,13 +37,12 @@ class AccountPages {
     // Puts the visitor's token into a form page.
     void protect(ctemplate::TemplateDictionary& page, const httplib::Request& request,
                  httplib::Response& response) const;
-    // A form of one address that asks for a mail: `send` sends it when the address has an
-    // account that may get it and gives the answer's words after the address.
+    // A form of one address that asks for a mail: `send` has it sent when the address has
+    // an account that may get it; `sentText` is the answer's words after the address.
     void mailRequest(const httplib::Request& request, httplib::Response& response,
                      const char* templateName, const char* title,
-                     const std::function<const char*(const std::string&)>& send) const;
-    // False, with the answer written, when the visitor has caused too many mails.
-    bool mayMail(const httplib::Request& request, httplib::Response& response) const;
+                     const std::function<MailAnswer(const std::string&)>& send,
+                     const char* sentText) const;
 
     Services& services;
     const CsrfGuard& csrf;

@@ -28,13 +28,9 @@ void ChallengePage::send(const httplib::Request& request, httplib::Response& res
     page.SetValue("EMAIL", echo(email));
     page.SetValue("FRIEND", echo(friendAddress));
 
-    const PortalSettings& limits = services.settings;
     auto answer = [&](int status) {
         page.SetValue("CSRF", csrf.token(request, response));
         writer.write(response, "challenge.tpl", title, page, status);
-    };
-    auto tooMany = [&] {
-        writer.notice(response, "Vänta en stund", {tooManyText}, "Till topplistan", "/", 429);
     };
     if (!csrf.accepts(request)) {
         showError(page, "FORM_ERROR", staleFormText);
@@ -58,10 +54,9 @@ void ChallengePage::send(const httplib::Request& request, httplib::Response& res
     }
     if (wrong) return answer(400);
 
-    if (!services.limits.allow(limits.loginsPerAddress, limitSubject(request.remote_addr)) ||
-        !services.limits.allow(limits.loginsPerAccount, foldCase(email)))
-        return tooMany();
-    Login login = services.accounts.login(email, secret);
+    GatedLogin gated = services.logins.login(email, secret, request.remote_addr);
+    if (gated.refused) return writer.tooMany(response, gated.retryAfter);
+    const Login& login = gated.login;
     if (login.result != LoginResult::ok) {
         showError(page, "PASSWORD_ERROR", "Fel e-mailadress eller lösenord.");
         return answer(400);
@@ -75,11 +70,17 @@ void ChallengePage::send(const httplib::Request& request, httplib::Response& res
                   "först, så har du något att utmana med.");
         return answer(400);
     }
-    if (!services.limits.allow(challengesPerAccount, std::to_string(login.account.id)) ||
-        !services.limits.allow(limits.mailsPerAddress, limitSubject(request.remote_addr)))
-        return tooMany();
-    services.mailer.send(
-        challengeMail(friendAddress, login.account.displayName, *best, writer.downloadUrl()));
+    if (!services.limits.allow(challengesPerAccount, std::to_string(login.account.id))) {
+        return writer.tooMany(response, services.limits.secondsLeft(challengesPerAccount));
+    }
+    MailPermit permit = services.mailLimits.permit(request.remote_addr, friendAddress);
+    if (permit == MailPermit::refuse) {
+        return writer.tooMany(response, services.mailLimits.retryAfter());
+    }
+    if (permit == MailPermit::send) {
+        services.mailer.send(
+            challengeMail(friendAddress, login.account.displayName, *best, writer.downloadUrl()));
+    }
     writer.notice(response, "Utmaningen är skickad",
                   {"Vi har skickat din utmaning till " + friendAddress + ", med dina " +
                    std::to_string(*best) + " poäng. Lycka till!"},
