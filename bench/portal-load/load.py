@@ -155,14 +155,15 @@ def prepared_portal(program, folder, database):
     build.write_bytes(b"a build for the load\n" * 1000)
     portal.run("builds", "add", str(build))
     crc, size = submission.program_facts(build)
-    bodies = []
+    wanted = []
     for n in range(ACCOUNTS):
         email = f"spelare{n}@example.se"
         portal.run("accounts", "add", email, "--name", f"Spelare {n}", "--confirmed",
                    stdin=PASSWORD + "\n")
         for score in range(8):
-            bodies.append(submission.body(FIELD_KEY, email, PASSWORD, 100 + 10 * score,
-                                          300_000, program_crc=crc, program_size=size))
+            wanted.append(dict(user=email, password=PASSWORD, score=100 + 10 * score,
+                               time_ms=300_000, program_crc=crc, program_size=size))
+    bodies = submission.Encoder(submission.tool_beside(program), FIELD_KEY).bodies(wanted)
     status, reply = portal.post("/r0002.asp", bodies[0])
     if status != 200 or not reply.startswith("0"):
         raise SystemExit(f"the portal did not accept a submission: {status} {reply!r}")

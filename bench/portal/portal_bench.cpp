@@ -26,6 +26,7 @@
 #include "backends/curl/curl_transport.h"
 #include "backends/headless/fixed_system_facts.h"
 #include "portal/http/portal_server.h"
+#include "portal/http/routes.h"
 #include "portal/store/migrations.h"
 #include "postgres_server.h"
 
@@ -77,7 +78,8 @@ Result measure(Engine engine, HashCost cost, int clients, double seconds, const 
                                   "Spelare " + std::to_string(c), "", true});
     }
     std::ofstream nowhere("/dev/null");  // no access log: it is not what is measured
-    PortalServer portal(services, server, nowhere);
+    PortalRoutes routes(services, web::SiteSettings{});
+    PortalServer portal(routes, server, nowhere);
     int port = portal.bind();
     std::thread serving([&] { portal.run(); });
 

@@ -14,6 +14,10 @@ int hexValue(char c) {
     return -1;
 }
 
+int upperHexValue(char c) {
+    return c >= 'a' && c <= 'f' ? -1 : hexValue(c);
+}
+
 }  // namespace
 
 std::optional<FieldKey> fieldKeyFromHex(std::string_view hex) {
@@ -49,6 +53,19 @@ std::string scramble(std::string_view value, const FieldKey& key) {
 
 std::string scramble(std::int64_t value, const FieldKey& key) {
     return scramble(std::to_string(value), key);
+}
+
+std::optional<std::string> unscramble(std::string_view text, const FieldKey& key) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    std::string plain;
+    plain.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        int high = upperHexValue(text[i]);
+        int low = upperHexValue(text[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        plain += static_cast<char>((high * 16 + low) ^ key[(i / 2) % key.size()]);
+    }
+    return plain;
 }
 
 }  // namespace tankrusch

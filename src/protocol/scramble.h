@@ -23,5 +23,8 @@ const FieldKey& buildFieldKey();
 std::string scramble(std::string_view value, const FieldKey& key);
 // A number is scrambled as its signed decimal text.
 std::string scramble(std::int64_t value, const FieldKey& key);
+// The value back; nothing unless the text is pairs of the digits 0-9 and A-F, as scramble
+// writes them.
+std::optional<std::string> unscramble(std::string_view text, const FieldKey& key);
 
 }  // namespace tankrusch

@@ -66,27 +66,6 @@ void parseReply(std::string_view received, HighScoreRecord& record) {
         lineEnd == std::string_view::npos ? 0 : leadingNumber(text.substr(lineEnd + 1)).value_or(0);
 }
 
-ConsistencyValues consistencyValues(const std::array<std::string, 9>& plainValues,
-                                    const FieldKey& key) {
-    Crc32 all;
-    for (const std::string& value : plainValues) {
-        all.add(value);
-        all.add("\n");
-    }
-    ConsistencyValues values;
-    values.first = all.value();
-    Crc32 keyed;
-    keyed.add(key);
-    // The score (f4), the play time (f5) and the speed count (f6) tied to the key.
-    for (int field : {3, 4, 5}) {
-        keyed.add(plainValues[field]);
-        keyed.add("\n");
-    }
-    keyed.add(std::to_string(values.first));
-    values.second = keyed.value();
-    return values;
-}
-
 Submission::Submission(HttpTransport& transport, ClientFacts& facts, PortalEndpoint endpoint,
                        const FieldKey& key)
     : transport(transport), facts(facts), endpoint(std::move(endpoint)), key(key) {}
@@ -130,7 +109,7 @@ void Submission::takeOutcome(const HttpOutcome& outcome, HighScoreRecord& record
 }
 
 std::string Submission::buildBody(const HighScoreRecord& record) {
-    std::array<std::string, 9> plain;
+    FormValues plain;
     plain[0] = record.userName;
     plain[1] = std::to_string(record.gameNumber);
     plain[2] = record.password;
@@ -141,23 +120,7 @@ std::string Submission::buildBody(const HighScoreRecord& record) {
     ProgramFileFacts file = facts.programFileFacts();
     plain[7] = std::to_string(file.checksum);
     plain[8] = std::to_string(file.size);
-    ConsistencyValues consistency = consistencyValues(plain, key);
-
-    static constexpr const char* keys[] = {"f1", "f2", "f3", "f4", "f5", "f6",
-                                           "f7", "f8", "f9", "fa", "fb"};
-    std::string body;
-    auto addField = [&](std::size_t index, const std::string& value) {
-        if (index > 0) body += '&';
-        body += keys[index];
-        body += '=';
-        body += value;
-    };
-    for (std::size_t i = 0; i < plain.size(); ++i) {
-        addField(i, i == 1 ? plain[i] : scramble(plain[i], key));  // the game number is plain
-    }
-    addField(9, scramble(std::to_string(consistency.first), key));
-    addField(10, scramble(std::to_string(consistency.second), key));
-    return body;
+    return encodeSubmissionForm(plain, key);
 }
 
 }  // namespace tankrusch

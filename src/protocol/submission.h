@@ -2,11 +2,11 @@
 // Submission: one high-score submission as an HTTP POST of a scrambled form to the portal,
 // and the parsing of the portal's short text reply into the record.
 //
-// The form carries eleven fields in a fixed order; all but the game number are scrambled
-// with the field key. Only a 2xx response is the portal's answer: its first line is the
-// status (0 accepted, 1 and 2 send the player to portal pages), its second line the newest
-// game version. A submission that does not get a proper reply never leaves status 0 and
-// leaves replyVersion as it was: failures have codes of their own.
+// The form is written by encodeSubmissionForm (protocol/submission_form.h). Only a 2xx
+// response is the portal's answer: its first line is the status (0 accepted, 1 and 2 send the
+// player to portal pages), its second line the newest game version. A submission that does not get
+// a proper reply never leaves status 0 and leaves replyVersion as it was: failures have codes of
+// their own.
 #pragma once
 
 #include <array>
@@ -18,6 +18,7 @@
 #include "platform/http_transport.h"
 #include "protocol/client_facts.h"
 #include "protocol/scramble.h"
+#include "protocol/submission_form.h"
 #include "protocol/submitter.h"
 
 namespace tankrusch {
@@ -53,14 +54,6 @@ std::optional<std::int32_t> leadingNumber(std::string_view text);
 // that does not begin with a number is not the portal's: its status is statusNoNumber and
 // replyVersion stays as it was.
 void parseReply(std::string_view received, HighScoreRecord& record);
-
-// The two consistency values (fa, fb) over the plain values of f1 to f9.
-struct ConsistencyValues {
-    std::uint32_t first = 0;
-    std::uint32_t second = 0;
-};
-ConsistencyValues consistencyValues(const std::array<std::string, 9>& plainValues,
-                                    const FieldKey& key);
 
 class Submission final : public Submitter {
   public:

@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "backends/curl/portal_submitter.h"
-#include "form.h"
 #include "portal_fixture.h"
 
 namespace tankrusch {
@@ -64,12 +63,11 @@ TEST_F(HttpExchangeTest, ATamperedScoreArrivesNegatedAndConsistent) {
 }
 
 // The body with one field's value replaced.
-std::string withField(const std::string& body, const std::string& name, const std::string& value) {
-    std::string out;
-    for (const auto& [key, old] : testing::formFields(body)) {
-        out += (out.empty() ? "" : "&") + key + "=" + (key == name ? value : old);
-    }
-    return out;
+std::string withField(std::string body, const std::string& name, const std::string& value) {
+    std::size_t start = body.rfind(name + "=", 0) == 0 ? 0 : body.find("&" + name + "=") + 1;
+    start += name.size() + 1;
+    std::size_t end = body.find('&', start);
+    return body.replace(start, (end == std::string::npos ? body.size() : end) - start, value);
 }
 
 TEST_F(HttpExchangeTest, TheServerFindsWhatIsWrongWithASubmission) {
@@ -88,7 +86,7 @@ TEST_F(HttpExchangeTest, TheServerFindsWhatIsWrongWithASubmission) {
          [&](HighScoreRecord& r, Submission& s) {
              return withField(s.buildBody(r), "f4", scrambled("90000"));
          },
-         form, "fa inconsistent"},
+         form, "fa and fb inconsistent"},
         {"fields out of order",
          [](HighScoreRecord& r, Submission& s) {
              std::string body = s.buildBody(r);
@@ -96,13 +94,14 @@ TEST_F(HttpExchangeTest, TheServerFindsWhatIsWrongWithASubmission) {
              std::size_t f3 = body.find("&f3=");
              return body.substr(f2 + 1, f3 - f2 - 1) + "&" + body.substr(0, f2) + body.substr(f3);
          },
-         form, "fields f2,f1,f3"},
+         form, "field 1 is not f1"},
         {"an & after the last field",
-         [](HighScoreRecord& r, Submission& s) { return s.buildBody(r) + "&"; }, form, "fields"},
+         [](HighScoreRecord& r, Submission& s) { return s.buildBody(r) + "&"; }, form,
+         "more than eleven fields"},
         {"lowercase digits",
          [](HighScoreRecord& r, Submission& s) {
              std::string body = s.buildBody(r);
-             std::string f1 = testing::formFields(body)[0].second;
+             std::string f1 = body.substr(3, body.find('&') - 3);
              for (char& c : f1) c = static_cast<char>(std::tolower(c));
              return withField(body, "f1", f1);
          },

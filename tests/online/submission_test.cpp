@@ -7,7 +7,6 @@
 
 #include "backends/headless/fixed_system_facts.h"
 #include "backends/headless/scripted_http_transport.h"
-#include "form.h"
 
 namespace tankrusch {
 namespace {
@@ -26,12 +25,11 @@ class SubmissionTest : public ::testing::Test {
         record.playTime = 123456;
     }
 
-    std::map<std::string, std::string> sentValues() {
-        std::map<std::string, std::string> values;
-        for (const auto& [name, value] : testing::formFields(transport.form.body)) {
-            values[name] = name == "f2" ? value : testing::unscramble(value, key).value_or("?");
-        }
-        return values;
+    // The form last posted, as the portal reads it.
+    SubmissionForm sent() {
+        DecodedForm decoded = decodeSubmissionForm(transport.form.body, key);
+        EXPECT_TRUE(decoded.form) << decoded.problem;
+        return decoded.form.value_or(SubmissionForm{});
     }
 
     FixedSystemFacts system;
@@ -61,42 +59,34 @@ TEST_F(SubmissionTest, FieldsInOrderEachScrambledButTheGameNumber) {
     EXPECT_NE(body.find("&f2=2&f3="), std::string::npos);
     EXPECT_EQ(body.find_first_of("\r\n"), std::string::npos);
 
-    auto fields = testing::formFields(body);
-    std::vector<std::string> names;
-    for (const auto& [name, value] : fields) {
-        names.push_back(name);
-        if (name == "f2") continue;
-        EXPECT_EQ(value.size() % 2, 0u) << name;
-        EXPECT_EQ(value.find_first_not_of("0123456789ABCDEF"), std::string::npos) << name;
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9",
-                                               "fa", "fb"}));
-    EXPECT_EQ(fields[0].second.size(), 22u) << "an 11-character user name gives 22 digits";
+    EXPECT_EQ(body.substr(0, body.find('&')).size(), 3 + 22u)
+        << "an 11-character user name gives 22 digits";
 
-    auto values = sentValues();
-    EXPECT_EQ(values["f1"], "kalle@ek.se");
-    EXPECT_EQ(values["f3"], "hemligt");
-    EXPECT_EQ(values["f4"], "500");
-    EXPECT_EQ(values["f5"], "123456");
-    EXPECT_EQ(values["f6"], "198");  // one reading per 10 ms
-    EXPECT_EQ(values["f7"], "CPU INTEL PENTIUM");
-    EXPECT_EQ(values["f8"], "3421780262");  // CRC-32 of "123456789"
-    EXPECT_EQ(values["f9"], "9");
+    SubmissionForm form = sent();
+    EXPECT_EQ(form.userName, "kalle@ek.se");
+    EXPECT_EQ(form.password, "hemligt");
+    EXPECT_EQ(form.score, 500);
+    EXPECT_EQ(form.playTime, 123456);
+    EXPECT_EQ(form.speedCount, 198);  // one reading per 10 ms
+    EXPECT_EQ(form.processor, "CPU INTEL PENTIUM");
+    EXPECT_EQ(form.programChecksum, 3421780262u);  // CRC-32 of "123456789"
+    EXPECT_EQ(form.programSize, 9u);
+    EXPECT_TRUE(form.consistent);
     EXPECT_EQ(record.highScore, 500);
 }
 
 TEST_F(SubmissionTest, TamperMarkSendsAndKeepsTheNegatedScore) {
     record.tamperMark = true;
     submission.submit(record);
-    EXPECT_EQ(sentValues()["f4"], "-500");
+    EXPECT_EQ(sent().score, -500);
     EXPECT_EQ(record.highScore, -500);
 }
 
 TEST_F(SubmissionTest, ProgramFileThatCannotBeOpenedSendsZeroFacts) {
     system.files.clear();
     EXPECT_EQ(submission.submit(record), 0);
-    EXPECT_EQ(sentValues()["f8"], "0");
-    EXPECT_EQ(sentValues()["f9"], "0");
+    EXPECT_EQ(sent().programChecksum, 0u);
+    EXPECT_EQ(sent().programSize, 0u);
 }
 
 TEST_F(SubmissionTest, RepliesSetStatusVersionAndTextFromTheirOwnBytes) {

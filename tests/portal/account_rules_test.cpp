@@ -213,7 +213,9 @@ TEST_P(AccountRulesTest, ANulByteInTheAddressIsNoAccountOnEitherEngine) {
     services.registration.requestReset(withNul, "192.0.2.1");
     EXPECT_TRUE(mails().empty());
     std::string body = gameBody({withNul, "hemligt123"});
-    SubmissionReply reply = SubmissionEndpoint(services).handle(body, "192.0.2.1");
+    SubmissionEndpoint endpoint(
+        {services.logins, services.scores, services.limits, portal.settings});
+    SubmissionReply reply = endpoint.handle(body, "192.0.2.1");
     EXPECT_EQ(reply.body.substr(0, 3), "1\r\n") << reply.note;
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "portal/http/routes.h"
 #include "portal_process.h"
 #include "test_portal.h"
 
@@ -20,7 +21,8 @@ class PortalServerTest : public ::testing::Test {
         settings.port = 0;
         settings.threads = 4;
         settings.requestTimeout = std::chrono::seconds(1);
-        server = std::make_unique<PortalServer>(*portal.services, settings, log);
+        routes = std::make_unique<PortalRoutes>(*portal.services, web::SiteSettings{});
+        server = std::make_unique<PortalServer>(*routes, settings, log);
         port = server->bind();
         serving = std::thread([this] { server->run(); });
     }
@@ -41,6 +43,7 @@ class PortalServerTest : public ::testing::Test {
 
     TestPortal portal;
     std::ostringstream log;  // written only by the server's threads until it stops
+    std::unique_ptr<PortalRoutes> routes;
     std::unique_ptr<PortalServer> server;
     int port = 0;
     std::thread serving;
@@ -60,7 +63,7 @@ TEST_F(PortalServerTest, ARequestSlowerThanItsLimitIs400) {
 
 TEST_F(PortalServerTest, LogLinesNameThePathWithoutTheQuery) {
     std::string answer = rawExchange(port,
-                                     "GET /confirm?token=HEMLIGHET HTTP/1.1\r\nHost: x\r\n"
+                                     "GET /confirmed?token=HEMLIGHET HTTP/1.1\r\nHost: x\r\n"
                                      "Connection: close\r\n\r\n");
     EXPECT_EQ(answer.rfind("HTTP/1.1 404", 0), 0u) << answer;
     std::string body = gameBody({"anna@example.se", "hemligt123"});
@@ -68,7 +71,7 @@ TEST_F(PortalServerTest, LogLinesNameThePathWithoutTheQuery) {
     stopServer();
     std::string lines = log.str();
     EXPECT_EQ(lines.find("HEMLIGHET"), std::string::npos) << lines;
-    EXPECT_NE(lines.find(" 127.0.0.1 GET /confirm 404 "), std::string::npos) << lines;
+    EXPECT_NE(lines.find(" 127.0.0.1 GET /confirmed 404 "), std::string::npos) << lines;
     EXPECT_NE(lines.find(" 127.0.0.1 POST /r0002.asp 200 "), std::string::npos) << lines;
     EXPECT_NE(lines.find("ms unknown account\n"), std::string::npos) << lines;
 }

@@ -105,15 +105,35 @@ PostgresServer::PostgresServer() {
                 log) != 0) {
         throw std::runtime_error("initdb failed: " + tail(readAll(log)));
     }
+    start();
+}
+
+void PostgresServer::start() {
+    std::string log = folder + "/setup.log";
     std::string options = "-c listen_addresses='' -c unix_socket_directories=" + folder + " -p " +
                           socketPort + " -c fsync=off";
-    if (runTool({bin + "/pg_ctl", "-D", folder + "/data", "-o", options, "-l",
-                 folder + "/data/server.log", "-w", "-t", "60", "start"},
+    if (runTool({std::string(TANKRUSCH_POSTGRESQL_BIN) + "/pg_ctl", "-D", folder + "/data", "-o",
+                 options, "-l", folder + "/data/server.log", "-w", "-t", "60", "start"},
                 log) != 0) {
         throw std::runtime_error("pg_ctl start failed: " + tail(readAll(log)) +
                                  tail(readAll(folder + "/data/server.log")));
     }
     started = true;
+}
+
+void PostgresServer::stop() {
+    if (runTool({std::string(TANKRUSCH_POSTGRESQL_BIN) + "/pg_ctl", "-D", folder + "/data", "-m",
+                 "immediate", "-w", "stop"},
+                folder + "/setup.log") != 0) {
+        throw std::runtime_error("pg_ctl stop failed: " + tail(readAll(folder + "/setup.log")));
+    }
+    started = false;
+}
+
+void PostgresServer::terminateConnections() {
+    soci::session maintenance(soci::postgresql, url("postgres"));
+    maintenance << "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity"
+                   " WHERE pid <> pg_backend_pid() AND backend_type = 'client backend'";
 }
 
 PostgresServer::~PostgresServer() {

@@ -15,13 +15,21 @@ class PostgresServer {
     // with the reason (and the tail of the server's output) when it cannot be started.
     static PostgresServer& shared();
 
+    // A server of the caller's own, for a test that stops and starts it.
+    PostgresServer();
+    ~PostgresServer();
+
     // A fresh, empty database on the server: its URL for --database.
     std::string createDatabase();
 
-    ~PostgresServer();
+    // Stops the server at once (as a crash would) and starts it again; throw
+    // std::runtime_error with the reason when they fail.
+    void stop();
+    void start();
+    // Ends every other session's connection, as an operator's pg_terminate_backend does.
+    void terminateConnections();
 
   private:
-    PostgresServer();
     std::string url(const std::string& database) const;
 
     std::string folder;

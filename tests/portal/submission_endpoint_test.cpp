@@ -12,7 +12,10 @@ namespace {
 
 class SubmissionEndpointTest : public ::testing::TestWithParam<Engine> {
   protected:
-    SubmissionEndpointTest() : portal(GetParam()), endpoint(*portal.services) {
+    SubmissionEndpointTest()
+        : portal(GetParam()),
+          endpoint({portal.services->logins, portal.services->scores, portal.services->limits,
+                    portal.settings}) {
         portal.addAccount("anna@example.se", "hemligt123");
         ProgramFileFacts program = programFacts();
         portal.services->builds.add(program.checksum, program.size, "1.0");
@@ -179,20 +182,11 @@ TEST_P(SubmissionEndpointTest, MalformedBodyIs400AndNotStored) {
 }
 
 TEST_P(SubmissionEndpointTest, NumbersMustBeInTheGamesForms) {
-    // Built by hand with the game's scrambling, so that one value at a time is off.
-    FieldKey key = testFieldKey();
+    // Written with the game's encoder from plain values, so that one value at a time is off.
     auto body = [&](const std::string& score, const std::string& size) {
-        std::array<std::string, 9> plain = {
-            "anna@example.se", "2", "hemligt123", score, "60000", "10", "CPU UNKNOWN", "123", size};
-        ConsistencyValues values = consistencyValues(plain, key);
-        std::string text;
-        const char* keys[] = {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"};
-        for (int i = 0; i < 9; ++i) {
-            text += std::string(i ? "&" : "") + keys[i] + "=" +
-                    (i == 1 ? plain[i] : scramble(plain[i], key));
-        }
-        return text + "&fa=" + scramble(std::to_string(values.first), key) +
-               "&fb=" + scramble(std::to_string(values.second), key);
+        return encodeSubmissionForm({"anna@example.se", "2", "hemligt123", score, "60000", "10",
+                                     "CPU UNKNOWN", "123", size},
+                                    testFieldKey());
     };
     struct Case {
         const char* score;

@@ -8,9 +8,9 @@
 namespace tankrusch::portal::web {
 namespace {
 
-httplib::Request withCookie(const std::string& cookie) {
-    httplib::Request request;
-    if (!cookie.empty()) request.headers.emplace("Cookie", cookie);
+HttpRequest withCookie(const std::string& cookie) {
+    HttpRequest request;
+    if (!cookie.empty()) request.headers.emplace_back("Cookie", cookie);
     return request;
 }
 
@@ -27,36 +27,36 @@ TEST(WebForms, CookieValueIsTheNamedCookieOnly) {
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(cookieValue(withCookie(c.header), "tankrusch_csrf"), c.value) << c.header;
+        EXPECT_EQ(withCookie(c.header).cookie("tankrusch_csrf"), c.value) << c.header;
 }
 
 TEST(WebForms, CsrfTokenComesWithAStrictHttpOnlyCookieAndMustBeRepeated) {
     CsrfGuard guard(true);
-    httplib::Request first;
-    httplib::Response response;
+    HttpRequest first;
+    HttpResponse response;
     std::string token = guard.token(first, response);
     EXPECT_EQ(token.size(), 43u);
-    std::string cookie = response.get_header_value("Set-Cookie");
+    std::string cookie = response.headerValue("Set-Cookie");
     EXPECT_EQ(cookie, "tankrusch_csrf=" + token + "; Path=/; HttpOnly; SameSite=Strict; Secure");
 
-    httplib::Request again = withCookie("tankrusch_csrf=" + token);
-    httplib::Response quiet;
+    HttpRequest again = withCookie("tankrusch_csrf=" + token);
+    HttpResponse quiet;
     EXPECT_EQ(guard.token(again, quiet), token) << "a visitor keeps the token";
-    EXPECT_FALSE(quiet.has_header("Set-Cookie"));
+    EXPECT_FALSE(quiet.hasHeader("Set-Cookie"));
 
     EXPECT_FALSE(guard.accepts(again)) << "no field";
     again.params.emplace("csrf", token);
     EXPECT_TRUE(guard.accepts(again));
 
-    httplib::Request forged = withCookie("tankrusch_csrf=" + token);
+    HttpRequest forged = withCookie("tankrusch_csrf=" + token);
     forged.params.emplace("csrf", std::string(43, 'A'));
     EXPECT_FALSE(guard.accepts(forged));
-    httplib::Request short_ = withCookie("tankrusch_csrf=abc");
+    HttpRequest short_ = withCookie("tankrusch_csrf=abc");
     short_.params.emplace("csrf", "abc");
     EXPECT_FALSE(guard.accepts(short_)) << "only a token the portal could have made";
-    httplib::Response replaced;
+    HttpResponse replaced;
     EXPECT_NE(guard.token(short_, replaced), "abc");
-    EXPECT_TRUE(replaced.has_header("Set-Cookie"));
+    EXPECT_TRUE(replaced.hasHeader("Set-Cookie"));
 }
 
 TEST(WebForms, TheGamesQueryTextIsLatin1UnlessItIsUtf8) {

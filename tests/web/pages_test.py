@@ -202,8 +202,8 @@ class PortalPages(unittest.TestCase):
 
     def log_score(self, email, password, score, time_ms=240000):
         """A score logged in the way the game does it; the portal's reply status."""
-        body = submission.body(ARGS.field_key, email, password, score, time_ms,
-                               program_crc=self.crc, program_size=self.size)
+        body = submission.Encoder(ARGS.form_tool, ARGS.field_key).body(
+            email, password, score, time_ms, program_crc=self.crc, program_size=self.size)
         status, reply = self.portal.post("/r0002.asp", body)
         self.assertEqual(status, 200, reply)
         return reply.split("\r\n")[0]
@@ -473,6 +473,7 @@ def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--portal", required=True)
+    parser.add_argument("--form-tool", required=True, help="tankrusch-form, the game's encoder")
     parser.add_argument("--output", required=True)
     parser.add_argument("--field-key", default="5A17C3E98B2D064F")
     ARGS, rest = parser.parse_known_args()

@@ -1,28 +1,42 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""A high-score submission made the way the game makes it (see docs/portal-protocol.md), for
+"""High-score submissions made by the game's own encoder (the tankrusch-form tool), for
 tests and benchmarks that log a score in without playing."""
 
+import os
+import subprocess
 import zlib
 
 
-def scramble(key, plain):
-    return "".join(f"{b ^ key[i % 8]:02X}" for i, b in enumerate(plain))
+class Encoder:
+    def __init__(self, tool, key_hex):
+        """tool: the tankrusch-form program; key_hex: the 16 hex digits of the field key."""
+        self.tool = tool
+        self.key_hex = key_hex
+
+    def bodies(self, submissions):
+        """The form bodies for dicts of body()'s arguments, in one run of the tool."""
+        lines = []
+        for s in submissions:
+            values = [s["user"], "2", s["password"], str(s["score"]), str(s["time_ms"]),
+                      str(s.get("speed", 40000)), s.get("processor", "CPU INTEL PENTIUM"),
+                      str(s.get("program_crc", 0)), str(s.get("program_size", 0))]
+            if any("\t" in v or "\n" in v for v in values):
+                raise ValueError(f"a value with a tab or line end: {values!r}")
+            lines.append("\t".join(values))
+        text = "".join(line + "\n" for line in lines).encode("latin-1")
+        out = subprocess.run([self.tool, "--key", self.key_hex], input=text,
+                             capture_output=True, check=True).stdout
+        return out.decode("ascii").splitlines()
+
+    def body(self, user, password, score, time_ms, **facts):
+        """The form body for one attempt; facts: speed, processor, program_crc, program_size."""
+        return self.bodies([dict(user=user, password=password, score=score, time_ms=time_ms,
+                                 **facts)])[0]
 
 
-def body(key_hex, user, password, score, time_ms, speed=40000, processor="CPU INTEL PENTIUM",
-         program_crc=0, program_size=0):
-    """The form body for one attempt; key_hex is the 16 hex digits of the field key."""
-    key = bytes.fromhex(key_hex)
-    plain = [user.encode("latin-1"), b"2", password.encode("latin-1"), str(score).encode(),
-             str(time_ms).encode(), str(speed).encode(), processor.encode(),
-             str(program_crc).encode(), str(program_size).encode()]
-    fa = zlib.crc32(b"".join(value + b"\n" for value in plain))
-    fb = zlib.crc32(key + b"".join(value + b"\n" for value in plain[3:6]) + str(fa).encode())
-    values = [scramble(key, value) for value in plain]
-    values[1] = "2"
-    values += [scramble(key, str(fa).encode()), scramble(key, str(fb).encode())]
-    names = ["f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "fa", "fb"]
-    return "&".join(f"{name}={value}" for name, value in zip(names, values))
+def tool_beside(program):
+    """The tankrusch-form of the build that holds this program."""
+    return os.path.join(os.path.dirname(os.path.abspath(program)), "tankrusch-form")
 
 
 def program_facts(path):

@@ -9,7 +9,7 @@
 #include "build_config.h"
 #include "portal/cli/command.h"
 #include "portal/http/portal_server.h"
-#include "portal/web/web_routes.h"
+#include "portal/http/routes.h"
 
 namespace tankrusch::portal::cli {
 
@@ -184,12 +184,6 @@ int runServe(CommandContext& context) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    std::unique_ptr<PortalServer> portal;
-    try {
-        portal = std::make_unique<PortalServer>(services, server, context.err);
-    } catch (const std::runtime_error& e) {
-        throw RunError(e.what());
-    }
     web::SiteSettings site;
     site.publicUrl = settings.publicUrl;
     site.downloadUrl = options.value("download-url", "");
@@ -198,7 +192,13 @@ int runServe(CommandContext& context) {
                        "lead to the front page\n";
     }
     site.versionNote = options.value("version-note", "");
-    registerWebRoutes(portal->http(), services, site);
+    PortalRoutes routes(services, site);
+    std::unique_ptr<PortalServer> portal;
+    try {
+        portal = std::make_unique<PortalServer>(routes, server, context.err);
+    } catch (const std::runtime_error& e) {
+        throw RunError(e.what());
+    }
     int port = 0;
     try {
         port = portal->bind();

@@ -60,21 +60,6 @@ std::unique_ptr<httplib::Server> makeServer(const ServerSettings& settings) {
     return server;
 }
 
-std::string statusText(int status) {
-    switch (status) {
-        case 400:
-            return "bad request\r\n";
-        case 404:
-            return "sidan finns inte\r\n";
-        case 405:
-            return "method not allowed\r\n";
-        case 429:
-            return "too many requests\r\n";
-        default:
-            return std::to_string(status) + "\r\n";
-    }
-}
-
 std::vector<std::string> fieldValues(const httplib::Request& request, const char* name) {
     std::vector<std::string> values;
     auto [first, last] = request.headers.equal_range(name);
@@ -89,21 +74,46 @@ std::string oneLine(std::string text) {
     return text.substr(0, 300);
 }
 
-}  // namespace
-
 void noteForAccessLog(std::string note) {
     if (!timing.note.empty()) timing.note += "; ";
     timing.note += oneLine(std::move(note));
 }
 
-PortalServer::PortalServer(Services& services, ServerSettings settings, std::ostream& out)
-    : services(services),
+// What the handlers see of httplib's request.
+HttpRequest portalRequest(const httplib::Request& request) {
+    HttpRequest portal;
+    portal.method = request.method;
+    portal.path = request.path;
+    std::size_t question = request.target.find('?');
+    if (question != std::string::npos) portal.query = request.target.substr(question + 1);
+    for (const auto& [name, value] : request.headers) portal.headers.emplace_back(name, value);
+    portal.body = request.body;
+    portal.clientAddress = request.remote_addr;
+    for (const auto& [name, value] : request.params) portal.params.emplace(name, value);
+    return portal;
+}
+
+void setLibraryResponse(const HttpResponse& answer, httplib::Response& response) {
+    response.status = answer.status;
+    std::string type = "text/plain";
+    for (const auto& [name, value] : answer.headers) {
+        if (sameFieldName(name, "Content-Type"))
+            type = value;
+        else
+            response.headers.emplace(name, value);
+    }
+    response.set_content(answer.body, type.c_str());
+}
+
+}  // namespace
+
+PortalServer::PortalServer(RequestHandler& handler, ServerSettings settings, std::ostream& out)
+    : handler(handler),
       settings(std::move(settings)),
       log(out),
-      submission(services),
       server(makeServer(this->settings)) {
     installLimits();
-    installSubmission();
+    installRoutes();
 }
 
 PortalServer::~PortalServer() = default;
@@ -154,7 +164,9 @@ void PortalServer::installLimits() {
                 noteForAccessLog("body too large");
             }
             if (response.body.empty()) {
-                response.set_content(statusText(response.status), "text/plain; charset=iso-8859-1");
+                HttpResponse plain;
+                setPlainStatus(plain, response.status);
+                setLibraryResponse(plain, response);
             }
             return httplib::Server::HandlerResponse::Handled;
         }));
@@ -170,6 +182,10 @@ void PortalServer::installLimits() {
                 response.set_header("Retry-After", "5");
                 response.set_content("service unavailable\r\n", "text/plain; charset=iso-8859-1");
                 return;
+            } catch (const soci::soci_error& e) {
+                // The message alone: its context would quote the statement's bound values.
+                std::string message = e.get_error_message();
+                what = "database error: " + message.substr(0, message.find('\n'));
             } catch (const std::exception& e) {
                 what = e.what();
             } catch (...) {
@@ -196,22 +212,26 @@ void PortalServer::installLimits() {
     });
 }
 
-void PortalServer::installSubmission() {
-    server->Post(
-        submissionPath, [this](const httplib::Request& request, httplib::Response& response) {
-            if (std::chrono::steady_clock::now() - requestBegin() > settings.requestTimeout) {
-                response.status = 400;
-                noteForAccessLog("request too slow");
-                return;
-            }
-            SubmissionReply reply = submission.handle(request.body, request.remote_addr);
-            response.status = reply.httpStatus;
-            if (reply.retryAfter > 0) {
-                response.set_header("Retry-After", std::to_string(reply.retryAfter));
-            }
-            noteForAccessLog(reply.note);
-            response.set_content(reply.body, "text/plain; charset=iso-8859-1");
-        });
+void PortalServer::installRoutes() {
+    auto route = [this](const httplib::Request& request, httplib::Response& response) {
+        // The body is in now: it too had to come within the request's time.
+        if (std::chrono::steady_clock::now() - requestBegin() > settings.requestTimeout) {
+            response.status = 400;
+            noteForAccessLog("request too slow");
+            return;
+        }
+        HttpResponse answer;
+        handler.handle(portalRequest(request), answer);
+        if (!answer.note.empty()) noteForAccessLog(answer.note);
+        setLibraryResponse(answer, response);
+    };
+    const char* any = ".*";
+    server->Get(any, route);
+    server->Post(any, route);
+    server->Put(any, route);
+    server->Delete(any, route);
+    server->Options(any, route);
+    server->Patch(any, route);
 }
 
 int PortalServer::bind() {

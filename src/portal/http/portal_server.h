@@ -20,8 +20,8 @@
 
 #include "portal/http/access_log.h"
 #include "portal/http/client_address.h"
-#include "portal/http/submission_endpoint.h"
-#include "portal/service/services.h"
+#include "portal/http/request_handler.h"
+#include "portal/store/database.h"
 
 namespace tankrusch::portal {
 
@@ -38,18 +38,12 @@ struct ServerSettings {
     ProxySettings proxies;  // whose forwarding header names the client
 };
 
-// Adds a note to the access-log line of the request being handled on this thread (an
-// outcome, never a secret).
-void noteForAccessLog(std::string note);
-
 class PortalServer {
   public:
     // Throws std::runtime_error when the TLS certificate or key cannot be loaded.
-    PortalServer(Services& services, ServerSettings settings, std::ostream& log);
+    // Every request goes to `handler` (the portal's routes).
+    PortalServer(RequestHandler& handler, ServerSettings settings, std::ostream& log);
     ~PortalServer();
-
-    // Where more routes go (the web pages): register them before run().
-    httplib::Server& http() { return *server; }
 
     // Binds the address and returns the port; throws std::runtime_error with the reason.
     int bind();
@@ -60,12 +54,11 @@ class PortalServer {
 
   private:
     void installLimits();
-    void installSubmission();
+    void installRoutes();
 
-    Services& services;
+    RequestHandler& handler;
     ServerSettings settings;
     AccessLog log;
-    SubmissionEndpoint submission;
     std::unique_ptr<httplib::Server> server;
     int listeningSocket = -1;
     static constexpr int listenBacklog = 1024;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/http/submission_endpoint.h"
 
-#include "portal/http/submission_form.h"
 #include "portal/service/text.h"
 
 namespace tankrusch::portal {
@@ -20,7 +19,7 @@ SubmissionReply SubmissionEndpoint::handle(std::string_view body, const std::str
         return {429, "too many submissions\r\n", "rate limit of the address",
                 services.limits.secondsLeft(settings.submissionsPerAddress)};
     }
-    ParsedForm parsed = parseSubmissionForm(body, settings.fieldKey);
+    DecodedForm parsed = decodeSubmissionForm(body, settings.fieldKey);
     if (!parsed.form) return {400, "malformed submission\r\n", "malformed: " + parsed.problem};
     const SubmissionForm& form = *parsed.form;
 
@@ -39,9 +38,7 @@ SubmissionReply SubmissionEndpoint::handle(std::string_view body, const std::str
                 services.limits.secondsLeft(settings.submissionsPerAccount)};
     }
 
-    ScoreFacts facts = form.facts;
-    facts.address = address;
-    RecordedScore recorded = services.scores.record(login.account, facts);
+    RecordedScore recorded = services.scores.record(login.account, scoreFacts(form, address));
     std::string note = "score " + std::to_string(recorded.id) + " " +
                        scoreStateName(recorded.state) + (recorded.repeated ? " (repeated)" : "");
     return answer(0, note);

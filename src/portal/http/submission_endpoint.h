@@ -22,16 +22,24 @@ struct SubmissionReply {
     long long retryAfter = 0;  // seconds, for a 429
 };
 
+// What the endpoint reaches of the portal's services.
+struct SubmissionServices {
+    LoginGate& logins;
+    ScoreService& scores;
+    RateLimiter& limits;
+    const PortalSettings& settings;
+};
+
 class SubmissionEndpoint {
   public:
-    explicit SubmissionEndpoint(Services& services) : services(services) {}
+    explicit SubmissionEndpoint(SubmissionServices services) : services(services) {}
 
     SubmissionReply handle(std::string_view body, const std::string& address);
 
   private:
     SubmissionReply answer(int status, std::string note) const;
 
-    Services& services;
+    SubmissionServices services;
 };
 
 }  // namespace tankrusch::portal

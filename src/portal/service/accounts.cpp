@@ -97,17 +97,19 @@ CreatedAccount AccountService::create(const NewAccount& account) {
     std::string hash = hasher.hash(account.password);
     long long confirmed = account.confirmed ? 1 : 0;
     long long now = clock.now();
-    long long id = 0;
-    auto sql = database.writeLease();
-    // A second sign-up racing this one meets the unique key and inserts nothing.
-    *sql << "INSERT INTO accounts"
-            " (email, email_key, password_hash, display_name, referrer, confirmed, created_at)"
-            " VALUES (:e, :k, :h, :n, :r, :c, :t)"
-            " ON CONFLICT (email_key) DO NOTHING RETURNING id",
-        soci::use(account.email), soci::use(key), soci::use(hash), soci::use(account.displayName),
-        soci::use(account.referrer), soci::use(confirmed), soci::use(now), soci::into(id);
-    if (!sql->got_data()) return {AccountProblem::emailTaken, 0};
-    return {AccountProblem::none, id};
+    return database.write([&](soci::session& sql) -> CreatedAccount {
+        long long id = 0;
+        // A second sign-up racing this one meets the unique key and inserts nothing.
+        sql << "INSERT INTO accounts"
+               " (email, email_key, password_hash, display_name, referrer, confirmed, created_at)"
+               " VALUES (:e, :k, :h, :n, :r, :c, :t)"
+               " ON CONFLICT (email_key) DO NOTHING RETURNING id",
+            soci::use(account.email), soci::use(key), soci::use(hash),
+            soci::use(account.displayName), soci::use(account.referrer), soci::use(confirmed),
+            soci::use(now), soci::into(id);
+        if (!sql.got_data()) return {AccountProblem::emailTaken, 0};
+        return {AccountProblem::none, id};
+    });
 }
 
 Login AccountService::login(std::string_view email, std::string_view password) {
@@ -116,10 +118,11 @@ Login AccountService::login(std::string_view email, std::string_view password) {
     long long id = 0;
     // PostgreSQL would read a bound text only up to a NUL byte, SQLite the whole of it.
     if (!hasControlCharacter(email)) {
-        auto sql = database.lease();
-        *sql << "SELECT id, password_hash FROM accounts WHERE email_key = :k AND disabled = 0",
-            soci::use(key), soci::into(id), soci::into(hash);
-        if (!sql->got_data()) id = 0;
+        database.read([&](soci::session& sql) {
+            sql << "SELECT id, password_hash FROM accounts WHERE email_key = :k AND disabled = 0",
+                soci::use(key), soci::into(id), soci::into(hash);
+            if (!sql.got_data()) id = 0;
+        });
     }
     if (id == 0) {
         // As slow as a known account, so the time of the answer tells no one which
@@ -143,62 +146,69 @@ std::optional<Account> AccountService::find(std::string_view email) {
     if (hasControlCharacter(email)) return std::nullopt;
     std::string key = foldCase(email);
     AccountRow row;
-    auto sql = database.lease();
-    row.bind(
-        (*sql << "SELECT " + std::string(accountColumns) + " FROM accounts WHERE email_key = :k",
-         soci::use(key)));
-    if (!sql->got_data()) return std::nullopt;
-    return row.done();
+    return database.read([&](soci::session& sql) -> std::optional<Account> {
+        row.bind(
+            (sql << "SELECT " + std::string(accountColumns) + " FROM accounts WHERE email_key = :k",
+             soci::use(key)));
+        if (!sql.got_data()) return std::nullopt;
+        return row.done();
+    });
 }
 
 std::optional<Account> AccountService::find(long long id) {
     AccountRow row;
-    auto sql = database.lease();
-    row.bind((*sql << "SELECT " + std::string(accountColumns) + " FROM accounts WHERE id = :i",
-              soci::use(id)));
-    if (!sql->got_data()) return std::nullopt;
-    return row.done();
+    return database.read([&](soci::session& sql) -> std::optional<Account> {
+        row.bind((sql << "SELECT " + std::string(accountColumns) + " FROM accounts WHERE id = :i",
+                  soci::use(id)));
+        if (!sql.got_data()) return std::nullopt;
+        return row.done();
+    });
 }
 
 std::vector<Account> AccountService::list() {
     std::vector<Account> accounts;
     AccountRow row;
-    auto sql = database.lease();
-    soci::statement statement = row.bind(
-        (sql->prepare << "SELECT " + std::string(accountColumns) + " FROM accounts ORDER BY id"));
-    statement.execute();
-    while (statement.fetch()) accounts.push_back(row.done());
+    database.read([&](soci::session& sql) {
+        accounts.clear();
+        soci::statement statement = row.bind((
+            sql.prepare << "SELECT " + std::string(accountColumns) + " FROM accounts ORDER BY id"));
+        statement.execute();
+        while (statement.fetch()) accounts.push_back(row.done());
+    });
     return accounts;
 }
 
 bool AccountService::setConfirmed(long long id) {
-    auto sql = database.writeLease();
-    soci::statement statement =
-        (sql->prepare << "UPDATE accounts SET confirmed = 1 WHERE id = :i", soci::use(id));
-    statement.execute(true);
-    return statement.get_affected_rows() > 0;
+    return database.write([&](soci::session& sql) {
+        soci::statement statement =
+            (sql.prepare << "UPDATE accounts SET confirmed = 1 WHERE id = :i", soci::use(id));
+        statement.execute(true);
+        return statement.get_affected_rows() > 0;
+    });
 }
 
 bool AccountService::setDisabled(std::string_view email, bool disabled) {
     std::string key = foldCase(email);
     long long value = disabled ? 1 : 0;
-    auto sql = database.writeLease();
-    soci::statement statement =
-        (sql->prepare << "UPDATE accounts SET disabled = :d WHERE email_key = :k", soci::use(value),
-         soci::use(key));
-    statement.execute(true);
-    return statement.get_affected_rows() > 0;
+    return database.write([&](soci::session& sql) {
+        soci::statement statement =
+            (sql.prepare << "UPDATE accounts SET disabled = :d WHERE email_key = :k",
+             soci::use(value), soci::use(key));
+        statement.execute(true);
+        return statement.get_affected_rows() > 0;
+    });
 }
 
 bool AccountService::setPassword(long long id, std::string_view password) {
     if (checkPassword(password) != AccountProblem::none) return false;
     std::string hash = hasher.hash(password);
-    auto sql = database.writeLease();
-    soci::statement statement =
-        (sql->prepare << "UPDATE accounts SET password_hash = :h WHERE id = :i", soci::use(hash),
-         soci::use(id));
-    statement.execute(true);
-    return statement.get_affected_rows() > 0;
+    return database.write([&](soci::session& sql) {
+        soci::statement statement =
+            (sql.prepare << "UPDATE accounts SET password_hash = :h WHERE id = :i", soci::use(hash),
+             soci::use(id));
+        statement.execute(true);
+        return statement.get_affected_rows() > 0;
+    });
 }
 
 }  // namespace tankrusch::portal

@@ -42,14 +42,15 @@ long long BuildRegistry::add(std::uint32_t checksum, std::uint32_t size, const s
     long long crc = checksum;
     long long bytes = size;
     long long now = clock.now();
-    long long id = 0;
-    auto sql = database.writeLease();
-    *sql << "INSERT INTO builds (checksum, size, label, added_at) VALUES (:c, :s, :l, :t)"
-            " ON CONFLICT (checksum, size) DO NOTHING",
-        soci::use(crc), soci::use(bytes), soci::use(label), soci::use(now);
-    *sql << "SELECT id FROM builds WHERE checksum = :c AND size = :s", soci::use(crc),
-        soci::use(bytes), soci::into(id);
-    return id;
+    return database.write([&](soci::session& sql) {
+        long long id = 0;
+        sql << "INSERT INTO builds (checksum, size, label, added_at) VALUES (:c, :s, :l, :t)"
+               " ON CONFLICT (checksum, size) DO NOTHING",
+            soci::use(crc), soci::use(bytes), soci::use(label), soci::use(now);
+        sql << "SELECT id FROM builds WHERE checksum = :c AND size = :s", soci::use(crc),
+            soci::use(bytes), soci::into(id);
+        return id;
+    });
 }
 
 std::vector<Build> BuildRegistry::list() {
@@ -57,34 +58,39 @@ std::vector<Build> BuildRegistry::list() {
     Build build;
     long long crc = 0;
     long long bytes = 0;
-    auto sql = database.lease();
-    soci::statement statement =
-        (sql->prepare << "SELECT id, checksum, size, label, added_at FROM builds ORDER BY id",
-         soci::into(build.id), soci::into(crc), soci::into(bytes), soci::into(build.label),
-         soci::into(build.addedAt));
-    statement.execute();
-    while (statement.fetch()) {
-        build.checksum = static_cast<std::uint32_t>(crc);
-        build.size = static_cast<std::uint32_t>(bytes);
-        builds.push_back(build);
-    }
+    database.read([&](soci::session& sql) {
+        builds.clear();
+        soci::statement statement =
+            (sql.prepare << "SELECT id, checksum, size, label, added_at FROM builds ORDER BY id",
+             soci::into(build.id), soci::into(crc), soci::into(bytes), soci::into(build.label),
+             soci::into(build.addedAt));
+        statement.execute();
+        while (statement.fetch()) {
+            build.checksum = static_cast<std::uint32_t>(crc);
+            build.size = static_cast<std::uint32_t>(bytes);
+            builds.push_back(build);
+        }
+    });
     return builds;
 }
 
 bool BuildRegistry::remove(long long id) {
-    auto sql = database.writeLease();
-    soci::statement statement = (sql->prepare << "DELETE FROM builds WHERE id = :i", soci::use(id));
-    statement.execute(true);
-    return statement.get_affected_rows() > 0;
+    return database.write([&](soci::session& sql) {
+        soci::statement statement =
+            (sql.prepare << "DELETE FROM builds WHERE id = :i", soci::use(id));
+        statement.execute(true);
+        return statement.get_affected_rows() > 0;
+    });
 }
 
 bool BuildRegistry::known(std::uint32_t checksum, std::uint32_t size) {
     long long crc = checksum;
     long long bytes = size;
     long long count = 0;
-    auto sql = database.lease();
-    *sql << "SELECT COUNT(*) FROM builds WHERE checksum = :c AND size = :s", soci::use(crc),
-        soci::use(bytes), soci::into(count);
+    database.read([&](soci::session& sql) {
+        sql << "SELECT COUNT(*) FROM builds WHERE checksum = :c AND size = :s", soci::use(crc),
+            soci::use(bytes), soci::into(count);
+    });
     return count > 0;
 }
 

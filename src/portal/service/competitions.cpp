@@ -11,35 +11,40 @@ std::optional<long long> CompetitionService::create(const std::string& name, lon
     if (name.find_first_not_of(' ') == std::string::npos || endsAt <= startsAt) {
         return std::nullopt;
     }
-    long long id = 0;
-    auto sql = database.writeLease();
-    *sql << "INSERT INTO competitions (name, starts_at, ends_at) VALUES (:n, :s, :e) RETURNING id",
-        soci::use(name), soci::use(startsAt), soci::use(endsAt), soci::into(id);
-    return id;
+    return database.write([&](soci::session& sql) {
+        long long id = 0;
+        sql << "INSERT INTO competitions (name, starts_at, ends_at) VALUES (:n, :s, :e)"
+               " RETURNING id",
+            soci::use(name), soci::use(startsAt), soci::use(endsAt), soci::into(id);
+        return std::optional<long long>(id);
+    });
 }
 
 std::vector<Competition> CompetitionService::list() {
     std::vector<Competition> all;
     Competition competition;
-    auto sql = database.lease();
-    soci::statement statement =
-        (sql->prepare << "SELECT id, name, starts_at, ends_at FROM competitions"
-                         " ORDER BY starts_at DESC, id DESC",
-         soci::into(competition.id), soci::into(competition.name), soci::into(competition.startsAt),
-         soci::into(competition.endsAt));
-    statement.execute();
-    while (statement.fetch()) all.push_back(competition);
+    database.read([&](soci::session& sql) {
+        all.clear();
+        soci::statement statement =
+            (sql.prepare << "SELECT id, name, starts_at, ends_at FROM competitions"
+                            " ORDER BY starts_at DESC, id DESC",
+             soci::into(competition.id), soci::into(competition.name),
+             soci::into(competition.startsAt), soci::into(competition.endsAt));
+        statement.execute();
+        while (statement.fetch()) all.push_back(competition);
+    });
     return all;
 }
 
 std::optional<Competition> CompetitionService::find(long long id) {
     Competition competition;
-    auto sql = database.lease();
-    *sql << "SELECT id, name, starts_at, ends_at FROM competitions WHERE id = :i", soci::use(id),
-        soci::into(competition.id), soci::into(competition.name), soci::into(competition.startsAt),
-        soci::into(competition.endsAt);
-    if (!sql->got_data()) return std::nullopt;
-    return competition;
+    return database.read([&](soci::session& sql) -> std::optional<Competition> {
+        sql << "SELECT id, name, starts_at, ends_at FROM competitions WHERE id = :i", soci::use(id),
+            soci::into(competition.id), soci::into(competition.name),
+            soci::into(competition.startsAt), soci::into(competition.endsAt);
+        if (!sql.got_data()) return std::nullopt;
+        return competition;
+    });
 }
 
 std::optional<Competition> CompetitionService::current() {
@@ -61,29 +66,29 @@ std::vector<Standing> CompetitionService::standings(long long competitionId, int
     long long start = competition->startsAt, end = competition->endsAt;
     long long most = limit;
     Standing row;
-    auto sql = database.lease();
-    // Each account's best: the listed score of the period that no other listed score of the
-    // account in the period beats (a higher score, or the same score sent earlier).
-    soci::statement statement =
-        (sql->prepare << "SELECT a.id, a.display_name, a.referrer, s.score, s.submitted_at"
-                         " FROM scores s JOIN accounts a ON a.id = s.account_id"
-                         " WHERE s.state = 'listed' AND a.disabled = 0"
-                         " AND s.submitted_at >= :s1 AND s.submitted_at < :e1"
-                         " AND NOT EXISTS (SELECT 1 FROM scores b"
-                         "  WHERE b.account_id = s.account_id AND b.state = 'listed'"
-                         "  AND b.submitted_at >= :s2 AND b.submitted_at < :e2"
-                         "  AND (b.score > s.score OR (b.score = s.score AND"
-                         "   (b.submitted_at < s.submitted_at OR"
-                         "    (b.submitted_at = s.submitted_at AND b.id < s.id)))))"
-                         " ORDER BY s.score DESC, s.submitted_at ASC, s.id ASC LIMIT :n",
-         soci::use(start), soci::use(end), soci::use(start), soci::use(end), soci::use(most),
-         soci::into(row.accountId), soci::into(row.displayName), soci::into(row.referrer),
-         soci::into(row.score), soci::into(row.submittedAt));
-    statement.execute();
-    while (statement.fetch()) {
-        row.rank = static_cast<int>(table.size()) + 1;
-        table.push_back(row);
-    }
+    database.read([&](soci::session& sql) {
+        table.clear();
+        // Each account's best: its listed scores of the period ranked by score, the earlier
+        // first among equal ones; one pass over the period's scores, sorted once.
+        soci::statement statement =
+            (sql.prepare << "SELECT a.id, a.display_name, a.referrer, b.score, b.submitted_at"
+                            " FROM (SELECT s.id, s.account_id, s.score, s.submitted_at,"
+                            "  ROW_NUMBER() OVER (PARTITION BY s.account_id"
+                            "   ORDER BY s.score DESC, s.submitted_at ASC, s.id ASC) AS place"
+                            "  FROM scores s WHERE s.state = 'listed'"
+                            "  AND s.submitted_at >= :s AND s.submitted_at < :e) b"
+                            " JOIN accounts a ON a.id = b.account_id"
+                            " WHERE b.place = 1 AND a.disabled = 0"
+                            " ORDER BY b.score DESC, b.submitted_at ASC, b.id ASC LIMIT :n",
+             soci::use(start), soci::use(end), soci::use(most), soci::into(row.accountId),
+             soci::into(row.displayName), soci::into(row.referrer), soci::into(row.score),
+             soci::into(row.submittedAt));
+        statement.execute();
+        while (statement.fetch()) {
+            row.rank = static_cast<int>(table.size()) + 1;
+            table.push_back(row);
+        }
+    });
     return table;
 }
 
@@ -93,11 +98,12 @@ std::optional<long long> CompetitionService::bestScore(long long competitionId,
     if (!competition) return std::nullopt;
     long long best = 0;
     soci::indicator found = soci::i_null;
-    auto sql = database.lease();
-    *sql << "SELECT MAX(score) FROM scores WHERE account_id = :a AND state = 'listed'"
-            " AND submitted_at >= :s AND submitted_at < :e",
-        soci::use(accountId), soci::use(competition->startsAt), soci::use(competition->endsAt),
-        soci::into(best, found);
+    database.read([&](soci::session& sql) {
+        sql << "SELECT MAX(score) FROM scores WHERE account_id = :a AND state = 'listed'"
+               " AND submitted_at >= :s AND submitted_at < :e",
+            soci::use(accountId), soci::use(competition->startsAt), soci::use(competition->endsAt),
+            soci::into(best, found);
+    });
     if (found != soci::i_ok) return std::nullopt;
     return best;
 }

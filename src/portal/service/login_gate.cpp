@@ -49,20 +49,22 @@ GatedLogin LoginGate::login(std::string_view email, std::string_view password,
 
 bool LoginGate::ownAddress(const std::string& account, const std::string& address) {
     long long since = clock.now() - ownAddressDays * 24 * 3600;
-    long long found = 0;
-    auto sql = database.lease();
-    *sql << "SELECT COUNT(*) FROM login_addresses"
-            " WHERE account_key = :k AND address = :a AND last_at >= :t",
-        soci::use(account), soci::use(address), soci::use(since), soci::into(found);
-    return found > 0;
+    return database.read([&](soci::session& sql) {
+        long long found = 0;
+        sql << "SELECT COUNT(*) FROM login_addresses"
+               " WHERE account_key = :k AND address = :a AND last_at >= :t",
+            soci::use(account), soci::use(address), soci::use(since), soci::into(found);
+        return found > 0;
+    });
 }
 
 void LoginGate::rememberAddress(const std::string& account, const std::string& address) {
     long long now = clock.now();
-    auto sql = database.writeLease();
-    *sql << "INSERT INTO login_addresses (account_key, address, last_at) VALUES (:k, :a, :t)"
-            " ON CONFLICT (account_key, address) DO UPDATE SET last_at = :t2",
-        soci::use(account), soci::use(address), soci::use(now), soci::use(now);
+    database.write([&](soci::session& sql) {
+        sql << "INSERT INTO login_addresses (account_key, address, last_at) VALUES (:k, :a, :t)"
+               " ON CONFLICT (account_key, address) DO UPDATE SET last_at = :t2",
+            soci::use(account), soci::use(address), soci::use(now), soci::use(now);
+    });
 }
 
 }  // namespace tankrusch::portal

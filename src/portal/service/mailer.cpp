@@ -87,22 +87,34 @@ const char* const entryColumns =
     "id, recipient, subject, body, created_at, failure, attempts, next_attempt_at, request";
 
 // Reads entryColumns into entries.
-std::vector<OutboxEntry> readEntries(soci::session& sql, const std::string& query,
+std::vector<OutboxEntry> readEntries(Database& database, const std::string& query,
                                      long long parameter) {
-    std::vector<OutboxEntry> entries;
-    OutboxEntry entry;
-    std::string request;
-    soci::statement statement =
-        (sql.prepare << query, soci::use(parameter), soci::into(entry.id),
-         soci::into(entry.mail.recipient), soci::into(entry.mail.subject),
-         soci::into(entry.mail.body), soci::into(entry.createdAt), soci::into(entry.failure),
-         soci::into(entry.attempts), soci::into(entry.nextAttemptAt), soci::into(request));
-    statement.execute();
-    while (statement.fetch()) {
-        entry.request = requestOf(request);
-        entries.push_back(entry);
-    }
-    return entries;
+    return database.read([&](soci::session& sql) {
+        std::vector<OutboxEntry> entries;
+        OutboxEntry entry;
+        std::string request;
+        soci::statement statement =
+            (sql.prepare << query, soci::use(parameter), soci::into(entry.id),
+             soci::into(entry.mail.recipient), soci::into(entry.mail.subject),
+             soci::into(entry.mail.body), soci::into(entry.createdAt), soci::into(entry.failure),
+             soci::into(entry.attempts), soci::into(entry.nextAttemptAt), soci::into(request));
+        statement.execute();
+        while (statement.fetch()) {
+            entry.request = requestOf(request);
+            entries.push_back(entry);
+        }
+        return entries;
+    });
+}
+
+// Runs one statement that changes rows; how many it changed.
+template <class... Values>
+long long change(Database& database, const char* statementText, const Values&... values) {
+    return database.write([&](soci::session& sql) {
+        soci::statement statement = ((sql.prepare << statementText), ..., soci::use(values));
+        statement.execute(true);
+        return static_cast<long long>(statement.get_affected_rows());
+    });
 }
 
 }  // namespace
@@ -111,13 +123,10 @@ Outbox::Outbox(Database& database, WallClock& clock) : database(database), clock
 
 void Outbox::send(const Mail& mail) {
     long long now = clock.now();
-    {
-        auto sql = database.writeLease();
-        *sql << "INSERT INTO outbox (recipient, subject, body, created_at, next_attempt_at)"
-                " VALUES (:r, :s, :b, :t, :n)",
-            soci::use(mail.recipient), soci::use(mail.subject), soci::use(mail.body),
-            soci::use(now), soci::use(now);
-    }
+    change(database,
+           "INSERT INTO outbox (recipient, subject, body, created_at, next_attempt_at)"
+           " VALUES (:r, :s, :b, :t, :n)",
+           mail.recipient, mail.subject, mail.body, now, now);
     tellQueued();
 }
 
@@ -125,13 +134,10 @@ void Outbox::request(MailRequest request, std::string_view address) {
     long long now = clock.now();
     std::string recipient(address);
     std::string name = requestName(request);
-    {
-        auto sql = database.writeLease();
-        *sql << "INSERT INTO outbox"
-                " (recipient, subject, body, created_at, next_attempt_at, request)"
-                " VALUES (:r, '', '', :t, :n, :q)",
-            soci::use(recipient), soci::use(now), soci::use(now), soci::use(name);
-    }
+    change(database,
+           "INSERT INTO outbox (recipient, subject, body, created_at, next_attempt_at, request)"
+           " VALUES (:r, '', '', :t, :n, :q)",
+           recipient, now, now, name);
     tellQueued();
 }
 
@@ -140,8 +146,7 @@ void Outbox::tellQueued() const {
 }
 
 std::vector<OutboxEntry> Outbox::list() {
-    auto sql = database.lease();
-    return readEntries(*sql,
+    return readEntries(database,
                        "SELECT " + std::string(entryColumns) +
                            " FROM outbox WHERE sent_at IS NULL AND request = '' AND id > :p"
                            " ORDER BY id DESC",
@@ -149,54 +154,45 @@ std::vector<OutboxEntry> Outbox::list() {
 }
 
 std::vector<OutboxEntry> Outbox::due(std::size_t most) {
-    long long now = clock.now();
-    auto sql = database.lease();
     std::vector<OutboxEntry> entries =
-        readEntries(*sql,
+        readEntries(database,
                     "SELECT " + std::string(entryColumns) +
                         " FROM outbox WHERE sent_at IS NULL AND next_attempt_at <= :n ORDER BY id",
-                    now);
+                    clock.now());
     if (entries.size() > most) entries.resize(most);
     return entries;
 }
 
 bool Outbox::claim(const OutboxEntry& entry, long long seconds) {
     long long until = clock.now() + seconds;
-    auto sql = database.writeLease();
-    soci::statement statement =
-        (sql->prepare << "UPDATE outbox SET next_attempt_at = :u"
-                         " WHERE id = :i AND next_attempt_at = :o AND sent_at IS NULL",
-         soci::use(until), soci::use(entry.id), soci::use(entry.nextAttemptAt));
-    statement.execute(true);
-    return statement.get_affected_rows() == 1;
+    return change(database,
+                  "UPDATE outbox SET next_attempt_at = :u"
+                  " WHERE id = :i AND next_attempt_at = :o AND sent_at IS NULL",
+                  until, entry.id, entry.nextAttemptAt) == 1;
 }
 
 void Outbox::written(long long id, const Mail& mail) {
     long long now = clock.now();
-    auto sql = database.writeLease();
-    *sql << "UPDATE outbox SET recipient = :r, subject = :s, body = :b, request = '',"
-            " next_attempt_at = :n WHERE id = :i",
-        soci::use(mail.recipient), soci::use(mail.subject), soci::use(mail.body), soci::use(now),
-        soci::use(id);
+    change(database,
+           "UPDATE outbox SET recipient = :r, subject = :s, body = :b, request = '',"
+           " next_attempt_at = :n WHERE id = :i",
+           mail.recipient, mail.subject, mail.body, now, id);
 }
 
 void Outbox::drop(long long id) {
-    auto sql = database.writeLease();
-    *sql << "DELETE FROM outbox WHERE id = :i", soci::use(id);
+    change(database, "DELETE FROM outbox WHERE id = :i", id);
 }
 
 void Outbox::sent(long long id) {
     long long now = clock.now();
-    auto sql = database.writeLease();
-    *sql << "UPDATE outbox SET sent_at = :t, failure = '' WHERE id = :i", soci::use(now),
-        soci::use(id);
+    change(database, "UPDATE outbox SET sent_at = :t, failure = '' WHERE id = :i", now, id);
 }
 
 void Outbox::failed(long long id, const std::string& reason, long long nextAttemptAt) {
-    auto sql = database.writeLease();
-    *sql << "UPDATE outbox SET failure = :f, attempts = attempts + 1, next_attempt_at = :n"
-            " WHERE id = :i",
-        soci::use(reason), soci::use(nextAttemptAt), soci::use(id);
+    change(database,
+           "UPDATE outbox SET failure = :f, attempts = attempts + 1, next_attempt_at = :n"
+           " WHERE id = :i",
+           reason, nextAttemptAt, id);
 }
 
 SmtpRelay::SmtpRelay(SmtpSettings settings) : settings(std::move(settings)) {

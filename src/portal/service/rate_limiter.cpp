@@ -25,15 +25,15 @@ long long RateLimiter::count(const RateRule& rule, std::string_view subject) {
     long long now = clock.now();
     long long start = windowStart(rule, now);
     std::string bucket = rule.name + ":" + std::string(subject);
-    long long hits = 0;
-    {
-        auto sql = database.writeLease();
+    long long hits = database.write([&](soci::session& sql) {
+        long long counted = 0;
         // One statement counts and reads, so two processes never both see the last free hit.
-        *sql << "INSERT INTO rate_limits (bucket, window_start, hits) VALUES (:b, :w, 1)"
-                " ON CONFLICT (bucket, window_start) DO UPDATE SET hits = rate_limits.hits + 1"
-                " RETURNING hits",
-            soci::use(bucket), soci::use(start), soci::into(hits);
-    }
+        sql << "INSERT INTO rate_limits (bucket, window_start, hits) VALUES (:b, :w, 1)"
+               " ON CONFLICT (bucket, window_start) DO UPDATE SET hits = rate_limits.hits + 1"
+               " RETURNING hits",
+            soci::use(bucket), soci::use(start), soci::into(counted);
+        return counted;
+    });
     if (++calls % 1024 == 0) forgetOldWindows(now);
     return hits;
 }
@@ -41,11 +41,12 @@ long long RateLimiter::count(const RateRule& rule, std::string_view subject) {
 long long RateLimiter::hits(const RateRule& rule, std::string_view subject) {
     long long start = windowStart(rule, clock.now());
     std::string bucket = rule.name + ":" + std::string(subject);
-    long long hits = 0;
-    auto sql = database.lease();
-    *sql << "SELECT hits FROM rate_limits WHERE bucket = :b AND window_start = :w",
-        soci::use(bucket), soci::use(start), soci::into(hits);
-    return sql->got_data() ? hits : 0;
+    return database.read([&](soci::session& sql) {
+        long long hits = 0;
+        sql << "SELECT hits FROM rate_limits WHERE bucket = :b AND window_start = :w",
+            soci::use(bucket), soci::use(start), soci::into(hits);
+        return sql.got_data() ? hits : 0;
+    });
 }
 
 long long RateLimiter::secondsLeft(const RateRule& rule) {
@@ -56,8 +57,9 @@ long long RateLimiter::secondsLeft(const RateRule& rule) {
 
 void RateLimiter::forgetOldWindows(long long now) {
     long long before = now - keepSeconds;
-    auto sql = database.writeLease();
-    *sql << "DELETE FROM rate_limits WHERE window_start < :t", soci::use(before);
+    database.write([&](soci::session& sql) {
+        sql << "DELETE FROM rate_limits WHERE window_start < :t", soci::use(before);
+    });
 }
 
 }  // namespace tankrusch::portal

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "portal/protocol_link.h"
+
 namespace tankrusch::portal {
 
 struct ScoreFacts {
@@ -19,5 +21,8 @@ struct ScoreFacts {
     bool consistent = false;  // the consistency values match the other fields
     std::string address;      // the client's IP address
 };
+
+// The facts of a submission read from the game's form, sent from that address.
+ScoreFacts scoreFacts(const SubmissionForm& form, std::string address);
 
 }  // namespace tankrusch::portal

@@ -76,25 +76,27 @@ RecordedScore ScoreService::record(const Account& account, const ScoreFacts& fac
     long long now = clock.now();
     long long accountId = account.id;
 
-    auto sql = database.writeLease();
-    *sql << "INSERT INTO scores (account_id, score, play_time, speed_count, processor,"
-            " program_checksum, program_size, consistency_first, consistency_second, address,"
-            " submitted_at, state, flag_reason)"
-            " VALUES (:a, :s, :p, :v, :c, :k, :z, :f, :g, :d, :t, :st, :r)"
-            " ON CONFLICT (account_id, score, play_time) DO NOTHING RETURNING id",
-        soci::use(accountId), soci::use(score), soci::use(playTime), soci::use(speed),
-        soci::use(facts.processor), soci::use(checksum), soci::use(size), soci::use(first),
-        soci::use(second), soci::use(facts.address), soci::use(now), soci::use(state),
-        soci::use(reasons), soci::into(result.id);
-    if (sql->got_data()) return result;
+    return database.write([&](soci::session& sql) {
+        sql << "INSERT INTO scores (account_id, score, play_time, speed_count, processor,"
+               " program_checksum, program_size, consistency_first, consistency_second, address,"
+               " submitted_at, state, flag_reason)"
+               " VALUES (:a, :s, :p, :v, :c, :k, :z, :f, :g, :d, :t, :st, :r)"
+               " ON CONFLICT (account_id, score, play_time) DO NOTHING RETURNING id",
+            soci::use(accountId), soci::use(score), soci::use(playTime), soci::use(speed),
+            soci::use(facts.processor), soci::use(checksum), soci::use(size), soci::use(first),
+            soci::use(second), soci::use(facts.address), soci::use(now), soci::use(state),
+            soci::use(reasons), soci::into(result.id);
+        if (sql.got_data()) return result;
 
-    // Sent before: the game repeats a submission whose reply it did not get.
-    result.repeated = true;
-    *sql << "SELECT id, state FROM scores WHERE account_id = :a AND score = :s AND play_time = :p",
-        soci::use(accountId), soci::use(score), soci::use(playTime), soci::into(result.id),
-        soci::into(state);
-    result.state = stateFromName(state).value_or(ScoreState::flagged);
-    return result;
+        // Sent before: the game repeats a submission whose reply it did not get.
+        result.repeated = true;
+        sql << "SELECT id, state FROM scores"
+               " WHERE account_id = :a AND score = :s AND play_time = :p",
+            soci::use(accountId), soci::use(score), soci::use(playTime), soci::into(result.id),
+            soci::into(state);
+        result.state = stateFromName(state).value_or(ScoreState::flagged);
+        return result;
+    });
 }
 
 std::vector<ScoreEntry> ScoreService::list(bool flaggedOnly) {
@@ -102,27 +104,30 @@ std::vector<ScoreEntry> ScoreService::list(bool flaggedOnly) {
     EntryRow row;
     std::string wanted = scoreStateName(ScoreState::flagged);
     long long onlyFlagged = flaggedOnly ? 1 : 0;
-    auto sql = database.lease();
-    soci::statement statement =
-        row.bind((sql->prepare << "SELECT " + std::string(entryColumns) +
-                                      " FROM scores s JOIN accounts a ON a.id = s.account_id"
-                                      " WHERE :only = 0 OR s.state = :state"
-                                      " ORDER BY s.submitted_at DESC, s.id DESC",
-                  soci::use(onlyFlagged), soci::use(wanted)));
-    statement.execute();
-    while (statement.fetch()) entries.push_back(row.done());
+    database.read([&](soci::session& sql) {
+        entries.clear();
+        soci::statement statement =
+            row.bind((sql.prepare << "SELECT " + std::string(entryColumns) +
+                                         " FROM scores s JOIN accounts a ON a.id = s.account_id"
+                                         " WHERE :only = 0 OR s.state = :state"
+                                         " ORDER BY s.submitted_at DESC, s.id DESC",
+                      soci::use(onlyFlagged), soci::use(wanted)));
+        statement.execute();
+        while (statement.fetch()) entries.push_back(row.done());
+    });
     return entries;
 }
 
 std::optional<ScoreEntry> ScoreService::find(long long id) {
     EntryRow row;
-    auto sql = database.lease();
-    row.bind((*sql << "SELECT " + std::string(entryColumns) +
-                          " FROM scores s JOIN accounts a ON a.id = s.account_id"
-                          " WHERE s.id = :i",
-              soci::use(id)));
-    if (!sql->got_data()) return std::nullopt;
-    return row.done();
+    return database.read([&](soci::session& sql) -> std::optional<ScoreEntry> {
+        row.bind((sql << "SELECT " + std::string(entryColumns) +
+                             " FROM scores s JOIN accounts a ON a.id = s.account_id"
+                             " WHERE s.id = :i",
+                  soci::use(id)));
+        if (!sql.got_data()) return std::nullopt;
+        return row.done();
+    });
 }
 
 bool ScoreService::approve(long long id) {
@@ -135,11 +140,12 @@ bool ScoreService::reject(long long id) {
 
 bool ScoreService::setState(long long id, ScoreState state) {
     std::string name = scoreStateName(state);
-    auto sql = database.writeLease();
-    soci::statement statement = (sql->prepare << "UPDATE scores SET state = :st WHERE id = :i",
-                                 soci::use(name), soci::use(id));
-    statement.execute(true);
-    return statement.get_affected_rows() > 0;
+    return database.write([&](soci::session& sql) {
+        soci::statement statement = (sql.prepare << "UPDATE scores SET state = :st WHERE id = :i",
+                                     soci::use(name), soci::use(id));
+        statement.execute(true);
+        return statement.get_affected_rows() > 0;
+    });
 }
 
 int ScoreService::reverifyAccount(long long accountId) {
@@ -156,15 +162,17 @@ int ScoreService::reverify(const std::string& condition, long long first, long l
     {
         EntryRow row;
         std::string state = scoreStateName(ScoreState::flagged);
-        auto sql = database.lease();
-        soci::statement statement =
-            row.bind((sql->prepare << "SELECT " + std::string(entryColumns) +
-                                          " FROM scores s JOIN accounts a ON a.id = s.account_id"
-                                          " WHERE s.state = :state AND " +
-                                          condition,
-                      soci::use(state), soci::use(first), soci::use(second)));
-        statement.execute();
-        while (statement.fetch()) flagged.emplace_back(row.done(), row.confirmed != 0);
+        database.read([&](soci::session& sql) {
+            flagged.clear();
+            soci::statement statement =
+                row.bind((sql.prepare << "SELECT " + std::string(entryColumns) +
+                                             " FROM scores s JOIN accounts a ON a.id = s.account_id"
+                                             " WHERE s.state = :state AND " +
+                                             condition,
+                          soci::use(state), soci::use(first), soci::use(second)));
+            statement.execute();
+            while (statement.fetch()) flagged.emplace_back(row.done(), row.confirmed != 0);
+        });
     }
     int listed = 0;
     for (const auto& [entry, confirmed] : flagged) {
@@ -173,10 +181,11 @@ int ScoreService::reverify(const std::string& condition, long long first, long l
             scoreStateName(reasons.empty() ? ScoreState::listed : ScoreState::flagged);
         std::string wasFlagged = scoreStateName(ScoreState::flagged);
         long long id = entry.id;
-        auto sql = database.writeLease();
-        // Only while it is still flagged: the operator may have decided meanwhile.
-        *sql << "UPDATE scores SET state = :st, flag_reason = :r WHERE id = :i AND state = :f",
-            soci::use(state), soci::use(reasons), soci::use(id), soci::use(wasFlagged);
+        database.write([&](soci::session& sql) {
+            // Only while it is still flagged: the operator may have decided meanwhile.
+            sql << "UPDATE scores SET state = :st, flag_reason = :r WHERE id = :i AND state = :f",
+                soci::use(state), soci::use(reasons), soci::use(id), soci::use(wasFlagged);
+        });
         if (reasons.empty()) ++listed;
     }
     return listed;

@@ -41,10 +41,11 @@ std::string TokenStore::issue(long long accountId, TokenPurpose purpose,
     std::string hash = tokenHash(token);
     std::string kind = purposeName(purpose);
     long long expires = clock.now() + lifetimeSeconds;
-    auto sql = database.writeLease();
-    *sql << "INSERT INTO tokens (token_hash, account_id, purpose, expires_at)"
-            " VALUES (:h, :a, :p, :e)",
-        soci::use(hash), soci::use(accountId), soci::use(kind), soci::use(expires);
+    database.write([&](soci::session& sql) {
+        sql << "INSERT INTO tokens (token_hash, account_id, purpose, expires_at)"
+               " VALUES (:h, :a, :p, :e)",
+            soci::use(hash), soci::use(accountId), soci::use(kind), soci::use(expires);
+    });
     return token;
 }
 
@@ -52,36 +53,39 @@ std::optional<long long> TokenStore::consume(std::string_view token, TokenPurpos
     std::string hash = tokenHash(token);
     std::string kind = purposeName(purpose);
     long long now = clock.now();
-    long long accountId = 0;
-    auto sql = database.writeLease();
-    *sql << "UPDATE tokens SET used_at = :now"
-            " WHERE token_hash = :h AND purpose = :p AND used_at IS NULL AND expires_at > :now2"
-            " RETURNING account_id",
-        soci::use(now), soci::use(hash), soci::use(kind), soci::use(now), soci::into(accountId);
-    if (!sql->got_data()) return std::nullopt;
-    return accountId;
+    return database.write([&](soci::session& sql) -> std::optional<long long> {
+        long long accountId = 0;
+        sql << "UPDATE tokens SET used_at = :now"
+               " WHERE token_hash = :h AND purpose = :p AND used_at IS NULL AND expires_at > :now2"
+               " RETURNING account_id",
+            soci::use(now), soci::use(hash), soci::use(kind), soci::use(now), soci::into(accountId);
+        if (!sql.got_data()) return std::nullopt;
+        return accountId;
+    });
 }
 
 std::optional<long long> TokenStore::holder(std::string_view token, TokenPurpose purpose) {
     std::string hash = tokenHash(token);
     std::string kind = purposeName(purpose);
     long long now = clock.now();
-    long long accountId = 0;
-    auto sql = database.lease();
-    *sql << "SELECT account_id FROM tokens"
-            " WHERE token_hash = :h AND purpose = :p AND used_at IS NULL AND expires_at > :now",
-        soci::use(hash), soci::use(kind), soci::use(now), soci::into(accountId);
-    if (!sql->got_data()) return std::nullopt;
-    return accountId;
+    return database.read([&](soci::session& sql) -> std::optional<long long> {
+        long long accountId = 0;
+        sql << "SELECT account_id FROM tokens"
+               " WHERE token_hash = :h AND purpose = :p AND used_at IS NULL AND expires_at > :now",
+            soci::use(hash), soci::use(kind), soci::use(now), soci::into(accountId);
+        if (!sql.got_data()) return std::nullopt;
+        return accountId;
+    });
 }
 
 void TokenStore::revokeAll(long long accountId, TokenPurpose purpose) {
     std::string kind = purposeName(purpose);
     long long now = clock.now();
-    auto sql = database.writeLease();
-    *sql << "UPDATE tokens SET used_at = :now"
-            " WHERE account_id = :a AND purpose = :p AND used_at IS NULL",
-        soci::use(now), soci::use(accountId), soci::use(kind);
+    database.write([&](soci::session& sql) {
+        sql << "UPDATE tokens SET used_at = :now"
+               " WHERE account_id = :a AND purpose = :p AND used_at IS NULL",
+            soci::use(now), soci::use(accountId), soci::use(kind);
+    });
 }
 
 }  // namespace tankrusch::portal

@@ -7,6 +7,7 @@
 // differ (identity columns, how a write transaction begins) come from here.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "portal/store/soci.h"
 
@@ -45,6 +48,10 @@ std::string defaultDatabaseUrl(const char* stateDirectory);
 // The sessions a serving process keeps open unless told otherwise.
 inline constexpr std::size_t defaultDatabaseConnections = 16;
 
+// The libpq keyword/value form of a "postgresql://USER:PASSWORD@HOST:PORT/NAME?KEY=VALUE"
+// URI, percent-escapes decoded; nothing when it is no such URI.
+std::optional<std::string> postgresKeywords(std::string_view uri);
+
 class Database {
   public:
     // Opens `poolSize` sessions (one for an in-memory database: each session would see a
@@ -58,33 +65,64 @@ class Database {
     Engine engine() const { return url.engine; }
     const DatabaseUrl& location() const { return url; }
 
-    // A session of the pool for as long as the lease lives. A lease for writing on SQLite
-    // also holds the process's write lock: SQLite takes one writer at a time, and threads
-    // queueing on a mutex wait far less than ones polling the database's busy lock.
+    // One session of the pool for as long as the lease lives, checked before it is handed
+    // out: one whose connection broke is opened again, and DatabaseUnavailable is thrown
+    // when that fails. A lease ended by an exception has its connection checked by the next
+    // lease, so a restarted server is noticed after one failed statement.
     class Lease {
       public:
-        Lease(Database& database, bool writing)
-            : session(*database.pool),
-              writer(writing && database.engine() == Engine::sqlite
-                         ? std::unique_lock<std::mutex>(database.writeMutex)
-                         : std::unique_lock<std::mutex>()) {}
-        soci::session& operator*() { return session; }
-        soci::session* operator->() { return &session; }
+        explicit Lease(Database& database);
+        ~Lease();
+        soci::session& operator*() { return *session; }
+        soci::session* operator->() { return session; }
+
+        // Called with a statement's failure: throws DatabaseUnavailable when the failure
+        // is the connection's, else returns.
+        void checkConnection(const soci::soci_error& failure);
+
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
 
       private:
-        soci::session session;  // leased before the lock is waited for, returned after
-        std::unique_lock<std::mutex> writer;
+        Database& database;
+        std::size_t index;
+        soci::session* session;
+        int exceptionsAtStart;
     };
-    Lease lease() { return Lease(*this, false); }
-    // For a statement that writes.
-    Lease writeLease() { return Lease(*this, true); }
+    // For reading, or a single statement outside a transaction (migrations, tests).
+    Lease lease() { return Lease(*this); }
+
+    // Runs `work(session)` on a leased session; a broken connection ends it with
+    // DatabaseUnavailable, and a read that meets a connection broken since its last use
+    // is tried once more on a fresh one.
+    template <class Work>
+    decltype(auto) read(Work&& work);
+
+    // Runs `work(session)` in a write transaction and commits it before returning, so what
+    // it wrote is stored when this returns and the failure of the commit (a full disk, a
+    // file that cannot be written) throws like any statement's. On SQLite it also holds
+    // the process's write lock: SQLite takes one writer at a time, and threads queueing on
+    // a mutex wait far less than ones polling the database's busy lock.
+    template <class Work>
+    decltype(auto) write(Work&& work);
 
     // The column type of an id that the database numbers itself.
     std::string identityColumn() const;
 
   private:
+    std::size_t acquire();
+    void release(std::size_t index, bool suspect);
+    void ensureUsable(std::size_t index);
+    void openSession(soci::session& sql);
+
     DatabaseUrl url;
-    std::unique_ptr<soci::connection_pool> pool;
+    std::string connectString;
+    std::vector<std::unique_ptr<soci::session>> sessions;
+    std::vector<std::size_t> idle;
+    // Sessions that must prove their connection before their next use.
+    std::vector<bool> suspect;
+    std::mutex poolMutex;
+    std::condition_variable sessionFree;
     std::mutex writeMutex;
 };
 
@@ -95,6 +133,7 @@ class WriteTransaction {
   public:
     WriteTransaction(soci::session& sql, Engine engine);
     ~WriteTransaction();
+    // Throws soci::soci_error when the database did not store the transaction.
     void commit();
 
     WriteTransaction(const WriteTransaction&) = delete;
@@ -104,5 +143,61 @@ class WriteTransaction {
     soci::session& sql;
     bool open = true;
 };
+
+template <class Work>
+decltype(auto) Database::read(Work&& work) {
+    for (int attempt = 0;; ++attempt) {
+        Lease sql(*this);
+        try {
+            return work(*sql);
+        } catch (const soci::soci_error& failure) {
+            try {
+                sql.checkConnection(failure);
+            } catch (const DatabaseUnavailable&) {
+                if (attempt > 0) throw;
+                continue;  // the next lease opens the connection again, or says it cannot
+            }
+            throw;
+        }
+    }
+}
+
+template <class Work>
+decltype(auto) Database::write(Work&& work) {
+    for (int attempt = 0;; ++attempt) {
+        Lease sql(*this);
+        std::unique_lock<std::mutex> writer;
+        if (engine() == Engine::sqlite) writer = std::unique_lock<std::mutex>(writeMutex);
+        std::optional<WriteTransaction> transaction;
+        try {
+            transaction.emplace(*sql, engine());
+        } catch (const soci::soci_error& failure) {
+            // Nothing was written yet: a connection found broken here is replaced and the
+            // transaction begun again once.
+            try {
+                sql.checkConnection(failure);
+            } catch (const DatabaseUnavailable&) {
+                if (attempt > 0) throw;
+                continue;
+            }
+            throw;
+        }
+        try {
+            if constexpr (std::is_void_v<decltype(work(*sql))>) {
+                work(*sql);
+                transaction->commit();
+                return;
+            } else {
+                auto result = work(*sql);
+                transaction->commit();
+                return result;
+            }
+        } catch (const soci::soci_error& failure) {
+            transaction.reset();  // rolled back before the connection is looked at
+            sql.checkConnection(failure);
+            throw;
+        }
+    }
+}
 
 }  // namespace tankrusch::portal

@@ -22,21 +22,22 @@ void showProblem(ctemplate::TemplateDictionary& page, const char* section, Accou
 
 }  // namespace
 
-AccountPages::AccountPages(Services& services, const CsrfGuard& csrf, const PageWriter& writer)
+AccountPages::AccountPages(AccountPagesServices services, const CsrfGuard& csrf,
+                           const PageWriter& writer)
     : services(services), csrf(csrf), writer(writer) {}
 
-void AccountPages::protect(ctemplate::TemplateDictionary& page, const httplib::Request& request,
-                           httplib::Response& response) const {
+void AccountPages::protect(ctemplate::TemplateDictionary& page, const HttpRequest& request,
+                           HttpResponse& response) const {
     page.SetValue("CSRF", csrf.token(request, response));
 }
 
-void AccountPages::signUpForm(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::signUpForm(const HttpRequest& request, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("signup");
     protect(page, request, response);
     writer.write(response, "signup.tpl", signUpTitle, page);
 }
 
-void AccountPages::signUp(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::signUp(const HttpRequest& request, HttpResponse& response) const {
     NewAccount account{field(request, "email"), rawField(request, "password"),
                        field(request, "name"), field(request, "referrer"), false};
     bool rulesAccepted = field(request, "rules") == "ja";
@@ -65,7 +66,7 @@ void AccountPages::signUp(const httplib::Request& request, httplib::Response& re
         wrong = true;
     }
     if (!wrong) {
-        SignUpResult result = services.registration.signUp(account, request.remote_addr);
+        SignUpResult result = services.registration.signUp(account, request.clientAddress);
         if (result.mail.tooMany) return writer.tooMany(response, result.mail.retryAfter);
         showProblem(page, "EMAIL_ERROR", result.problem, wrong);
     }
@@ -83,42 +84,40 @@ void AccountPages::signUp(const httplib::Request& request, httplib::Response& re
                   "Be om ett nytt mail", "/reg2.htm");
 }
 
-void AccountPages::unknownForm(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::unknownForm(const HttpRequest& request, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("unknown");
     protect(page, request, response);
     writer.write(response, "unknown.tpl", unknownTitle, page);
 }
 
-void AccountPages::resendConfirmation(const httplib::Request& request,
-                                      httplib::Response& response) const {
+void AccountPages::resendConfirmation(const HttpRequest& request, HttpResponse& response) const {
     mailRequest(
         request, response, "unknown.tpl", unknownTitle,
         [&](const std::string& email) {
-            return services.registration.resendConfirmation(email, request.remote_addr);
+            return services.registration.resendConfirmation(email, request.clientAddress);
         },
         " hör till en anmälan som inte är bekräftad än har vi skickat ett nytt "
         "bekräftelsemail dit. Öppna länken i mailet för att bekräfta adressen.");
 }
 
-void AccountPages::forgotForm(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::forgotForm(const HttpRequest& request, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("forgot");
     page.SetValue("EMAIL", echo(gameText(rawField(request, "mail"))));
     protect(page, request, response);
     writer.write(response, "forgot.tpl", forgotTitle, page);
 }
 
-void AccountPages::requestReset(const httplib::Request& request,
-                                httplib::Response& response) const {
+void AccountPages::requestReset(const HttpRequest& request, HttpResponse& response) const {
     mailRequest(
         request, response, "forgot.tpl", forgotTitle,
         [&](const std::string& email) {
-            return services.registration.requestReset(email, request.remote_addr);
+            return services.registration.requestReset(email, request.clientAddress);
         },
         " hör till ett konto har vi skickat ett mail dit med en länk där du väljer ett nytt "
         "lösenord. Länken gäller i en timme.");
 }
 
-void AccountPages::mailRequest(const httplib::Request& request, httplib::Response& response,
+void AccountPages::mailRequest(const HttpRequest& request, HttpResponse& response,
                                const char* templateName, const char* title,
                                const std::function<MailAnswer(const std::string&)>& send,
                                const char* sentText) const {
@@ -142,14 +141,14 @@ void AccountPages::mailRequest(const httplib::Request& request, httplib::Respons
     writer.notice(response, "Titta i din mail", {"Om " + email + sentText}, "Till topplistan", "/");
 }
 
-void AccountPages::confirmForm(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::confirmForm(const HttpRequest& request, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("confirm");
     page.SetValue("TOKEN", echo(field(request, "token")));
     protect(page, request, response);
     writer.write(response, "confirm.tpl", confirmTitle, page);
 }
 
-void AccountPages::confirm(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::confirm(const HttpRequest& request, HttpResponse& response) const {
     if (!csrf.accepts(request)) {
         ctemplate::TemplateDictionary page("confirm");
         page.SetValue("TOKEN", echo(field(request, "token")));
@@ -171,14 +170,14 @@ void AccountPages::confirm(const httplib::Request& request, httplib::Response& r
                   "Till topplistan", "/");
 }
 
-void AccountPages::resetForm(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::resetForm(const HttpRequest& request, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("reset");
     page.SetValue("TOKEN", echo(field(request, "token")));
     protect(page, request, response);
     writer.write(response, "reset.tpl", resetTitle, page);
 }
 
-void AccountPages::reset(const httplib::Request& request, httplib::Response& response) const {
+void AccountPages::reset(const HttpRequest& request, HttpResponse& response) const {
     std::string token = field(request, "token");
     std::string newPassword = rawField(request, "password");
     ctemplate::TemplateDictionary page("reset");

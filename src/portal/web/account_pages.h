@@ -7,44 +7,50 @@
 // asking for a mail for an unknown one look exactly like the successful cases.
 #pragma once
 
-#include <httplib.h>
-
 #include <functional>
 #include <string>
 
+#include "portal/http/http_request.h"
+#include "portal/http/http_response.h"
 #include "portal/service/services.h"
 #include "portal/web/csrf_guard.h"
 #include "portal/web/page_writer.h"
 
 namespace tankrusch::portal::web {
 
+// What the account pages reach of the portal's services.
+struct AccountPagesServices {
+    Registration& registration;
+    AccountService& accounts;  // for the rules of a new password
+    const PortalSettings& settings;
+};
+
 class AccountPages {
   public:
-    AccountPages(Services& services, const CsrfGuard& csrf, const PageWriter& writer);
+    AccountPages(AccountPagesServices services, const CsrfGuard& csrf, const PageWriter& writer);
 
-    void signUpForm(const httplib::Request& request, httplib::Response& response) const;
-    void signUp(const httplib::Request& request, httplib::Response& response) const;
-    void unknownForm(const httplib::Request& request, httplib::Response& response) const;
-    void resendConfirmation(const httplib::Request& request, httplib::Response& response) const;
-    void forgotForm(const httplib::Request& request, httplib::Response& response) const;
-    void requestReset(const httplib::Request& request, httplib::Response& response) const;
-    void confirmForm(const httplib::Request& request, httplib::Response& response) const;
-    void confirm(const httplib::Request& request, httplib::Response& response) const;
-    void resetForm(const httplib::Request& request, httplib::Response& response) const;
-    void reset(const httplib::Request& request, httplib::Response& response) const;
+    void signUpForm(const HttpRequest& request, HttpResponse& response) const;
+    void signUp(const HttpRequest& request, HttpResponse& response) const;
+    void unknownForm(const HttpRequest& request, HttpResponse& response) const;
+    void resendConfirmation(const HttpRequest& request, HttpResponse& response) const;
+    void forgotForm(const HttpRequest& request, HttpResponse& response) const;
+    void requestReset(const HttpRequest& request, HttpResponse& response) const;
+    void confirmForm(const HttpRequest& request, HttpResponse& response) const;
+    void confirm(const HttpRequest& request, HttpResponse& response) const;
+    void resetForm(const HttpRequest& request, HttpResponse& response) const;
+    void reset(const HttpRequest& request, HttpResponse& response) const;
 
   private:
     // Puts the visitor's token into a form page.
-    void protect(ctemplate::TemplateDictionary& page, const httplib::Request& request,
-                 httplib::Response& response) const;
+    void protect(ctemplate::TemplateDictionary& page, const HttpRequest& request,
+                 HttpResponse& response) const;
     // A form of one address that asks for a mail: `send` has it sent when the address has
     // an account that may get it; `sentText` is the answer's words after the address.
-    void mailRequest(const httplib::Request& request, httplib::Response& response,
-                     const char* templateName, const char* title,
-                     const std::function<MailAnswer(const std::string&)>& send,
+    void mailRequest(const HttpRequest& request, HttpResponse& response, const char* templateName,
+                     const char* title, const std::function<MailAnswer(const std::string&)>& send,
                      const char* sentText) const;
 
-    Services& services;
+    AccountPagesServices services;
     const CsrfGuard& csrf;
     const PageWriter& writer;
 };

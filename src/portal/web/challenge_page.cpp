@@ -11,16 +11,17 @@ const char title[] = "Utmana dina vänner";
 
 }  // namespace
 
-ChallengePage::ChallengePage(Services& services, const CsrfGuard& csrf, const PageWriter& writer)
+ChallengePage::ChallengePage(ChallengePageServices services, const CsrfGuard& csrf,
+                             const PageWriter& writer)
     : services(services), csrf(csrf), writer(writer) {}
 
-void ChallengePage::form(const httplib::Request& request, httplib::Response& response) const {
+void ChallengePage::form(const HttpRequest& request, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("challenge");
     page.SetValue("CSRF", csrf.token(request, response));
     writer.write(response, "challenge.tpl", title, page);
 }
 
-void ChallengePage::send(const httplib::Request& request, httplib::Response& response) const {
+void ChallengePage::send(const HttpRequest& request, HttpResponse& response) const {
     std::string email = field(request, "email");
     std::string secret = rawField(request, "password");
     std::string friendAddress = field(request, "friend");
@@ -54,7 +55,7 @@ void ChallengePage::send(const httplib::Request& request, httplib::Response& res
     }
     if (wrong) return answer(400);
 
-    GatedLogin gated = services.logins.login(email, secret, request.remote_addr);
+    GatedLogin gated = services.logins.login(email, secret, request.clientAddress);
     if (gated.refused) return writer.tooMany(response, gated.retryAfter);
     const Login& login = gated.login;
     if (login.result != LoginResult::ok) {
@@ -73,7 +74,7 @@ void ChallengePage::send(const httplib::Request& request, httplib::Response& res
     if (!services.limits.allow(challengesPerAccount, std::to_string(login.account.id))) {
         return writer.tooMany(response, services.limits.secondsLeft(challengesPerAccount));
     }
-    MailPermit permit = services.mailLimits.permit(request.remote_addr, friendAddress);
+    MailPermit permit = services.mailLimits.permit(request.clientAddress, friendAddress);
     if (permit == MailPermit::refuse) {
         return writer.tooMany(response, services.mailLimits.retryAfter());
     }

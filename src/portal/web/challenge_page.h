@@ -4,23 +4,33 @@
 // the game. Logins and challenges are limited per account and per address.
 #pragma once
 
-#include <httplib.h>
-
+#include "portal/http/http_request.h"
+#include "portal/http/http_response.h"
 #include "portal/service/services.h"
 #include "portal/web/csrf_guard.h"
 #include "portal/web/page_writer.h"
 
 namespace tankrusch::portal::web {
 
+// What the challenge form reaches of the portal's services.
+struct ChallengePageServices {
+    LoginGate& logins;
+    CompetitionService& competitions;
+    RateLimiter& limits;
+    MailLimits& mailLimits;
+    Mailer& mailer;
+    const PortalSettings& settings;
+};
+
 class ChallengePage {
   public:
-    ChallengePage(Services& services, const CsrfGuard& csrf, const PageWriter& writer);
+    ChallengePage(ChallengePageServices services, const CsrfGuard& csrf, const PageWriter& writer);
 
-    void form(const httplib::Request& request, httplib::Response& response) const;
-    void send(const httplib::Request& request, httplib::Response& response) const;
+    void form(const HttpRequest& request, HttpResponse& response) const;
+    void send(const HttpRequest& request, HttpResponse& response) const;
 
   private:
-    Services& services;
+    ChallengePageServices services;
     const CsrfGuard& csrf;
     const PageWriter& writer;
 };

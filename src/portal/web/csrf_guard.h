@@ -8,9 +8,10 @@
 // own, whichever of its processes answers.
 #pragma once
 
-#include <httplib.h>
-
 #include <string>
+
+#include "portal/http/http_request.h"
+#include "portal/http/http_response.h"
 
 namespace tankrusch::portal::web {
 
@@ -21,15 +22,12 @@ class CsrfGuard {
 
     // The visitor's token for a form: the one of the cookie, or a new one whose cookie is
     // set on the response.
-    std::string token(const httplib::Request& request, httplib::Response& response) const;
+    std::string token(const HttpRequest& request, HttpResponse& response) const;
     // The form's field "csrf" equals the cookie's token.
-    bool accepts(const httplib::Request& request) const;
+    bool accepts(const HttpRequest& request) const;
 
   private:
     bool secure;
 };
-
-// The value of the cookie `name` in the request; empty when there is none.
-std::string cookieValue(const httplib::Request& request, const std::string& name);
 
 }  // namespace tankrusch::portal::web

@@ -5,11 +5,11 @@
 
 namespace tankrusch::portal::web {
 
-std::string rawField(const httplib::Request& request, const char* name) {
-    return request.has_param(name) ? request.get_param_value(name) : std::string();
+std::string rawField(const HttpRequest& request, const char* name) {
+    return request.hasParam(name) ? request.param(name) : std::string();
 }
 
-std::string field(const httplib::Request& request, const char* name) {
+std::string field(const HttpRequest& request, const char* name) {
     std::string value = rawField(request, name);
     const char* blanks = " \t\r\n";
     std::size_t first = value.find_first_not_of(blanks);

@@ -3,19 +3,19 @@
 // the Swedish texts shown beside a field, and the visitor's address for the abuse limits.
 #pragma once
 
-#include <httplib.h>
-
 #include <string>
 #include <string_view>
 
+#include "portal/http/http_request.h"
+#include "portal/http/http_response.h"
 #include "portal/service/accounts.h"
 
 namespace tankrusch::portal::web {
 
 // The field's value without blanks around it; empty when it is missing.
-std::string field(const httplib::Request& request, const char* name);
+std::string field(const HttpRequest& request, const char* name);
 // The value exactly as sent (passwords, the game's query).
-std::string rawField(const httplib::Request& request, const char* name);
+std::string rawField(const HttpRequest& request, const char* name);
 
 // What can be written back into a form: the text itself when it is valid UTF-8, else
 // nothing (the template engine escapes it either way).

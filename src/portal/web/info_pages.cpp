@@ -26,16 +26,16 @@ std::vector<std::string> paragraphs(const std::string& text) {
 InfoPages::InfoPages(const SiteSettings& settings, int gameVersion, const PageWriter& writer)
     : noteParagraphs(paragraphs(settings.versionNote)), gameVersion(gameVersion), writer(writer) {}
 
-void InfoPages::rules(const httplib::Request&, httplib::Response& response) const {
+void InfoPages::rules(const HttpRequest&, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("rules");
     writer.write(response, "rules.tpl", "Tävlingsregler", page);
 }
 
-void InfoPages::version(const httplib::Request& request, httplib::Response& response) const {
+void InfoPages::version(const HttpRequest& request, HttpResponse& response) const {
     // The game names the version it was told about; a number it could not have been told
     // shows the portal's own.
     int shown = gameVersion;
-    std::string asked = request.has_param("gameid") ? request.get_param_value("gameid") : "";
+    std::string asked = request.hasParam("gameid") ? request.param("gameid") : "";
     int number = 0;
     auto [end, error] = std::from_chars(asked.data(), asked.data() + asked.size(), number);
     if (error == std::errc() && end == asked.data() + asked.size() && number > 3) shown = number;
@@ -50,11 +50,11 @@ void InfoPages::version(const httplib::Request& request, httplib::Response& resp
     writer.write(response, "version.tpl", "Ny version", page);
 }
 
-void InfoPages::stylesheet(const httplib::Request&, httplib::Response& response) const {
+void InfoPages::stylesheet(const HttpRequest&, HttpResponse& response) const {
     setSiteHeaders(response);
-    response.set_header("Cache-Control", "public, max-age=3600");
+    response.setHeader("Cache-Control", "public, max-age=3600");
     std::string_view css = siteAsset("style.css");
-    response.set_content(css.data(), css.size(), "text/css; charset=utf-8");
+    response.setContent(std::string(css), "text/css; charset=utf-8");
 }
 
 }  // namespace tankrusch::portal::web

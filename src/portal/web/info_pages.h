@@ -3,11 +3,11 @@
 // ("/version.htm?gameid=N", the operator's text) and the stylesheet.
 #pragma once
 
-#include <httplib.h>
-
 #include <string>
 #include <vector>
 
+#include "portal/http/http_request.h"
+#include "portal/http/http_response.h"
 #include "portal/web/page_writer.h"
 #include "portal/web/site_settings.h"
 
@@ -17,9 +17,9 @@ class InfoPages {
   public:
     InfoPages(const SiteSettings& settings, int gameVersion, const PageWriter& writer);
 
-    void rules(const httplib::Request& request, httplib::Response& response) const;
-    void version(const httplib::Request& request, httplib::Response& response) const;
-    void stylesheet(const httplib::Request& request, httplib::Response& response) const;
+    void rules(const HttpRequest& request, HttpResponse& response) const;
+    void version(const HttpRequest& request, HttpResponse& response) const;
+    void stylesheet(const HttpRequest& request, HttpResponse& response) const;
 
   private:
     std::vector<std::string> noteParagraphs;

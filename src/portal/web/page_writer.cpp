@@ -10,9 +10,8 @@ PageWriter::PageWriter(const SiteSettings& settings)
     loadSiteTemplates();
 }
 
-void PageWriter::write(httplib::Response& response, const char* templateName,
-                       std::string_view title, const ctemplate::TemplateDictionary& page,
-                       int status) const {
+void PageWriter::write(HttpResponse& response, const char* templateName, std::string_view title,
+                       const ctemplate::TemplateDictionary& page, int status) const {
     std::string content;
     ctemplate::ExpandTemplate(templateName, ctemplate::STRIP_WHITESPACE, &page, &content);
     ctemplate::TemplateDictionary layout("layout");
@@ -24,11 +23,11 @@ void PageWriter::write(httplib::Response& response, const char* templateName,
     ctemplate::ExpandTemplate("layout.tpl", ctemplate::STRIP_WHITESPACE, &layout, &html);
     response.status = status;
     setSiteHeaders(response);
-    response.set_header("Cache-Control", "no-store");
-    response.set_content(html, "text/html; charset=utf-8");
+    response.setHeader("Cache-Control", "no-store");
+    response.setContent(html, "text/html; charset=utf-8");
 }
 
-void PageWriter::notice(httplib::Response& response, std::string_view heading,
+void PageWriter::notice(HttpResponse& response, std::string_view heading,
                         std::initializer_list<std::string_view> paragraphs,
                         std::string_view linkText, std::string_view linkHref, int status) const {
     ctemplate::TemplateDictionary page("notice");
@@ -43,25 +42,25 @@ void PageWriter::notice(httplib::Response& response, std::string_view heading,
     write(response, "notice.tpl", heading, page, status);
 }
 
-void PageWriter::tooMany(httplib::Response& response, long long retryAfter) const {
+void PageWriter::tooMany(HttpResponse& response, long long retryAfter) const {
     notice(response, "Vänta en stund",
            {"Du har skickat för många förfrågningar. Vänta en stund och försök igen."},
            "Till topplistan", "/", 429);
-    response.set_header("Retry-After", std::to_string(retryAfter));
+    response.setHeader("Retry-After", std::to_string(retryAfter));
 }
 
 void showError(ctemplate::TemplateDictionary& page, const char* section, std::string_view message) {
     page.AddSectionDictionary(section)->SetValue("MESSAGE", std::string(message));
 }
 
-void setSiteHeaders(httplib::Response& response) {
-    response.set_header("Content-Security-Policy",
-                        "default-src 'none'; style-src 'self'; img-src 'self'; "
-                        "form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
-    response.set_header("X-Content-Type-Options", "nosniff");
-    response.set_header("X-Frame-Options", "DENY");
+void setSiteHeaders(HttpResponse& response) {
+    response.setHeader("Content-Security-Policy",
+                       "default-src 'none'; style-src 'self'; img-src 'self'; "
+                       "form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
+    response.setHeader("X-Content-Type-Options", "nosniff");
+    response.setHeader("X-Frame-Options", "DENY");
     // The confirmation and reset links carry their token in the address.
-    response.set_header("Referrer-Policy", "no-referrer");
+    response.setHeader("Referrer-Policy", "no-referrer");
 }
 
 }  // namespace tankrusch::portal::web

@@ -7,11 +7,12 @@
 #pragma once
 
 #include <ctemplate/template.h>
-#include <httplib.h>
 
 #include <string>
 #include <string_view>
 
+#include "portal/http/http_request.h"
+#include "portal/http/http_response.h"
 #include "portal/web/site_settings.h"
 
 namespace tankrusch::portal::web {
@@ -20,16 +21,16 @@ class PageWriter {
   public:
     explicit PageWriter(const SiteSettings& settings);
 
-    void write(httplib::Response& response, const char* templateName, std::string_view title,
+    void write(HttpResponse& response, const char* templateName, std::string_view title,
                const ctemplate::TemplateDictionary& page, int status = 200) const;
 
     // A page with a heading, paragraphs and an optional link button.
-    void notice(httplib::Response& response, std::string_view heading,
+    void notice(HttpResponse& response, std::string_view heading,
                 std::initializer_list<std::string_view> paragraphs, std::string_view linkText = {},
                 std::string_view linkHref = {}, int status = 200) const;
 
     // "Wait a while": 429 with the seconds until the visitor may try again.
-    void tooMany(httplib::Response& response, long long retryAfter) const;
+    void tooMany(HttpResponse& response, long long retryAfter) const;
 
     const std::string& downloadUrl() const { return download; }
 
@@ -41,6 +42,6 @@ class PageWriter {
 void showError(ctemplate::TemplateDictionary& page, const char* section, std::string_view message);
 
 // The headers every answer of the site carries.
-void setSiteHeaders(httplib::Response& response);
+void setSiteHeaders(HttpResponse& response);
 
 }  // namespace tankrusch::portal::web

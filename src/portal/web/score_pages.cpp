@@ -14,13 +14,13 @@ std::string lastDay(const Competition& competition) {
     return isoDate(competition.endsAt - 1);
 }
 
-void sendJson(httplib::Response& response, const nlohmann::json& value, int status) {
+void sendJson(HttpResponse& response, const nlohmann::json& value, int status) {
     response.status = status;
     setSiteHeaders(response);
     // Public data without credentials: any site may read it.
-    response.set_header("Access-Control-Allow-Origin", "*");
-    response.set_content(value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace),
-                         "application/json; charset=utf-8");
+    response.setHeader("Access-Control-Allow-Origin", "*");
+    response.setContent(value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace),
+                        "application/json; charset=utf-8");
 }
 
 }  // namespace
@@ -28,11 +28,10 @@ void sendJson(httplib::Response& response, const nlohmann::json& value, int stat
 ScorePages::ScorePages(CompetitionService& competitions, WallClock& clock, const PageWriter& writer)
     : competitions(competitions), clock(clock), writer(writer) {}
 
-std::optional<Competition> ScorePages::chosen(const httplib::Request& request,
-                                              bool& unknown) const {
+std::optional<Competition> ScorePages::chosen(const HttpRequest& request, bool& unknown) const {
     unknown = false;
-    if (!request.has_param("competition")) return competitions.current();
-    std::string text = request.get_param_value("competition");
+    if (!request.hasParam("competition")) return competitions.current();
+    std::string text = request.param("competition");
     long long id = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
     std::optional<Competition> found;
@@ -42,7 +41,7 @@ std::optional<Competition> ScorePages::chosen(const httplib::Request& request,
     return found;
 }
 
-void ScorePages::list(const httplib::Request& request, httplib::Response& response) const {
+void ScorePages::list(const HttpRequest& request, HttpResponse& response) const {
     bool unknown = false;
     std::optional<Competition> competition = chosen(request, unknown);
     if (unknown) {
@@ -89,7 +88,7 @@ void ScorePages::list(const httplib::Request& request, httplib::Response& respon
     writer.write(response, "index.tpl", competition ? competition->name : "Topplista", page);
 }
 
-void ScorePages::json(const httplib::Request& request, httplib::Response& response) const {
+void ScorePages::json(const HttpRequest& request, HttpResponse& response) const {
     bool unknown = false;
     std::optional<Competition> competition = chosen(request, unknown);
     if (!competition) {

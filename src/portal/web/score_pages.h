@@ -3,8 +3,8 @@
 // sites. Both show the competition running now unless `?competition=ID` names another.
 #pragma once
 
-#include <httplib.h>
-
+#include "portal/http/http_request.h"
+#include "portal/http/http_response.h"
 #include "portal/service/competitions.h"
 #include "portal/web/page_writer.h"
 
@@ -14,12 +14,12 @@ class ScorePages {
   public:
     ScorePages(CompetitionService& competitions, WallClock& clock, const PageWriter& writer);
 
-    void list(const httplib::Request& request, httplib::Response& response) const;
-    void json(const httplib::Request& request, httplib::Response& response) const;
+    void list(const HttpRequest& request, HttpResponse& response) const;
+    void json(const HttpRequest& request, HttpResponse& response) const;
 
   private:
     // The competition asked for; nothing when the request names none that exists.
-    std::optional<Competition> chosen(const httplib::Request& request, bool& unknown) const;
+    std::optional<Competition> chosen(const HttpRequest& request, bool& unknown) const;
 
     CompetitionService& competitions;
     WallClock& clock;

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One HTTP answer as the portal's handlers write it: status, header fields and body. The
+// server adds the framing fields (Content-Length, Date, Connection) itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tankrusch::portal {
+
+struct HttpResponse {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string note;  // for the access log: an outcome, never a secret
+
+    // Replaces every field of that name (Set-Cookie may repeat: addHeader).
+    void setHeader(std::string_view name, std::string value);
+    void addHeader(std::string_view name, std::string value);
+    bool hasHeader(std::string_view name) const;
+    // The first field of that name; empty when none.
+    std::string headerValue(std::string_view name) const;
+    void setContent(std::string content, std::string_view contentType);
+};
+
+// A plain-text answer of the status alone ("sidan finns inte" for 404).
+void setPlainStatus(HttpResponse& response, int status);
+
+}  // namespace tankrusch::portal

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "portal/http/routes.h"
+
+#include <string_view>
+
+#include "portal/http/submission_endpoint.h"
+#include "portal/web/account_pages.h"
+#include "portal/web/challenge_page.h"
+#include "portal/web/info_pages.h"
+#include "portal/web/score_pages.h"
+
+namespace tankrusch::portal {
+
+// Every handler object of the portal, built once; each gets only the services it uses.
+struct Site {
+    Site(Services& services, const web::SiteSettings& given)
+        : settings(given),
+          csrf(settings.publicUrl.starts_with("https://")),
+          writer(settings),
+          submission({services.logins, services.scores, services.limits, services.settings}),
+          scores(services.competitions, services.clock, writer),
+          accounts({services.registration, services.accounts, services.settings}, csrf, writer),
+          challenge({services.logins, services.competitions, services.limits, services.mailLimits,
+                     services.mailer, services.settings},
+                    csrf, writer),
+          info(settings, services.settings.gameVersion, writer) {}
+
+    web::SiteSettings settings;
+    web::CsrfGuard csrf;
+    web::PageWriter writer;
+    SubmissionEndpoint submission;
+    web::ScorePages scores;
+    web::AccountPages accounts;
+    web::ChallengePage challenge;
+    web::InfoPages info;
+};
+
+namespace {
+
+void submit(Site& site, const HttpRequest& request, HttpResponse& response) {
+    SubmissionReply reply = site.submission.handle(request.body, request.clientAddress);
+    response.status = reply.httpStatus;
+    response.note = reply.note;
+    if (reply.retryAfter > 0) response.setHeader("Retry-After", std::to_string(reply.retryAfter));
+    response.setContent(reply.body, "text/plain; charset=iso-8859-1");
+}
+
+struct Route {
+    std::string_view method;
+    std::string_view path;
+    void (*handle)(Site& site, const HttpRequest& request, HttpResponse& response);
+};
+
+// A route's function: one member of one page object of the site.
+template <auto part, auto member>
+void call(Site& site, const HttpRequest& request, HttpResponse& response) {
+    ((site.*part).*member)(request, response);
+}
+
+using web::AccountPages, web::ChallengePage, web::InfoPages, web::ScorePages;
+
+const Route routes[] = {
+    {"POST", submissionPath, submit},
+    {"GET", "/", call<&Site::scores, &ScorePages::list>},
+    {"GET", "/api/scores", call<&Site::scores, &ScorePages::json>},
+    {"GET", "/reg3.htm", call<&Site::accounts, &AccountPages::signUpForm>},
+    {"POST", "/reg3.htm", call<&Site::accounts, &AccountPages::signUp>},
+    {"GET", "/reg2.htm", call<&Site::accounts, &AccountPages::unknownForm>},
+    {"POST", "/reg2.htm", call<&Site::accounts, &AccountPages::resendConfirmation>},
+    {"GET", "/getpass.htm", call<&Site::accounts, &AccountPages::forgotForm>},
+    {"POST", "/getpass.htm", call<&Site::accounts, &AccountPages::requestReset>},
+    {"GET", confirmPath, call<&Site::accounts, &AccountPages::confirmForm>},
+    {"POST", confirmPath, call<&Site::accounts, &AccountPages::confirm>},
+    {"GET", resetPath, call<&Site::accounts, &AccountPages::resetForm>},
+    {"POST", resetPath, call<&Site::accounts, &AccountPages::reset>},
+    {"GET", "/index2.htm", call<&Site::challenge, &ChallengePage::form>},
+    {"POST", "/index2.htm", call<&Site::challenge, &ChallengePage::send>},
+    {"GET", "/version.htm", call<&Site::info, &InfoPages::version>},
+    {"GET", "/regler.htm", call<&Site::info, &InfoPages::rules>},
+    {"GET", "/style.css", call<&Site::info, &InfoPages::stylesheet>},
+};
+
+}  // namespace
+
+PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings)
+    : site(std::make_unique<Site>(services, settings)) {}
+
+PortalRoutes::~PortalRoutes() = default;
+
+void PortalRoutes::handle(const HttpRequest& request, HttpResponse& response) {
+    // HEAD is GET without the body, which the server leaves out.
+    std::string_view method = request.method;
+    if (method == "HEAD") method = "GET";
+    std::string allowed;
+    for (const Route& route : routes) {
+        if (route.path != request.path) continue;
+        if (route.method == method) return route.handle(*site, request, response);
+        allowed += (allowed.empty() ? "" : ", ") + std::string(route.method);
+    }
+    if (allowed.empty()) return setPlainStatus(response, 404);
+    setPlainStatus(response, 405);
+    response.setHeader("Allow", allowed);
+}
+
+}  // namespace tankrusch::portal

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every route of the portal in one table (routes.cpp): the game's submission endpoint, the
+// list, the account pages, the challenge form, the information pages and the stylesheet.
+//
+// To add a route, add one line to the table: the method, the exact path and a function that
+// calls the handler on the page object of `Site` that serves it. A path in the table answers
+// any other method with 405 and an Allow field; a path not in it gets 404.
+#pragma once
+
+#include <memory>
+
+#include "portal/http/request_handler.h"
+#include "portal/service/services.h"
+#include "portal/web/site_settings.h"
+
+namespace tankrusch::portal {
+
+struct Site;
+
+class PortalRoutes final : public RequestHandler {
+  public:
+    PortalRoutes(Services& services, const web::SiteSettings& settings);
+    ~PortalRoutes() override;
+
+    void handle(const HttpRequest& request, HttpResponse& response) override;
+
+  private:
+    std::unique_ptr<Site> site;
+};
+
+}  // namespace tankrusch::portal
