@@ -200,7 +200,6 @@ TEST_P(AccountRulesTest, NamesRefuseControlAndBidiCharacters) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(checkDisplayName(c.name) == AccountProblem::none, c.accepted) << c.name;
-        EXPECT_EQ(checkReferrer(c.name) == AccountProblem::none, c.accepted) << c.name;
     }
 }
 

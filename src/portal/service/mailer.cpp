@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 namespace tankrusch::portal {
 
@@ -121,13 +122,30 @@ long long change(Database& database, const char* statementText, const Values&...
 
 Outbox::Outbox(Database& database, WallClock& clock) : database(database), clock(clock) {}
 
-void Outbox::send(const Mail& mail) {
+bool Outbox::send(const Mail& mail) {
     long long now = clock.now();
     change(database,
            "INSERT INTO outbox (recipient, subject, body, created_at, next_attempt_at)"
            " VALUES (:r, :s, :b, :t, :n)",
            mail.recipient, mail.subject, mail.body, now, now);
     tellQueued();
+    return true;
+}
+
+void Outbox::keepUnsent(const Mail& mail, const std::string& reason) {
+    long long now = clock.now();
+    long long never = std::numeric_limits<long long>::max();
+    change(database,
+           "INSERT INTO outbox (recipient, subject, body, created_at, failure, next_attempt_at)"
+           " VALUES (:r, :s, :b, :t, :f, :n)",
+           mail.recipient, mail.subject, mail.body, now, reason, never);
+}
+
+bool ImmediateMailer::send(const Mail& mail) {
+    if (relay == nullptr) return outbox.send(mail);
+    std::optional<std::string> failure = relay->deliver(mail);
+    if (failure) outbox.keepUnsent(mail, *failure);
+    return !failure;
 }
 
 void Outbox::request(MailRequest request, std::string_view address) {

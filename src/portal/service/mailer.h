@@ -30,8 +30,8 @@ struct Mail {
 class Mailer {
   public:
     virtual ~Mailer() = default;
-    // Queues the mail; it is sent later.
-    virtual void send(const Mail& mail) = 0;
+    // False when the mail could not be sent (it is then in the outbox with the reason).
+    virtual bool send(const Mail& mail) = 0;
 };
 
 // A mail that the worker writes when its turn comes.
@@ -51,7 +51,8 @@ class Outbox final : public Mailer {
   public:
     Outbox(Database& database, WallClock& clock);
 
-    void send(const Mail& mail) override;
+    // Queues the mail, to be sent later: true.
+    bool send(const Mail& mail) override;
     void request(MailRequest request, std::string_view address);
     // Called after each mail or request is queued (the worker's wake-up), on the thread that
     // queued it. Set once, before the portal serves.
@@ -68,6 +69,9 @@ class Outbox final : public Mailer {
     void drop(long long id);
     void sent(long long id);
     void failed(long long id, const std::string& reason, long long nextAttemptAt);
+    // Keeps a mail that was not sent, with the reason, for the operator only: no worker
+    // tries it again.
+    void keepUnsent(const Mail& mail, const std::string& reason);
 
   private:
     void tellQueued() const;
@@ -100,6 +104,19 @@ class SmtpRelay final : public Relay {
 
   private:
     SmtpSettings settings;
+};
+
+// Sends through the relay at once, for a sender that reports what failed and tries again
+// itself (the operator's commands); a refused mail is kept in the outbox with the reason.
+// Without a relay the mail is queued in the outbox.
+class ImmediateMailer final : public Mailer {
+  public:
+    ImmediateMailer(Relay* relay, Outbox& outbox) : relay(relay), outbox(outbox) {}
+    bool send(const Mail& mail) override;
+
+  private:
+    Relay* relay;
+    Outbox& outbox;
 };
 
 // The message as it goes over SMTP: headers (the subject encoded for any characters) and

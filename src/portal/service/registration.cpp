@@ -23,7 +23,7 @@ std::string Registration::link(const char* path, const std::string& token) const
 SignUpResult Registration::signUp(const NewAccount& account, std::string_view client) {
     for (AccountProblem problem :
          {checkEmail(account.email), accounts.checkNewPassword(account.email, account.password),
-          checkDisplayName(account.displayName), checkReferrer(account.referrer)}) {
+          checkDisplayName(account.displayName), checkReferrer(account.referrer, account.email)}) {
         if (problem != AccountProblem::none) return {problem, {}};
     }
     MailPermit permit = mailLimits.permit(client, account.email);

@@ -29,6 +29,7 @@ Services::Services(Database& database, WallClock& clock, const PortalSettings& s
       verifier(builds),
       scores(database, verifier, clock),
       competitions(database, clock),
+      results(database, competitions, accounts, clock),
       limits(database, clock),
       logins(accounts, limits, database, clock, settings.logins),
       mailLimits(limits, settings.mailsPerAddress, settings.mailsPerRecipient),
@@ -36,6 +37,8 @@ Services::Services(Database& database, WallClock& clock, const PortalSettings& s
       mailer(outbox),
       registration(accounts, hasher, tokens, scores, outbox, mailLimits, settings.publicUrl),
       relay(makeRelay(settings)),
+      immediateMailer(relay.get(), outbox),
+      prizeMails(database, immediateMailer, clock),
       mailWorker(
           outbox,
           [this](MailRequest request, const std::string& address) {

@@ -11,6 +11,7 @@
 #include "portal/protocol_link.h"
 #include "portal/service/accounts.h"
 #include "portal/service/builds.h"
+#include "portal/service/competition_results.h"
 #include "portal/service/competitions.h"
 #include "portal/service/login_gate.h"
 #include "portal/service/mail_limits.h"
@@ -19,6 +20,7 @@
 #include "portal/service/network_address.h"
 #include "portal/service/password_hasher.h"
 #include "portal/service/password_policy.h"
+#include "portal/service/prize_mails.h"
 #include "portal/service/rate_limiter.h"
 #include "portal/service/registration.h"
 #include "portal/service/scores.h"
@@ -60,6 +62,7 @@ class Services {
     Verifier verifier;
     ScoreService scores;
     CompetitionService competitions;
+    CompetitionResults results;
     RateLimiter limits;
     LoginGate logins;
     MailLimits mailLimits;
@@ -71,6 +74,9 @@ class Services {
     std::unique_ptr<SmtpRelay> relay;
 
   public:
+    // Sends at once where the sender reports what failed (the operator's commands).
+    ImmediateMailer immediateMailer;
+    PrizeMails prizeMails;
     // Writes requested mails and, with a relay, sends them; `serve` runs its thread.
     MailWorker mailWorker;
 };
