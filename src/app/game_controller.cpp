@@ -10,7 +10,7 @@
 
 namespace tankrusch {
 
-GameController::GameController(const GameServices& s, FrameWait w) : services(s), wait(w) {
+GameController::GameController(const GameServices& s) : services(s) {
     busy = true;
     quitRequested = gameOver = openInfoDialog = restartRequested = false;
     askPlayAgain = askRegister = openRegisterDialog = false;
@@ -24,6 +24,7 @@ GameController::~GameController() = default;
 
 void GameController::newPlayfield() {
     playfield.reset();
+    record = std::make_shared<GameRecord>();
     try {
         playfield = std::make_unique<Playfield>(services);
     } catch (const std::exception&) {
@@ -31,20 +32,17 @@ void GameController::newPlayfield() {
     }
 }
 
+// The steering is all an update reads from outside the game: what the truck's poll of the
+// keyboard left. Everything else it reads is the game's own state.
+void GameController::recordUpdate() {
+    const Keyboard& k = playfield->keyboard;
+    record->addUpdate({k.fire, static_cast<std::int8_t>(k.horizontal)});
+}
+
 void GameController::waitForFrame() {
     const std::uint32_t due = frameLength * static_cast<std::uint32_t>(frameCount);
     // Unsigned differences: the schedule survives the wrap of the millisecond clock.
-    for (;;) {
-        const std::uint32_t elapsed = services.clock.now() - startTime;
-        if (elapsed >= due) return;
-        const std::uint32_t remaining = due - elapsed;
-        if (wait == FrameWait::Deadline)
-            services.clock.sleepUntil(startTime + due);
-        else if (remaining > 1)
-            services.clock.sleep(remaining - 1);
-        else
-            services.clock.relax();
-    }
+    while (services.clock.now() - startTime < due) services.clock.sleepUntil(startTime + due);
 }
 
 void GameController::tick() {
@@ -55,7 +53,7 @@ void GameController::tick() {
 
     const std::uint32_t afterSleep = services.clock.now() + tickSleep;
     const std::uint32_t due = frameLength * static_cast<std::uint32_t>(frameCount);
-    if (wait == FrameWait::Deadline && due > afterSleep - startTime) {
+    if (due > afterSleep - startTime) {
         // The frame is due after the tick's sleep: the sleep lies within the wait, and one
         // wake-up at the due millisecond does both. tickTime is what the clock reads after
         // the sleep.
@@ -75,9 +73,11 @@ void GameController::tick() {
 
     if (playfield) {
         playfield->update();
+        recordUpdate();
         // Started before this frame was due: on time, so it is drawn. Frame 0 never is.
         if (frameLength * static_cast<std::uint32_t>(frameCount) > tickTime - startTime) {
             playfield->updateBeforeDraw();
+            recordUpdate();
             // While nothing would show the picture (the window minimised or not the active
             // one) the game runs on undrawn; the first frame that is seen again is drawn.
             if (services.screen.showsFrames()) playfield->draw();
@@ -86,6 +86,7 @@ void GameController::tick() {
         if (playfield->gameOver) gameOver = true;
     }
 
+    record->endTick();
     busy = false;
     // Wraps like the clock instead of overflowing, after years of frames.
     frameCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(frameCount) + 1);

@@ -12,23 +12,18 @@
 #include <memory>
 
 #include "engine/game_services.h"
+#include "protocol/game_record.h"
 
 namespace tankrusch {
 
 class Playfield;
-
-// How a tick waits for its frame to be due.
-enum class FrameWait {
-    Deadline,  // sleep to the due millisecond itself: what the program uses
-    Poll,      // sleep until a millisecond before, then poll the clock (kept to measure against)
-};
 
 class GameController {
   public:
     static constexpr std::uint32_t frameLength = 40;
     static constexpr std::uint32_t tickSleep = 5;
 
-    explicit GameController(const GameServices& services, FrameWait wait = FrameWait::Deadline);
+    explicit GameController(const GameServices& services);
     virtual ~GameController();
 
     GameController(const GameController&) = delete;
@@ -55,12 +50,17 @@ class GameController {
     // shows frames at the moment).
     bool drewLastTick = false;
 
+    // What the current game's state has depended on so far, tick by tick: a new one with
+    // every game. Shared, so that the run can keep the record of its best game after the game
+    // is gone.
+    std::shared_ptr<GameRecord> record;
+
   private:
     void newPlayfield();
     void waitForFrame();
+    void recordUpdate();
 
     GameServices services;
-    FrameWait wait;
 };
 
 }  // namespace tankrusch

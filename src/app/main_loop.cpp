@@ -27,7 +27,7 @@ void MainLoop::startUp() {
     try {
         GameServices gameServices{services.clock, services.resources, services.sound,
                                   frame,          state.keyLatch,     state.tamperFlag};
-        game = std::make_unique<GameController>(gameServices, services.frameWait);
+        game = std::make_unique<GameController>(gameServices);
     } catch (const std::bad_alloc&) {
         game.reset();  // the loop then runs without a game and only pumps messages
     }
@@ -117,6 +117,10 @@ void MainLoop::captureBestScore(GameController& controller) {
         state.BestScore.set(score);
         state.bestScoreTime = sinceStart(controller);
         state.bestScoreTampered = state.tamperFlag;
+        // Up to the end of this tick: the score after its last update is the best score.
+        const bool complete = controller.record && !controller.record->full();
+        state.bestScoreRecord = complete ? controller.record : nullptr;
+        state.bestScoreTicks = complete ? controller.record->ticks() : 0;
     }
 }
 
