@@ -22,7 +22,9 @@
 #include "portal/service/password_policy.h"
 #include "portal/service/prize_mails.h"
 #include "portal/service/rate_limiter.h"
+#include "portal/service/records.h"
 #include "portal/service/registration.h"
+#include "portal/service/replay_signal.h"
 #include "portal/service/scores.h"
 #include "portal/service/token_store.h"
 #include "portal/service/verification.h"
@@ -44,6 +46,12 @@ struct PortalSettings {
     std::optional<SmtpSettings> smtp;                       // none: every mail to the outbox
     std::string commonPasswords = defaultCommonPasswords;   // empty: only the built-in rules
     HashCost hashCost = HashCost::interactive();
+    // Scores are listed only when the replay of their input record verified them.
+    bool requireRecord = true;
+    RateRule recordsPerAccount{"record-account", 30, 3600};
+    RateRule recordsPerAddress{"record-address", 300, 3600};
+    unsigned replayWorkers = 2;       // threads replaying records, off the request path
+    long long replaysPerAccount = 1;  // of them, at most this many on one account's records
 };
 
 class Services {
@@ -61,6 +69,8 @@ class Services {
     BuildRegistry builds;
     Verifier verifier;
     ScoreService scores;
+    RecordStore records;
+    ReplaySignal replaySignal;  // a record arrived
     CompetitionService competitions;
     CompetitionResults results;
     RateLimiter limits;
