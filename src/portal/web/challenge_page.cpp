@@ -3,6 +3,7 @@
 
 #include "portal/service/text.h"
 #include "portal/web/form_fields.h"
+#include "portal/web/login_form.h"
 
 namespace tankrusch::portal::web {
 namespace {
@@ -37,15 +38,7 @@ void ChallengePage::send(const HttpRequest& request, HttpResponse& response) con
         showError(page, "FORM_ERROR", staleFormText);
         return answer(400);
     }
-    bool wrong = false;
-    if (checkEmail(email) != AccountProblem::none) {
-        showError(page, "EMAIL_ERROR", problemText(AccountProblem::badEmail));
-        wrong = true;
-    }
-    if (secret.empty()) {
-        showError(page, "PASSWORD_ERROR", "Skriv ditt lösenord.");
-        wrong = true;
-    }
+    bool wrong = showLoginFieldErrors(page, email, secret);
     if (checkEmail(friendAddress) != AccountProblem::none) {
         showError(page, "FRIEND_ERROR", problemText(AccountProblem::badEmail));
         wrong = true;
@@ -55,13 +48,9 @@ void ChallengePage::send(const HttpRequest& request, HttpResponse& response) con
     }
     if (wrong) return answer(400);
 
-    GatedLogin gated = services.logins.login(email, secret, request.clientAddress);
-    if (gated.refused) return writer.tooMany(response, gated.retryAfter);
-    const Login& login = gated.login;
-    if (login.result != LoginResult::ok) {
-        showError(page, "PASSWORD_ERROR", "Fel e-mailadress eller lösenord.");
-        return answer(400);
-    }
+    FormLogin login = logIn(request, email, secret, services.logins, page);
+    if (login.step == LoginStep::tooMany) return writer.tooMany(response, login.retryAfter);
+    if (login.step == LoginStep::refused) return answer(400);
     std::optional<Competition> competition = services.competitions.current();
     std::optional<long long> best;
     if (competition) best = services.competitions.bestScore(competition->id, login.account.id);
