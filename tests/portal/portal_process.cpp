@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -62,7 +63,7 @@ std::string readFile(const std::string& path) {
 
 CommandResult runPortalCommand(const std::vector<std::string>& args, const std::string& input,
                                const ExtraEnvironment& environment) {
-    static int counter = 0;
+    static std::atomic<int> counter{0};  // commands may run from several threads
     std::string base = ::testing::TempDir() + "/portal-command-" + std::to_string(getpid()) + "-" +
                        std::to_string(++counter);
     std::ofstream(base + ".in") << input;

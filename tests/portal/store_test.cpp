@@ -2,7 +2,11 @@
 // The database setting, and the schema's migrations on each engine.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <thread>
+
 #include "portal/store/migrations.h"
+#include "portal_process.h"
 #include "postgres_server.h"
 #include "test_portal.h"
 
@@ -37,6 +41,49 @@ TEST(DatabaseUrl, NamesTheEngineAndTarget) {
         EXPECT_EQ(url->engine, c.engine) << c.text;
         EXPECT_EQ(url->target, c.target) << c.text;
     }
+}
+
+TEST(DatabaseUrl, PostgreSQLUrisBecomeLibpqKeywords) {
+    struct Case {
+        const char* uri;
+        const char* keywords;  // "" when the text is refused
+    };
+    const Case cases[] = {
+        {"postgresql://portal@db.example/portal",
+         "user='portal' host='db.example' dbname='portal'"},
+        {"postgres://u:p%40ss@db.example:5433/portal?sslmode=require",
+         "user='u' password='p@ss' host='db.example' port='5433' dbname='portal' "
+         "sslmode='require'"},
+        {"postgresql://portal@%2Frun%2Fpostgresql/portal",
+         "user='portal' host='/run/postgresql' dbname='portal'"},
+        {"postgresql://portal@/portal?host=/tmp/a b&port=5432",
+         "user='portal' dbname='portal' host='/tmp/a b' port='5432'"},
+        {"postgresql://[::1]:5432,db2.example/portal",
+         "host='::1,db2.example' port='5432,' dbname='portal'"},
+        {"postgresql://o'brien@db/x", "user='o\\'brien' host='db' dbname='x'"},
+        {"postgresql://db/x%2", ""},
+        {"postgresql://db/x?novalue", ""},
+        {"postgresql://[::1/x", ""},
+        {"mysql://db/x", ""},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> keywords = postgresKeywords(c.uri);
+        EXPECT_EQ(keywords.value_or(""), c.keywords) << c.uri;
+        EXPECT_EQ(parseDatabaseUrl(c.uri).has_value(), keywords.has_value()) << c.uri;
+    }
+}
+
+// The form the README and the settings file show, with the socket folder as its host.
+TEST(DatabaseUrl, PostgreSQLUserAtHostSlashNameConnects) {
+    std::string url = PostgresServer::shared().createDatabase();  // …@/NAME?host=DIR&port=…
+    std::size_t slash = url.find("@/"), mark = url.find('?'), host = url.find("host=");
+    std::string name = url.substr(slash + 2, mark - slash - 2);
+    std::string folder = url.substr(host + 5, url.find('&', host) - host - 5);
+    std::string escaped;
+    for (char c : folder) escaped += c == '/' ? std::string("%2F") : std::string(1, c);
+    std::string documented = url.substr(0, slash + 1) + escaped + "/" + name;
+    CommandResult init = runPortalCommand({"init", "--database", documented});
+    EXPECT_EQ(init.exitCode, 0) << documented << "\n" << init.err;
 }
 
 TEST(DatabaseUrl, DefaultFollowsTheStateDirectory) {
@@ -91,6 +138,32 @@ TEST_P(MigrationTest, ScoresOfOneSubmissionAreUniqueInTheSchemaItself) {
         " submitted_at, state) VALUES (1, 10, 20, 0, '', 0, 0, 0, 0, '', 0, 'listed')";
     *sql << insert;
     EXPECT_THROW(*sql << insert, soci::soci_error);
+}
+
+TEST_P(MigrationTest, InitsStartedTogetherAllSucceed) {
+    std::string folder =
+        std::filesystem::temp_directory_path() / ("tankrusch-init-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (int round = 0; round < 5; ++round) {
+        std::string url = GetParam() == Engine::sqlite
+                              ? "sqlite:" + folder + "/portal" + std::to_string(round) + ".db"
+                              : PostgresServer::shared().createDatabase();
+        CommandResult results[3];
+        std::vector<std::thread> inits;
+        for (CommandResult& result : results) {
+            inits.emplace_back([&result, url] {
+                result = runPortalCommand({"init", "--database", url});
+            });
+        }
+        for (std::thread& init : inits) init.join();
+        int applying = 0;
+        for (const CommandResult& result : results) {
+            EXPECT_EQ(result.exitCode, 0) << "round " << round << ": " << result.err;
+            if (result.out.find("already up to date") == std::string::npos) ++applying;
+        }
+        EXPECT_EQ(applying, 1) << "one of them applies the migrations, the others find them";
+    }
+    std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MigrationTest,

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/store/migrations.h"
 
+#include <chrono>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace tankrusch::portal {
@@ -85,6 +88,11 @@ const std::vector<Migration>& migrations() {
              " sent_at BIGINT,"
              " failure TEXT NOT NULL DEFAULT '')",
          }},
+        {2,
+         {
+             // Each account's listed scores of a period, for the standings.
+             "CREATE INDEX scores_by_account ON scores (account_id, state, submitted_at)",
+         }},
     };
     return all;
 }
@@ -103,6 +111,63 @@ void createVersionTable(soci::session& sql) {
            " version BIGINT PRIMARY KEY,"
            " applied_at BIGINT NOT NULL)";
 }
+
+// Switching a file to write-ahead logging needs it to itself for a moment; another init
+// opening it at the same time makes the switch fail at once instead of waiting.
+void useWriteAheadLog(soci::session& sql) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        try {
+            std::string mode;
+            sql << "PRAGMA journal_mode = WAL", soci::into(mode);
+            return;
+        } catch (const soci::soci_error&) {
+            if (std::chrono::steady_clock::now() > giveUp) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+}
+
+// One init at a time changes the schema, so several processes started at once (instances
+// behind a load balancer) wait for each other instead of failing: PostgreSQL's advisory
+// lock, held by the session; on SQLite an exclusive transaction around the whole init.
+class SchemaLock {
+  public:
+    SchemaLock(soci::session& sql, Engine engine) : sql(sql), engine(engine) {
+        sql << (engine == Engine::postgresql ? "SELECT pg_advisory_lock(7316052)"
+                                             : "BEGIN EXCLUSIVE");
+    }
+    ~SchemaLock() {
+        if (held) {
+            try {
+                end(false);
+            } catch (const soci::soci_error&) {
+                // The connection is gone, and the lock or transaction with it.
+            }
+        }
+    }
+    // Commits (SQLite) and lets the next init in.
+    void release() {
+        end(true);
+        held = false;
+    }
+
+    SchemaLock(const SchemaLock&) = delete;
+    SchemaLock& operator=(const SchemaLock&) = delete;
+
+  private:
+    void end(bool done) {
+        if (engine == Engine::postgresql) {
+            sql << "SELECT pg_advisory_unlock(7316052)";
+        } else {
+            sql << (done ? "COMMIT" : "ROLLBACK");
+        }
+    }
+
+    soci::session& sql;
+    Engine engine;
+    bool held = true;
+};
 
 }  // namespace
 
@@ -125,13 +190,15 @@ int schemaVersion(Database& database) {
 int migrate(Database& database, long long now) {
     auto sql = database.lease();
     if (database.engine() == Engine::sqlite && !database.location().inMemory()) {
-        std::string mode;
-        *sql << "PRAGMA journal_mode = WAL", soci::into(mode);
+        useWriteAheadLog(*sql);
     }
+    SchemaLock lock(*sql, database.engine());
     createVersionTable(*sql);
     int applied = 0;
     for (const Migration& migration : migrations()) {
-        WriteTransaction transaction(*sql, database.engine());
+        std::optional<WriteTransaction> transaction;
+        // On SQLite the lock is itself the one transaction of the whole init.
+        if (database.engine() == Engine::postgresql) transaction.emplace(*sql, database.engine());
         // Bound values must outlive the statement, which runs at the end of the expression.
         long long version = migration.version;
         long long present = 0;
@@ -143,9 +210,12 @@ int migrate(Database& database, long long now) {
         }
         *sql << "INSERT INTO schema_migrations (version, applied_at) VALUES (:v, :t)",
             soci::use(version), soci::use(now);
-        transaction.commit();
+        if (transaction) transaction->commit();
         ++applied;
     }
+    // The planner's statistics, so the standings use their index from the start.
+    *sql << "ANALYZE";
+    lock.release();
     return applied;
 }
 

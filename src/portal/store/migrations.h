@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The portal's schema as a numbered list of migrations. `init` applies the ones a database
-// lacks, in order, each in one transaction; `serve` and the operator commands refuse a
+// lacks, in order, each in one transaction (on SQLite all in one), one init at a time;
+// `serve` and the operator commands refuse a
 // database that is not at the latest version, so no process ever runs against a schema it
 // does not know.
 #pragma once
@@ -19,7 +20,8 @@ int schemaVersion(Database& database);
 
 // Brings the schema to the latest version and returns how many migrations were applied. On
 // SQLite it also switches the file to write-ahead logging, so readers never wait for the
-// writer.
+// writer. Concurrent calls, from any processes, wait for each other. Ends by updating the
+// planner's statistics.
 int migrate(Database& database, long long now);
 
 // An empty text when the database is ready for use, else the one line that says why not.
