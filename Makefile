@@ -64,8 +64,12 @@ assets-sheet: build
 	./build/bin/tankrusch-assetgen --sheet build/assets-sheet.png
 
 # The Debian packages of the game and the portal, into build-package/, checked by lintian.
+# PORTAL_URL=https://HOST[:PORT] FIELD_KEY=HEX build the game for that portal and key.
+PORTAL_URL ?=
+FIELD_KEY ?=
 package: deps-package
-	JOBS=$(JOBS) ./scripts/build-package
+	JOBS=$(JOBS) TANKRUSCH_PORTAL_URL='$(PORTAL_URL)' TANKRUSCH_FIELD_KEY='$(FIELD_KEY)' \
+	  ./scripts/build-package
 
 # Installs the packages on this machine, tries them as a player and an operator would, and
 # purges them again (as root; CI runs it).

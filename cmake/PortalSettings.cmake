@@ -2,6 +2,22 @@
 # Checks the portal's build settings, so that a build cannot produce a program whose
 # submissions could never reach a portal, and sets TANKRUSCH_PORTAL_PORT_NUMBER: the port
 # given, or the scheme's own (80 for http, 443 for https) when none is.
+# TANKRUSCH_PORTAL_URL, when set, is the portal as one address (scheme://host[:port], a
+# trailing slash allowed) and gives the three settings below: that is how the Debian package
+# is built for a portal.
+set(TANKRUSCH_PORTAL_URL "" CACHE STRING
+    "The portal as http(s)://HOST[:PORT]; when set it gives the scheme, host and port")
+if(NOT TANKRUSCH_PORTAL_URL STREQUAL "")
+  if(NOT TANKRUSCH_PORTAL_URL MATCHES "^(https?)://([^:/]+)(:([0-9]+))?/?$")
+    message(FATAL_ERROR
+      "TANKRUSCH_PORTAL_URL is \"${TANKRUSCH_PORTAL_URL}\": it must be http://HOST[:PORT] or "
+      "https://HOST[:PORT], without a path")
+  endif()
+  set(TANKRUSCH_PORTAL_SCHEME "${CMAKE_MATCH_1}")
+  set(TANKRUSCH_PORTAL_HOST "${CMAKE_MATCH_2}")
+  set(TANKRUSCH_PORTAL_PORT "${CMAKE_MATCH_4}")
+endif()
+
 set(_scheme "${TANKRUSCH_PORTAL_SCHEME}")
 if(NOT _scheme STREQUAL "http" AND NOT _scheme STREQUAL "https")
   message(FATAL_ERROR

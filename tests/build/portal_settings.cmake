@@ -61,7 +61,7 @@ endforeach()
 
 # After a build for a portal on this machine, configuring with the default preset again goes
 # back to the settings a fresh configure has: the preset must name every one of them.
-set(_settings TANKRUSCH_PORTAL_SCHEME TANKRUSCH_PORTAL_HOST TANKRUSCH_PORTAL_PORT
+set(_settings TANKRUSCH_PORTAL_URL TANKRUSCH_PORTAL_SCHEME TANKRUSCH_PORTAL_HOST TANKRUSCH_PORTAL_PORT
               TANKRUSCH_SPONSOR_HOST TANKRUSCH_FIELD_KEY)
 function(_cached_settings dir out)
   load_cache(${dir} READ_WITH_PREFIX _c_ ${_settings})
@@ -81,6 +81,7 @@ if(NOT _result EQUAL 0)
   list(APPEND _failures "a fresh configure failed: ${_err}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --preset default -S ${SOURCE} -B ${_back}
+                        -DTANKRUSCH_PORTAL_URL=https://127.0.0.1:8443
                         -DTANKRUSCH_PORTAL_SCHEME=https -DTANKRUSCH_PORTAL_HOST=127.0.0.1
                         -DTANKRUSCH_PORTAL_PORT=8443 -DTANKRUSCH_SPONSOR_HOST=127.0.0.1
                         -DTANKRUSCH_FIELD_KEY=0102030405060708

@@ -17,6 +17,25 @@
 namespace tankrusch::portal::testing {
 namespace {
 
+std::string decodeBase64Lines(const std::string& text) {
+    static const std::string alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    int bits = 0;
+    unsigned value = 0;
+    for (char c : text) {
+        std::size_t digit = alphabet.find(c);
+        if (digit == std::string::npos) continue;
+        value = (value << 6) | static_cast<unsigned>(digit);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((value >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
 class SmtpRelay {
   public:
     explicit SmtpRelay(std::string folder) : folder(std::move(folder)) {
@@ -44,6 +63,14 @@ class SmtpRelay {
         waitpid(child, nullptr, 0);
     }
 
+    // Every mail the relay took: its recipients and its body, decoded.
+    struct Received {
+        std::string recipients;
+        std::string subject;
+        std::string body;
+    };
+    std::vector<Received> all();
+
     // The first mail the relay took, waiting a little for it.
     std::string firstMail() {
         std::string path = folder + "/mail-0.eml";
@@ -61,23 +88,26 @@ class SmtpRelay {
     pid_t child = -1;
 };
 
-std::string decodeBase64Lines(const std::string& text) {
-    static const std::string alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    int bits = 0;
-    unsigned value = 0;
-    for (char c : text) {
-        std::size_t digit = alphabet.find(c);
-        if (digit == std::string::npos) continue;
-        value = (value << 6) | static_cast<unsigned>(digit);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((value >> bits) & 0xFF);
+std::vector<SmtpRelay::Received> SmtpRelay::all() {
+    std::vector<Received> mails;
+    for (int i = 0;; ++i) {
+        std::ifstream file(folder + "/mail-" + std::to_string(i) + ".eml");
+        if (!file) return mails;
+        std::stringstream text;
+        text << file.rdbuf();
+        std::string mail = text.str();
+        Received received;
+        std::size_t to = mail.find("\nTO ") + 4;
+        received.recipients = mail.substr(to, mail.find('\n', to) - to);
+        std::size_t subject = mail.find("Subject: =?UTF-8?B?");
+        if (subject != std::string::npos) {
+            subject += 19;
+            received.subject =
+                decodeBase64Lines(mail.substr(subject, mail.find("?=", subject) - subject));
         }
+        received.body = decodeBase64Lines(mail.substr(mail.find("\n\n", mail.find("Subject:"))));
+        mails.push_back(received);
     }
-    return out;
 }
 
 TEST(Mail, GoesThroughTheRelayWithAnEncodedSubject) {
@@ -126,6 +156,81 @@ TEST(Mail, RefusedMailStaysInTheOutboxWithTheReason) {
     EXPECT_EQ(kept[0].mail.recipient, "anna@example.se");
     EXPECT_FALSE(kept[0].failure.empty());
 }
+
+class PrizeMailTest : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(PrizeMailTest, EachWinnerAndFriendIsToldOnceAndARetrySendsOnlyWhatFailed) {
+    std::string folder = ::testing::TempDir() + "/portal-prize-smtp-" + std::to_string(getpid()) +
+                         (GetParam() == Engine::sqlite ? "-sqlite" : "-postgresql");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    SmtpRelay relay(folder);
+    TestPortal portal(GetParam());
+    PortalSettings settings = portal.settings;
+    settings.smtp = SmtpSettings{"smtp://127.0.0.1:" + std::to_string(relay.port), "", "",
+                                 "portal@brisko.example", "none"};
+    Services services(*portal.database, portal.clock, settings);
+    services.builds.add(11, 22, "1.0");
+
+    // Anna and Bertil named each other; Cecilia a friend without an account; Dora, from
+    // before addresses were asked for, a text nobody can mail.
+    Account anna = portal.addAccount("anna@example.se", "hemligt123");
+    Account bertil = portal.addAccount("bertil@example.se", "hemligt123");
+    Account cecilia = portal.addAccount("cecilia@example.se", "hemligt123");
+    Account dora = portal.addAccount("dora@example.se", "hemligt123");
+    services.accounts.setReferrer(anna.id, "bertil@example.se");
+    services.accounts.setReferrer(bertil.id, "ANNA@example.se");
+    services.accounts.setReferrer(cecilia.id, "van@example.se");
+    {
+        auto sql = portal.database->lease();
+        *sql << "UPDATE accounts SET referrer = 'Musse' WHERE id = :i", soci::use(dora.id);
+    }
+    long long start = portal.clock.time;
+    long long id = services.competitions.create("Vårtävlingen", start, start + 100).value();
+    for (auto [account, score] :
+         {std::pair{anna, 900}, {bertil, 800}, {cecilia, 700}, {dora, 600}}) {
+        services.scores.record(account, scoreFacts(score));
+    }
+    portal.clock.time = start + 100;
+    ASSERT_EQ(services.results.close(id).outcome, CloseOutcome::closed);
+    Competition competition = services.competitions.find(id).value();
+    std::vector<Winner> winners = services.results.winners(competition);
+
+    std::ofstream(folder + "/refuse") << "van@example.se\n";
+    PrizeMailReport first = services.prizeMails.send(competition, winners);
+    EXPECT_EQ(first.sent, 4);
+    EXPECT_EQ(first.failed, 1);
+    std::vector<SmtpRelay::Received> mails = relay.all();
+    ASSERT_EQ(mails.size(), 4u);
+    std::vector<std::string> recipients;
+    for (const auto& mail : mails) recipients.push_back(mail.recipients);
+    EXPECT_EQ(recipients, (std::vector<std::string>{"anna@example.se", "bertil@example.se",
+                                                    "cecilia@example.se", "dora@example.se"}));
+    EXPECT_EQ(mails[0].subject, "Du har vunnit i Vårtävlingen!");
+    EXPECT_NE(mails[0].body.find("plats 1 i Vårtävlingen"), std::string::npos) << mails[0].body;
+    EXPECT_NE(mails[0].body.find("Spelare bertil@example.se kom på plats 2"), std::string::npos)
+        << "one mail tells Anna both what she won and what her friend won her: " << mails[0].body;
+
+    std::filesystem::remove(folder + "/refuse");
+    PrizeMailReport retry = services.prizeMails.send(competition, winners);
+    EXPECT_EQ(retry.sent, 1);
+    EXPECT_EQ(retry.sentBefore, 4);
+    mails = relay.all();
+    ASSERT_EQ(mails.size(), 5u);
+    EXPECT_EQ(mails[4].recipients, "van@example.se");
+    EXPECT_EQ(mails[4].subject, "Du har vunnit ett pris i Vårtävlingen!");
+    EXPECT_NE(mails[4].body.find("Spelare cecilia@example.se kom på plats 3"), std::string::npos)
+        << mails[4].body;
+
+    PrizeMailReport third = services.prizeMails.send(competition, winners);
+    EXPECT_EQ(third.sent, 0);
+    EXPECT_EQ(third.sentBefore, 5);
+    EXPECT_EQ(relay.all().size(), 5u);
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PrizeMailTest,
+                         ::testing::Values(Engine::sqlite, Engine::postgresql), engineName);
 
 }  // namespace
 }  // namespace tankrusch::portal::testing

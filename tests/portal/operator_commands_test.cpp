@@ -44,6 +44,9 @@ TEST(OperatorCommands, EveryCommandHasHelp) {
         {"accounts", "disable", "--help"},
         {"competition", "new", "--help"},
         {"competition", "list", "--help"},
+        {"competition", "winners", "--help"},
+        {"competition", "close", "--help"},
+        {"competition", "reopen", "--help"},
         {"outbox", "list", "--help"},
     };
     for (const std::vector<std::string>& command : commands) {
@@ -179,7 +182,7 @@ class OperatorCommandsTest : public ::testing::TestWithParam<Engine> {
 
 TEST_P(OperatorCommandsTest, AccountsTakeThePasswordFromStandardInput) {
     CommandResult added = run({"accounts", "add", "anna@example.se", "--name", "Anna Andersson",
-                               "--referrer", "Bertil", "--confirmed"},
+                               "--referrer", "bertil@example.se", "--confirmed"},
                               "hemligt123\n");
     ASSERT_EQ(added.exitCode, 0) << added.err;
     CommandResult again = run({"accounts", "add", "ANNA@example.se", "--name", "A"}, "x1234567\n");
@@ -192,7 +195,8 @@ TEST_P(OperatorCommandsTest, AccountsTakeThePasswordFromStandardInput) {
         << "no password on standard input";
 
     CommandResult list = run({"accounts", "list"});
-    EXPECT_NE(list.out.find("anna@example.se\tAnna Andersson\tBertil\tyes\tno"), std::string::npos)
+    EXPECT_NE(list.out.find("anna@example.se\tAnna Andersson\tbertil@example.se\tyes\tno"),
+              std::string::npos)
         << list.out;
     EXPECT_EQ(list.out.find("hemligt123"), std::string::npos);
     EXPECT_EQ(lines(list.out), 2u);
@@ -278,6 +282,74 @@ TEST_P(OperatorCommandsTest, CompetitionsAndTheOutbox) {
     EXPECT_NE(outbox.out.find("To: anna@example.se\n"), std::string::npos) << outbox.out;
     EXPECT_NE(outbox.out.find("Subject: Bekräfta din e-mailadress\n"), std::string::npos);
     EXPECT_NE(outbox.out.find("https://portal.example/confirm?token="), std::string::npos);
+}
+
+TEST_P(OperatorCommandsTest, WinnersAreListedFixedOnceAndReopened) {
+    ASSERT_EQ(
+        run({"competition", "new", "Vår", "--start", "2020-03-01", "--end", "2020-03-31"}).exitCode,
+        0);
+    ASSERT_EQ(
+        run({"competition", "new", "Nu", "--start", "2020-04-01", "--end", "2099-12-31"}).exitCode,
+        0);
+    ManualClock clock;
+    clock.time = 1'584'000'000;  // 2020-03-12
+    PortalSettings settings;
+    std::unique_ptr<Services> portal = services(clock, settings);
+    portal->builds.add(11, 22, "1.0");
+    auto player = [&](const std::string& email, const std::string& name,
+                      const std::string& referrer, std::int32_t score) {
+        long long id = portal->accounts.create({email, "hemligt123", name, referrer, true}).id;
+        return portal->scores.record(*portal->accounts.find(id), scoreFacts(score)).id;
+    };
+    long long annaScore = player("anna@example.se", "Anna", "bertil@example.se", 900);
+    player("bertil@example.se", "Berg, Bertil", "", 800);
+    player("eva@example.se", "=1+1", "", 700);
+
+    CommandResult unclosed = run({"competition", "winners", "1"});
+    ASSERT_EQ(unclosed.exitCode, 0) << unclosed.err;
+    EXPECT_EQ(unclosed.out.rfind("competition 1 Vår, 2020-03-01 00:00 UTC to 2020-04-01 00:00 UTC: "
+                                 "not closed yet",
+                                 0),
+              0u)
+        << unclosed.out;
+    EXPECT_NE(
+        unclosed.out.find("1\tAnna\tanna@example.se\t900\t2020-03-12T08:00:00Z\t" +
+                          std::to_string(annaScore) + "\tbertil@example.se\t2 Berg, Bertil\n"),
+        std::string::npos)
+        << unclosed.out;
+    CommandResult csv = run({"competition", "winners", "1", "--csv"});
+    EXPECT_NE(csv.out.find("\r\nnot closed,2,\"Berg, Bertil\",bertil@example.se,800,"),
+              std::string::npos)
+        << csv.out;
+    EXPECT_NE(csv.out.find("\r\nnot closed,3,'=1+1,eva@example.se,700,"), std::string::npos)
+        << "a name is never a spreadsheet formula: " << csv.out;
+
+    CommandResult running = run({"competition", "winners", "2"});
+    EXPECT_EQ(running.exitCode, 1);
+    EXPECT_NE(running.err.find("--preliminary"), std::string::npos) << running.err;
+    EXPECT_NE(run({"competition", "winners", "2", "--preliminary"}).out.find("PRELIMINARY"),
+              std::string::npos);
+    EXPECT_EQ(run({"competition", "close", "2"}).exitCode, 1) << "not before its end";
+
+    CommandResult closed = run({"competition", "close", "1"});
+    ASSERT_EQ(closed.exitCode, 0) << closed.err;
+    EXPECT_NE(closed.out.find("competition 1 closed at "), std::string::npos) << closed.out;
+    EXPECT_NE(closed.out.find("mails: 3 sent now, 0 sent before, 0 failed"), std::string::npos)
+        << "Anna, Bertil (also Anna's friend) and Eva: " << closed.out;
+    CommandResult again = run({"competition", "close", "1"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find("already; its winners stay as they are"), std::string::npos)
+        << again.out;
+    EXPECT_NE(again.out.find("mails: 0 sent now, 3 sent before"), std::string::npos) << again.out;
+    EXPECT_NE(run({"competition", "winners", "1"}).out.find(": final, fixed at "),
+              std::string::npos);
+
+    EXPECT_EQ(run({"competition", "reopen", "1"}).exitCode, 2) << "a reason is needed";
+    CommandResult reopened = run({"competition", "reopen", "1", "--reason", "fel poäng"});
+    EXPECT_EQ(reopened.exitCode, 0) << reopened.err;
+    EXPECT_NE(reopened.out.find("reason: fel poäng"), std::string::npos) << reopened.out;
+    EXPECT_EQ(run({"competition", "reopen", "1", "--reason", "igen"}).exitCode, 1);
+    EXPECT_EQ(run({"competition", "close", "9"}).exitCode, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OperatorCommandsTest,

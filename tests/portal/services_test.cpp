@@ -25,17 +25,6 @@ class ServicesTest : public ::testing::TestWithParam<Engine> {
         return found[1];
     }
 
-    ScoreFacts facts(std::int32_t score, bool fromKnownBuild = true) {
-        ScoreFacts f;
-        f.score = score;
-        f.playTime = 600'000;
-        f.processor = "CPU UNKNOWN";
-        f.programChecksum = fromKnownBuild ? 11 : 12;
-        f.programSize = 22;
-        f.consistent = true;
-        return f;
-    }
-
     TestPortal portal;
     Services& services;
 };
@@ -47,7 +36,15 @@ TEST_P(ServicesTest, NewAccountFieldsAreChecked) {
         AccountProblem problem;
     };
     const Case cases[] = {
-        {"fine", {"anna@example.se", "hemligt123", "Anna", "Bertil"}, AccountProblem::none},
+        {"fine",
+         {"anna@example.se", "hemligt123", "Anna", "bertil@example.se"},
+         AccountProblem::none},
+        {"referrer not an address",
+         {"e@example.se", "hemligt123", "E", "Bertil"},
+         AccountProblem::badReferrer},
+        {"referrer the own address",
+         {"e@example.se", "hemligt123", "E", "E@example.se"},
+         AccountProblem::badReferrer},
         {"Latin-1 letters", {"åsa@example.se", "blåbär123", "Åsa"}, AccountProblem::none},
         {"no @", {"anna.example.se", "hemligt123", "Anna"}, AccountProblem::badEmail},
         {"two @", {"a@b@example.se", "hemligt123", "Anna"}, AccountProblem::badEmail},
@@ -120,7 +117,7 @@ TEST_P(ServicesTest, TokensAreSingleUseExpiringAndForOnePurpose) {
 TEST_P(ServicesTest, SignUpConfirmationListsTheScoresThatWaitedForIt) {
     Registration& registration = services.registration;
     CreatedAccount created =
-        registration.signUp({"anna@example.se", "hemligt123", "Anna", "Bertil", true});
+        registration.signUp({"anna@example.se", "hemligt123", "Anna", "bertil@example.se", true});
     ASSERT_EQ(created.problem, AccountProblem::none);
     Account anna = services.accounts.find(created.id).value();
     EXPECT_FALSE(anna.confirmed) << "sign-up never confirms by itself";
@@ -131,9 +128,9 @@ TEST_P(ServicesTest, SignUpConfirmationListsTheScoresThatWaitedForIt) {
     EXPECT_NE(mails[0].mail.body.find("https://portal.example/confirm?token="), std::string::npos);
 
     services.builds.add(11, 22, "1.0");
-    RecordedScore waiting = services.scores.record(anna, facts(500));
+    RecordedScore waiting = services.scores.record(anna, scoreFacts(500));
     EXPECT_EQ(waiting.state, ScoreState::flagged);
-    RecordedScore tampered = services.scores.record(anna, facts(-600));
+    RecordedScore tampered = services.scores.record(anna, scoreFacts(-600));
 
     std::string token = tokenOfLastMail();
     EXPECT_TRUE(registration.confirm(token));
@@ -180,18 +177,18 @@ TEST_P(ServicesTest, CompetitionListsEachAccountsBestListedScoreOfItsPeriod) {
 
     // The submission time decides the competition.
     portal.clock.time = start - 10;
-    services.scores.record(bertil, facts(700));
+    services.scores.record(bertil, scoreFacts(700));
     portal.clock.time = start;
-    services.scores.record(anna, facts(9999));
-    services.scores.record(anna, facts(300));
+    services.scores.record(anna, scoreFacts(9999));
+    services.scores.record(anna, scoreFacts(300));
     portal.clock.time = start + 5;
-    services.scores.record(bertil, facts(500));
-    services.scores.record(cecilia, facts(500));         // same score, later
-    services.scores.record(cecilia, facts(800, false));  // flagged: unknown build
-    RecordedScore rejected = services.scores.record(anna, facts(900));
+    services.scores.record(bertil, scoreFacts(500));
+    services.scores.record(cecilia, scoreFacts(500));         // same score, later
+    services.scores.record(cecilia, scoreFacts(800, false));  // flagged: unknown build
+    RecordedScore rejected = services.scores.record(anna, scoreFacts(900));
     services.scores.reject(rejected.id);
     portal.clock.time = start + 1000;  // the end is not in the period
-    services.scores.record(cecilia, facts(5000));
+    services.scores.record(cecilia, scoreFacts(5000));
 
     std::vector<Standing> table = services.competitions.standings(now);
     ASSERT_EQ(table.size(), 3u);
@@ -218,9 +215,9 @@ TEST_P(ServicesTest, BestScoreIsTheAccountsHighestListedScoreOfThePeriod) {
     long long start = portal.clock.time;
     long long past = services.competitions.create("Höst", start - 1000, start).value();
     long long now = services.competitions.create("Vinter", start, start + 1000).value();
-    services.scores.record(anna, facts(400));
-    services.scores.record(anna, facts(800, false));  // flagged: unknown build
-    services.scores.record(anna, facts(600));
+    services.scores.record(anna, scoreFacts(400));
+    services.scores.record(anna, scoreFacts(800, false));  // flagged: unknown build
+    services.scores.record(anna, scoreFacts(600));
 
     EXPECT_EQ(services.competitions.bestScore(now, anna.id), 600);
     EXPECT_EQ(services.competitions.bestScore(past, anna.id), std::nullopt);
@@ -231,11 +228,11 @@ TEST_P(ServicesTest, BestScoreIsTheAccountsHighestListedScoreOfThePeriod) {
 TEST_P(ServicesTest, RegisteringABuildVerifiesItsFlaggedScoresAgain) {
     Account anna = portal.addAccount("anna@example.se", "hemligt123");
     Account bertil = portal.addAccount("bertil@example.se", "hemligt123", false);
-    RecordedScore onlyBuild = services.scores.record(anna, facts(400));
-    RecordedScore alsoUnconfirmed = services.scores.record(bertil, facts(500));
-    RecordedScore tampered = services.scores.record(anna, facts(-600));
-    RecordedScore otherBuild = services.scores.record(anna, facts(700, false));
-    RecordedScore rejected = services.scores.record(anna, facts(800));
+    RecordedScore onlyBuild = services.scores.record(anna, scoreFacts(400));
+    RecordedScore alsoUnconfirmed = services.scores.record(bertil, scoreFacts(500));
+    RecordedScore tampered = services.scores.record(anna, scoreFacts(-600));
+    RecordedScore otherBuild = services.scores.record(anna, scoreFacts(700, false));
+    RecordedScore rejected = services.scores.record(anna, scoreFacts(800));
     services.scores.reject(rejected.id);
 
     services.builds.add(11, 22, "1.0");
@@ -251,7 +248,7 @@ TEST_P(ServicesTest, ApprovedFlaggedScoreJoinsTheList) {
     Account anna = portal.addAccount("anna@example.se", "hemligt123");
     long long id =
         services.competitions.create("V", portal.clock.time, portal.clock.time + 9).value();
-    RecordedScore flagged = services.scores.record(anna, facts(400, false));
+    RecordedScore flagged = services.scores.record(anna, scoreFacts(400, false));
     EXPECT_TRUE(services.competitions.standings(id).empty());
     EXPECT_TRUE(services.scores.approve(flagged.id));
     EXPECT_EQ(services.competitions.standings(id).size(), 1u);

@@ -41,6 +41,17 @@ Account TestPortal::addAccount(const std::string& email, const std::string& pass
     return services->accounts.find(created.id).value();
 }
 
+ScoreFacts scoreFacts(std::int32_t score, bool fromKnownBuild) {
+    ScoreFacts facts;
+    facts.score = score;
+    facts.playTime = 600'000;
+    facts.processor = "CPU UNKNOWN";
+    facts.programChecksum = fromKnownBuild ? testBuildChecksum : testBuildChecksum + 1;
+    facts.programSize = testBuildSize;
+    facts.consistent = true;
+    return facts;
+}
+
 std::vector<std::uint8_t> gameProgramBytes() {
     std::vector<std::uint8_t> bytes(5000);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);

@@ -43,6 +43,11 @@ struct TestPortal {
                        bool confirmed = true);
 };
 
+// The build the service tests register (`builds.add(11, 22, …)`) and a score's facts from it,
+// or from another build; consistent, untampered and plausible for its play time.
+inline constexpr std::uint32_t testBuildChecksum = 11, testBuildSize = 22;
+ScoreFacts scoreFacts(std::int32_t score, bool fromKnownBuild = true);
+
 // The bytes the test's game program file holds, and its facts as registered builds use.
 std::vector<std::uint8_t> gameProgramBytes();
 

@@ -217,7 +217,7 @@ class PortalPages(unittest.TestCase):
     def test_sign_up_confirm_log_a_score_and_find_it_on_the_list(self):
         self.open("/", "index-empty")
         self.assertEqual(self.heading(), "Vintertävlingen")
-        self.sign_up("kalle@example.se", "Kalle Anka", "Musse Pigg", screenshot="reg3")
+        self.sign_up("kalle@example.se", "Kalle Anka", "musse@example.se", screenshot="reg3")
         self.browser.screenshot("reg3-done")
         self.assertEqual(self.heading(), "Tack för din anmälan!")
         self.assertEqual(self.log_score("kalle@example.se", PASSWORD, 1230), "0",
@@ -429,7 +429,7 @@ class PortalPages(unittest.TestCase):
         self.assert_inert()
 
         # A display name made of markup, on the list.
-        self.sign_up("kalle@example.se", attacks["name"], attacks["referrer"])
+        self.sign_up("kalle@example.se", attacks["name"])
         self.confirm("kalle@example.se")
         self.assertEqual(self.log_score("kalle@example.se", PASSWORD, 990), "0")
         self.open("/", "injection-list")

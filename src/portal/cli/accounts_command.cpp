@@ -20,7 +20,7 @@ std::string problemText(AccountProblem problem) {
         case AccountProblem::badDisplayName:
             return "the name must have 1 to 40 characters";
         case AccountProblem::badReferrer:
-            return "the referrer must have at most 64 characters";
+            return "the referrer must be an e-mail address other than the account's own";
         case AccountProblem::emailTaken:
             return "there is an account with that e-mail address already";
         case AccountProblem::none:
@@ -62,7 +62,7 @@ int runAccounts(CommandContext& context) {
           "from the command line.",
           1,
           {{"name", "NAME", "the display name on the public list", "", false},
-           {"referrer", "TEXT", "the friend who recommended the game", "", false},
+           {"referrer", "EMAIL", "the address of the friend who recommended the game", "", false},
            {"confirmed", "", "the e-mail address counts as confirmed", "", false}}},
          {"list", "", "Lists the accounts.", 0, {}},
          {"disable", "EMAIL", "Disables an account: it is answered like an unknown one.", 1, {}},

@@ -44,6 +44,8 @@ std::unique_ptr<Database> openDatabase(const Options& options, const Environment
                                        bool ready, std::size_t poolSize = 1);
 // Seconds since 1970 as "2026-12-22 11:15 UTC".
 std::string formatTime(long long unixSeconds);
+// The same to the second, as "2026-12-22T11:15:07Z".
+std::string formatInstant(long long unixSeconds);
 
 // A command's services with default settings, for the commands that do not serve.
 struct OperatorSession {
@@ -51,7 +53,14 @@ struct OperatorSession {
     PortalSettings settings;
     std::unique_ptr<Services> services;
 };
-OperatorSession openOperatorSession(const Options& options, CommandContext& context);
+OperatorSession openOperatorSession(const Options& options, CommandContext& context,
+                                    PortalSettings settings = {});
+
+// The mail relay's settings, for `serve` and the commands that send mail.
+std::vector<OptionDefinition> mailOptions();
+// Nothing without --smtp-url: the mails then go to the outbox. Throws UsageError for bad
+// values, RunError when the password file cannot be read.
+std::optional<SmtpSettings> smtpSettings(const Options& options);
 
 // One sub-command of a group ("builds add PATH").
 struct SubCommandDefinition {

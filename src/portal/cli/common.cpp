@@ -80,17 +80,31 @@ std::unique_ptr<Database> openDatabase(const Options& options, const Environment
     return database;
 }
 
-std::string formatTime(long long unixSeconds) {
+namespace {
+
+std::string formatUtc(long long unixSeconds, const char* format) {
     std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm parts{};
     gmtime_r(&t, &parts);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &parts);
+    std::strftime(text, sizeof text, format, &parts);
     return text;
 }
 
-OperatorSession openOperatorSession(const Options& options, CommandContext& context) {
+}  // namespace
+
+std::string formatTime(long long unixSeconds) {
+    return formatUtc(unixSeconds, "%Y-%m-%d %H:%M UTC");
+}
+
+std::string formatInstant(long long unixSeconds) {
+    return formatUtc(unixSeconds, "%Y-%m-%dT%H:%M:%SZ");
+}
+
+OperatorSession openOperatorSession(const Options& options, CommandContext& context,
+                                    PortalSettings settings) {
     OperatorSession session;
+    session.settings = std::move(settings);
     session.database = openDatabase(options, context.environment, true);
     session.services =
         std::make_unique<Services>(*session.database, context.clock, session.settings);

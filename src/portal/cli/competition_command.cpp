@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <ctime>
 #include <ostream>
+#include <string_view>
 
 #include "portal/cli/command.h"
 
@@ -26,6 +27,124 @@ long long parseInstant(const std::string& text, bool endOfDay, const char* optio
     return plainDate && endOfDay ? seconds + 24 * 3600 : seconds;
 }
 
+// A text field of a CSV line. A spreadsheet takes a field beginning with one of "=+-@" as a
+// formula, and players choose their names: such a field is written with a leading
+// apostrophe, which spreadsheets show as text.
+std::string csvText(const std::string& text) {
+    std::string value = text;
+    if (!value.empty() && std::string_view("=+-@\t\r").find(value.front()) != std::string::npos)
+        value.insert(0, "'");
+    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
+    std::string quoted = "\"";
+    for (char c : value) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// Whether the result is final, and if not, why.
+std::string resultState(const Competition& competition, long long now) {
+    if (competition.closedAt) return "final";
+    return now < competition.endsAt ? "preliminary" : "not closed";
+}
+
+// The referrer's account as a column: "ID NAME", or why there is none.
+std::string referrerAccount(const Winner& winner) {
+    if (winner.referrer.empty()) return "";
+    if (!winner.referrerReachable) return "not an address";
+    if (!winner.referrerAccount) return "no account";
+    return std::to_string(winner.referrerAccount->id) + " " + winner.referrerAccount->displayName;
+}
+
+void writeWinnerTable(std::ostream& out, const std::vector<Winner>& winners) {
+    out << "RANK\tNAME\tE-MAIL\tSCORE\tSUBMITTED\tSCORE ID\tREFERRER\tREFERRER ACCOUNT\n";
+    for (const Winner& winner : winners) {
+        out << winner.rank << "\t" << winner.displayName << "\t" << winner.email << "\t"
+            << winner.score << "\t" << formatInstant(winner.submittedAt) << "\t" << winner.scoreId
+            << "\t" << winner.referrer << "\t" << referrerAccount(winner) << "\n";
+    }
+}
+
+void writeWinnerCsv(std::ostream& out, const std::vector<Winner>& winners,
+                    const std::string& state) {
+    out << "result,rank,name,email,score,submitted,score_id,referrer,referrer_is_address,"
+           "referrer_account_id,referrer_account_name\r\n";
+    for (const Winner& winner : winners) {
+        const std::optional<Account>& friendAccount = winner.referrerAccount;
+        out << state << "," << winner.rank << "," << csvText(winner.displayName) << ","
+            << csvText(winner.email) << "," << winner.score << ","
+            << formatInstant(winner.submittedAt) << "," << winner.scoreId << ","
+            << csvText(winner.referrer) << "," << (winner.referrerReachable ? "yes" : "no") << ","
+            << (friendAccount ? std::to_string(friendAccount->id) : "") << ","
+            << (friendAccount ? csvText(friendAccount->displayName) : "") << "\r\n";
+    }
+}
+
+// The heading line of a result: the competition and whether its winners are final.
+void writeResultHeading(std::ostream& out, const Competition& competition, long long now) {
+    out << "competition " << competition.id << " " << competition.name << ", "
+        << formatTime(competition.startsAt) << " to " << formatTime(competition.endsAt) << ": ";
+    if (competition.closedAt) {
+        out << "final, fixed at " << formatTime(*competition.closedAt) << "\n";
+    } else if (now < competition.endsAt) {
+        out << "PRELIMINARY, the period has not ended\n";
+    } else {
+        out << "not closed yet (competition close " << competition.id << " fixes it)\n";
+    }
+}
+
+int showWinners(CommandContext& context, Services& services, const Competition& competition,
+                bool csv, bool preliminary) {
+    long long now = context.clock.now();
+    if (now < competition.endsAt && !preliminary) {
+        throw RunError("competition " + std::to_string(competition.id) + " runs until " +
+                       formatTime(competition.endsAt) +
+                       "; --preliminary shows the standings so far");
+    }
+    std::vector<Winner> winners = services.results.winners(competition);
+    if (csv) {
+        writeWinnerCsv(context.out, winners, resultState(competition, now));
+    } else {
+        writeResultHeading(context.out, competition, now);
+        writeWinnerTable(context.out, winners);
+    }
+    return 0;
+}
+
+int closeCompetition(CommandContext& context, Services& services, const Competition& given) {
+    Closing closing = services.results.close(given.id);
+    std::string name = "competition " + std::to_string(given.id);
+    switch (closing.outcome) {
+        case CloseOutcome::unknown:
+            throw RunError("there is no " + name);
+        case CloseOutcome::notEnded:
+            throw RunError(name + " runs until " + formatTime(given.endsAt) +
+                           "; it can be closed after that");
+        case CloseOutcome::alreadyClosed:
+            context.out << name << " was closed at " << formatTime(*closing.competition->closedAt)
+                        << " already; its winners stay as they are\n";
+            break;
+        case CloseOutcome::closed:
+            context.out << name << " closed at " << formatTime(*closing.competition->closedAt)
+                        << "\n";
+            break;
+    }
+    const Competition& competition = *closing.competition;
+    std::vector<Winner> winners = services.results.winners(competition);
+    writeWinnerTable(context.out, winners);
+    PrizeMailReport mails = services.prizeMails.send(competition, winners);
+    context.out << "mails: " << mails.sent << " sent now, " << mails.sentBefore << " sent before, "
+                << mails.failed << " failed\n";
+    if (mails.failed > 0) {
+        throw RunError(std::to_string(mails.failed) +
+                       " mails could not be sent (outbox list tells why); run competition "
+                       "close " +
+                       std::to_string(competition.id) + " again to send them");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int runCompetition(CommandContext& context) {
@@ -38,11 +157,33 @@ int runCompetition(CommandContext& context) {
           1,
           {{"start", "DATE", "the first day (or instant) of the period", "", false},
            {"end", "DATE", "the last day of the period (or the instant it ends)", "", false}}},
-         {"list", "", "Lists the competitions, the newest first.", 0, {}}});
+         {"list", "", "Lists the competitions, the newest first.", 0, {}},
+         {"winners",
+          "ID",
+          "Lists the ten winners: the best accounts by their best listed score of the period "
+          "(the earlier of equal scores first), with the friend each one named. A closed "
+          "competition shows its fixed result.",
+          1,
+          {{"csv", "", "comma-separated values with a header line", "", false},
+           {"preliminary", "", "the standings so far, before the period has ended", "", false}}},
+         {"close", "ID",
+          "Fixes the winners of a competition whose period has ended and mails each winner and "
+          "each friend they named, each person once. Run again, it changes nothing and sends "
+          "only the mails that failed before.",
+          1, mailOptions()},  // the relay's settings, as serve takes them
+         {"reopen",
+          "ID",
+          "Drops the fixed result of a closed competition, so that close chooses again. The "
+          "reason is kept.",
+          1,
+          {{"reason", "TEXT", "why the result is opened again", "", false}}}});
     if (!command) return 0;
     const Options& options = command->options;
-    OperatorSession session = openOperatorSession(options, context);
-    CompetitionService& competitions = session.services->competitions;
+    PortalSettings settings;
+    if (command->word == "close") settings.smtp = smtpSettings(options);
+    OperatorSession session = openOperatorSession(options, context, settings);
+    Services& services = *session.services;
+    CompetitionService& competitions = services.competitions;
     if (command->word == "new") {
         std::optional<std::string> start = options.value("start");
         std::optional<std::string> end = options.value("end");
@@ -55,11 +196,31 @@ int runCompetition(CommandContext& context) {
                     << formatTime(until) << "\n";
         return 0;
     }
-    context.out << "ID\tSTART\tEND\tNAME\n";
-    for (const Competition& competition : competitions.list()) {
-        context.out << competition.id << "\t" << formatTime(competition.startsAt) << "\t"
-                    << formatTime(competition.endsAt) << "\t" << competition.name << "\n";
+    if (command->word == "list") {
+        context.out << "ID\tSTART\tEND\tNAME\n";
+        for (const Competition& competition : competitions.list()) {
+            context.out << competition.id << "\t" << formatTime(competition.startsAt) << "\t"
+                        << formatTime(competition.endsAt) << "\t" << competition.name << "\n";
+        }
+        return 0;
     }
+    long long id = idArgument(options.positional()[0]);
+    std::optional<Competition> competition = competitions.find(id);
+    if (!competition) throw RunError("there is no competition " + std::to_string(id));
+    if (command->word == "winners") {
+        return showWinners(context, services, *competition, options.flag("csv"),
+                           options.flag("preliminary"));
+    }
+    if (command->word == "close") return closeCompetition(context, services, *competition);
+    std::string reason = options.value("reason", "");
+    if (reason.find_first_not_of(" \t") == std::string::npos) {
+        throw UsageError("competition reopen needs --reason");
+    }
+    if (services.results.reopen(id, reason) != ReopenOutcome::reopened) {
+        throw RunError("competition " + std::to_string(id) + " is not closed");
+    }
+    context.out << "competition " << id << " reopened; its result had been fixed at "
+                << formatTime(competition->closedAt.value_or(0)) << "; reason: " << reason << "\n";
     return 0;
 }
 

@@ -21,7 +21,8 @@ constexpr Group groups[] = {
     {"scores", runScores, "list [--flagged]|approve ID|reject ID"},
     {"accounts", runAccounts,
      "add EMAIL --name NAME [--confirmed]|list|disable EMAIL|enable EMAIL"},
-    {"competition", runCompetition, "new NAME --start DATE --end DATE|list"},
+    {"competition", runCompetition,
+     "new NAME --start DATE --end DATE|list|winners ID|close ID|reopen ID --reason TEXT"},
     {"outbox", runOutbox, "list the mails that were not sent"},
 };
 

@@ -2,7 +2,6 @@
 #include <pthread.h>
 
 #include <csignal>
-#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -20,7 +19,7 @@ namespace {
 constexpr char developmentFieldKey[] = "5A17C3E98B2D064F";
 
 std::vector<OptionDefinition> serveOptions(const Environment& environment) {
-    return {
+    std::vector<OptionDefinition> options = {
         databaseOption(environment),
         {"address", "ADDRESS", "the address to listen on", "127.0.0.1"},
         {"port", "PORT", "the TCP port to listen on; 0 for any free one", "8080"},
@@ -34,12 +33,6 @@ std::vector<OptionDefinition> serveOptions(const Environment& environment) {
         {"game-version", "N", "the newest game version; above 3 the game opens /version.htm", "3"},
         {"public-url", "URL", "the portal's address as players reach it, for mail links",
          "http://ADDRESS:PORT"},
-        {"smtp-url", "URL", "SMTP relay smtp://HOST:PORT or smtps://HOST:PORT",
-         "none: mails go to the outbox"},
-        {"smtp-user", "NAME", "user name at the relay", ""},
-        {"smtp-password-file", "FILE", "file holding the relay's password", ""},
-        {"smtp-tls", "MODE", "starttls or none, for smtp:// URLs", "starttls"},
-        {"mail-from", "ADDRESS", "the sender of the portal's mails", "tankrusch-portal@localhost"},
         {"submissions-per-account", "N", "score submissions per account and hour", "30"},
         {"submissions-per-address", "N", "score submissions per client address and hour", "300"},
         {"logins-per-account", "N", "web logins per account and hour", "30"},
@@ -58,15 +51,9 @@ std::vector<OptionDefinition> serveOptions(const Environment& environment) {
          "line)",
          ""},
     };
-}
-
-std::string readSecret(const std::string& path) {
-    std::ifstream file(path);
-    if (!file) throw RunError("cannot read the password file " + path);
-    std::string secret;
-    std::getline(file, secret);
-    while (!secret.empty() && (secret.back() == '\r' || secret.back() == '\n')) secret.pop_back();
-    return secret;
+    std::vector<OptionDefinition> mail = mailOptions();
+    options.insert(options.end(), mail.begin(), mail.end());
+    return options;
 }
 
 PortalSettings portalSettings(const Options& options, const ServerSettings& server) {
@@ -79,6 +66,8 @@ PortalSettings portalSettings(const Options& options, const ServerSettings& serv
     std::string scheme = server.tlsCert.empty() ? "http" : "https";
     settings.publicUrl = options.value(
         "public-url", scheme + "://" + server.address + ":" + std::to_string(server.port));
+    // Every link is the address followed by a path that begins with "/".
+    while (settings.publicUrl.ends_with('/')) settings.publicUrl.pop_back();
     auto limit = [&](RateRule& rule, const char* name) {
         rule.limit = options.number(name, rule.limit, 1, 1000000000);
     };
@@ -87,23 +76,7 @@ PortalSettings portalSettings(const Options& options, const ServerSettings& serv
     limit(settings.loginsPerAccount, "logins-per-account");
     limit(settings.loginsPerAddress, "logins-per-address");
     limit(settings.mailsPerAddress, "mails-per-address");
-    if (std::optional<std::string> url = options.value("smtp-url")) {
-        SmtpSettings smtp;
-        smtp.url = *url;
-        if (url->rfind("smtp://", 0) != 0 && url->rfind("smtps://", 0) != 0) {
-            throw UsageError("--smtp-url must begin with smtp:// or smtps://");
-        }
-        smtp.user = options.value("smtp-user", "");
-        if (std::optional<std::string> file = options.value("smtp-password-file")) {
-            smtp.password = readSecret(*file);
-        }
-        smtp.tls = options.value("smtp-tls", "starttls");
-        if (smtp.tls != "starttls" && smtp.tls != "none") {
-            throw UsageError("--smtp-tls must be starttls or none");
-        }
-        smtp.from = options.value("mail-from", "tankrusch-portal@localhost");
-        settings.smtp = smtp;
-    }
+    settings.smtp = smtpSettings(options);
     return settings;
 }
 
@@ -130,6 +103,17 @@ ServerSettings serverSettings(const Options& options) {
     return server;
 }
 
+// Scores are taken at any time, but only a running competition's page lists them.
+void warnWithoutCompetition(CompetitionService& competitions, std::ostream& err) {
+    if (competitions.running()) return;
+    std::optional<Competition> next = competitions.next();
+    err << "tankrusch-portal: warning: no competition is running, so no page lists the scores "
+           "that come in; "
+        << (next ? "the next one, " + next->name + ", starts " + formatTime(next->startsAt)
+                 : std::string("none is planned (tankrusch-portal competition new)"))
+        << "\n";
+}
+
 }  // namespace
 
 int runServe(CommandContext& context) {
@@ -152,6 +136,7 @@ int runServe(CommandContext& context) {
     std::unique_ptr<Database> database =
         openDatabase(options, context.environment, true, connections);
     Services services(*database, context.clock, settings);
+    warnWithoutCompetition(services.competitions, context.err);
     if (fieldKeyFromHex(developmentFieldKey) == settings.fieldKey) {
         context.err << "tankrusch-portal: warning: the field key is the development default; "
                        "set --field-key and build the game with the same TANKRUSCH_FIELD_KEY\n";

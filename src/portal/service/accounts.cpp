@@ -67,9 +67,9 @@ AccountProblem checkDisplayName(std::string_view name) {
     return AccountProblem::none;
 }
 
-AccountProblem checkReferrer(std::string_view referrer) {
-    std::optional<std::size_t> length = utf8Length(referrer);
-    if (!length || *length > referrerLongest || hasControlCharacter(referrer)) {
+AccountProblem checkReferrer(std::string_view referrer, std::string_view ownEmail) {
+    if (referrer.empty()) return AccountProblem::none;
+    if (checkEmail(referrer) != AccountProblem::none || foldCase(referrer) == foldCase(ownEmail)) {
         return AccountProblem::badReferrer;
     }
     return AccountProblem::none;
@@ -81,7 +81,7 @@ AccountService::AccountService(Database& database, PasswordHasher& hasher, WallC
 CreatedAccount AccountService::create(const NewAccount& account) {
     for (AccountProblem problem :
          {checkEmail(account.email), checkPassword(account.password),
-          checkDisplayName(account.displayName), checkReferrer(account.referrer)}) {
+          checkDisplayName(account.displayName), checkReferrer(account.referrer, account.email)}) {
         if (problem != AccountProblem::none) return {problem, 0};
     }
     std::string key = foldCase(account.email);
@@ -197,6 +197,20 @@ bool AccountService::setPassword(long long id, std::string_view password) {
         statement.execute(true);
         return statement.get_affected_rows() > 0;
     });
+}
+
+AccountProblem AccountService::setReferrer(long long id, std::string_view referrer) {
+    std::optional<Account> account = find(id);
+    if (!account) return AccountProblem::badEmail;
+    if (AccountProblem problem = checkReferrer(referrer, account->email);
+        problem != AccountProblem::none) {
+        return problem;
+    }
+    std::string text(referrer);
+    database.write([&](soci::session& sql) {
+        sql << "UPDATE accounts SET referrer = :r WHERE id = :i", soci::use(text), soci::use(id);
+    });
+    return AccountProblem::none;
 }
 
 }  // namespace tankrusch::portal

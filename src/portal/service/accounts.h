@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Accounts: the players' portal accounts. The e-mail address is the user name the game
-// sends; the display name is what the public list shows; the referrer is the friend who
-// recommended the game (the competition rules give that person a prize too).
+// sends; the display name is what the public list shows; the referrer is the e-mail address
+// of the friend who recommended the game (the competition rules give that person a prize
+// too). Accounts made before the address was asked for may hold a free text there; it stays
+// as it was.
 //
 // Addresses compare without regard to the case of ASCII letters. Passwords are kept only as
 // argon2id hashes. A disabled account logs in like one that does not exist.
@@ -25,7 +27,6 @@ inline constexpr std::size_t emailLongest = HighScoreRecord::userNameLength;    
 inline constexpr std::size_t passwordLongest = HighScoreRecord::passwordLength;  // Latin-1
 inline constexpr std::size_t passwordShortest = 8;
 inline constexpr std::size_t displayNameLongest = 40;
-inline constexpr std::size_t referrerLongest = 64;
 
 struct Account {
     long long id = 0;
@@ -43,21 +44,22 @@ enum class AccountProblem {
     badEmail,        // not an address, too long, or not writable in Latin-1
     badPassword,     // too short, too long, or a character the game cannot type
     badDisplayName,  // empty, too long or with control characters
-    badReferrer,     // too long or with control characters
+    badReferrer,     // not an address (see badEmail), or the account's own
     emailTaken,
 };
 
 AccountProblem checkEmail(std::string_view email);
 AccountProblem checkPassword(std::string_view password);
 AccountProblem checkDisplayName(std::string_view name);
-AccountProblem checkReferrer(std::string_view referrer);
+// Empty, or an address other than the account's own.
+AccountProblem checkReferrer(std::string_view referrer, std::string_view ownEmail);
 
 // All texts UTF-8.
 struct NewAccount {
     std::string email{};
     std::string password{};
     std::string displayName{};
-    std::string referrer{};  // may be empty
+    std::string referrer{};  // the friend's address; may be empty
     bool confirmed = false;
 };
 
@@ -89,6 +91,8 @@ class AccountService {
     bool setDisabled(std::string_view email, bool disabled);
     // The password must pass checkPassword; false otherwise or without the account.
     bool setPassword(long long id, std::string_view password);
+    // The referrer must pass checkReferrer; `none` when it was set.
+    AccountProblem setReferrer(long long id, std::string_view referrer);
 
   private:
     const std::string& standInHash();

@@ -3,6 +3,31 @@
 
 namespace tankrusch::portal {
 
+namespace {
+
+const char* const competitionColumns = "id, name, starts_at, ends_at, closed_at";
+
+// Fills a competition from a statement that selects competitionColumns.
+struct CompetitionRow {
+    Competition competition;
+    long long closedAt = 0;
+    soci::indicator closed = soci::i_null;
+
+    template <class Statement>
+    Statement& bind(Statement&& statement) {
+        return statement, soci::into(competition.id), soci::into(competition.name),
+               soci::into(competition.startsAt), soci::into(competition.endsAt),
+               soci::into(closedAt, closed);
+    }
+    Competition done() {
+        competition.closedAt.reset();
+        if (closed == soci::i_ok) competition.closedAt = closedAt;
+        return competition;
+    }
+};
+
+}  // namespace
+
 CompetitionService::CompetitionService(Database& database, WallClock& clock)
     : database(database), clock(clock) {}
 
@@ -22,28 +47,26 @@ std::optional<long long> CompetitionService::create(const std::string& name, lon
 
 std::vector<Competition> CompetitionService::list() {
     std::vector<Competition> all;
-    Competition competition;
+    CompetitionRow row;
     database.read([&](soci::session& sql) {
         all.clear();
         soci::statement statement =
-            (sql.prepare << "SELECT id, name, starts_at, ends_at FROM competitions"
-                            " ORDER BY starts_at DESC, id DESC",
-             soci::into(competition.id), soci::into(competition.name),
-             soci::into(competition.startsAt), soci::into(competition.endsAt));
+            row.bind((sql.prepare << "SELECT " + std::string(competitionColumns) +
+                                         " FROM competitions ORDER BY starts_at DESC, id DESC"));
         statement.execute();
-        while (statement.fetch()) all.push_back(competition);
+        while (statement.fetch()) all.push_back(row.done());
     });
     return all;
 }
 
 std::optional<Competition> CompetitionService::find(long long id) {
-    Competition competition;
+    CompetitionRow row;
     return database.read([&](soci::session& sql) -> std::optional<Competition> {
-        sql << "SELECT id, name, starts_at, ends_at FROM competitions WHERE id = :i", soci::use(id),
-            soci::into(competition.id), soci::into(competition.name),
-            soci::into(competition.startsAt), soci::into(competition.endsAt);
+        row.bind((
+            sql << "SELECT " + std::string(competitionColumns) + " FROM competitions WHERE id = :i",
+            soci::use(id)));
         if (!sql.got_data()) return std::nullopt;
-        return competition;
+        return row.done();
     });
 }
 
@@ -59,6 +82,23 @@ std::optional<Competition> CompetitionService::current() {
     return ended;
 }
 
+std::optional<Competition> CompetitionService::running() {
+    std::optional<Competition> shown = current();
+    long long now = clock.now();
+    if (shown && shown->startsAt <= now && now < shown->endsAt) return shown;
+    return std::nullopt;
+}
+
+std::optional<Competition> CompetitionService::next() {
+    long long now = clock.now();
+    std::optional<Competition> soonest;
+    for (const Competition& competition : list()) {
+        if (competition.startsAt > now && (!soonest || competition.startsAt < soonest->startsAt))
+            soonest = competition;
+    }
+    return soonest;
+}
+
 std::vector<Standing> CompetitionService::standings(long long competitionId, int limit) {
     std::vector<Standing> table;
     std::optional<Competition> competition = find(competitionId);
@@ -71,7 +111,8 @@ std::vector<Standing> CompetitionService::standings(long long competitionId, int
         // Each account's best: its listed scores of the period ranked by score, the earlier
         // first among equal ones; one pass over the period's scores, sorted once.
         soci::statement statement =
-            (sql.prepare << "SELECT a.id, a.display_name, a.referrer, b.score, b.submitted_at"
+            (sql.prepare << "SELECT a.id, a.display_name, a.email, a.referrer, b.id, b.score,"
+                            " b.submitted_at"
                             " FROM (SELECT s.id, s.account_id, s.score, s.submitted_at,"
                             "  ROW_NUMBER() OVER (PARTITION BY s.account_id"
                             "   ORDER BY s.score DESC, s.submitted_at ASC, s.id ASC) AS place"
@@ -81,8 +122,8 @@ std::vector<Standing> CompetitionService::standings(long long competitionId, int
                             " WHERE b.place = 1 AND a.disabled = 0"
                             " ORDER BY b.score DESC, b.submitted_at ASC, b.id ASC LIMIT :n",
              soci::use(start), soci::use(end), soci::use(most), soci::into(row.accountId),
-             soci::into(row.displayName), soci::into(row.referrer), soci::into(row.score),
-             soci::into(row.submittedAt));
+             soci::into(row.displayName), soci::into(row.email), soci::into(row.referrer),
+             soci::into(row.scoreId), soci::into(row.score), soci::into(row.submittedAt));
         statement.execute();
         while (statement.fetch()) {
             row.rank = static_cast<int>(table.size()) + 1;

@@ -16,15 +16,18 @@ namespace tankrusch::portal {
 struct Competition {
     long long id = 0;
     std::string name;
-    long long startsAt = 0;  // seconds since 1970, inclusive
-    long long endsAt = 0;    // exclusive
+    long long startsAt = 0;             // seconds since 1970, inclusive
+    long long endsAt = 0;               // exclusive
+    std::optional<long long> closedAt;  // when its result was fixed; nothing while open
 };
 
 struct Standing {
     int rank = 0;
     long long accountId = 0;
     std::string displayName;
+    std::string email;
     std::string referrer;  // the friend the competition rules give a prize too
+    long long scoreId = 0;
     long long score = 0;
     long long submittedAt = 0;
 };
@@ -40,6 +43,10 @@ class CompetitionService {
     std::optional<Competition> find(long long id);
     // The one running now (the latest started when periods overlap), else the latest ended.
     std::optional<Competition> current();
+    // The one running now (the latest started when periods overlap).
+    std::optional<Competition> running();
+    // The one that starts next after now; nothing when none is planned.
+    std::optional<Competition> next();
     std::vector<Standing> standings(long long competitionId, int limit = 100);
     // The account's best listed score in the competition; nothing when it has none there.
     std::optional<long long> bestScore(long long competitionId, long long accountId);

@@ -23,10 +23,12 @@ Services::Services(Database& database, WallClock& clock, const PortalSettings& s
       verifier(builds),
       scores(database, verifier, clock),
       competitions(database, clock),
+      results(database, competitions, accounts, clock),
       limits(database, clock),
       outbox(database, clock),
       smtp(makeRelay(settings, outbox)),
       mailer(smtp ? static_cast<Mailer&>(*smtp) : static_cast<Mailer&>(outbox)),
-      registration(accounts, tokens, scores, mailer, settings.publicUrl) {}
+      registration(accounts, tokens, scores, mailer, settings.publicUrl),
+      prizeMails(database, mailer, clock) {}
 
 }  // namespace tankrusch::portal

@@ -11,10 +11,12 @@
 #include "portal/protocol_link.h"
 #include "portal/service/accounts.h"
 #include "portal/service/builds.h"
+#include "portal/service/competition_results.h"
 #include "portal/service/competitions.h"
 #include "portal/service/mailer.h"
 #include "portal/service/network_address.h"
 #include "portal/service/password_hasher.h"
+#include "portal/service/prize_mails.h"
 #include "portal/service/rate_limiter.h"
 #include "portal/service/registration.h"
 #include "portal/service/scores.h"
@@ -54,6 +56,7 @@ class Services {
     Verifier verifier;
     ScoreService scores;
     CompetitionService competitions;
+    CompetitionResults results;
     RateLimiter limits;
     Outbox outbox;
 
@@ -63,6 +66,7 @@ class Services {
   public:
     Mailer& mailer;  // the relay when one is set, else the outbox
     Registration registration;
+    PrizeMails prizeMails;
 };
 
 }  // namespace tankrusch::portal

@@ -68,7 +68,7 @@ void AccountPages::signUp(const HttpRequest& request, HttpResponse& response) co
         wrong = true;
     }
     showProblem(page, "NAME_ERROR", checkDisplayName(account.displayName), wrong);
-    showProblem(page, "REFERRER_ERROR", checkReferrer(account.referrer), wrong);
+    showProblem(page, "REFERRER_ERROR", checkReferrer(account.referrer, account.email), wrong);
     if (!rulesAccepted) {
         showError(page, "RULES_ERROR", "Du måste godkänna tävlingsreglerna för att vara med.");
         wrong = true;

@@ -39,7 +39,7 @@ std::string problemText(AccountProblem problem) {
         case AccountProblem::badDisplayName:
             return "Skriv ett namn på 1 till 40 tecken.";
         case AccountProblem::badReferrer:
-            return "Högst 64 tecken, på en rad.";
+            return "Skriv din väns e-mailadress, inte din egen, eller lämna fältet tomt.";
     }
     return {};
 }

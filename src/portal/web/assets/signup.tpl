@@ -25,8 +25,8 @@
 {{#NAME_ERROR}}<p class="fel" id="name-fel">{{MESSAGE}}</p>{{/NAME_ERROR}}
 </div>
 <div class="falt">
-<label for="referrer">Vän som tipsade dig om spelet (frivilligt)</label>
-<input id="referrer" name="referrer" type="text" maxlength="64" value="{{REFERRER}}">
+<label for="referrer">Vän som tipsade dig om spelet: vännens e-mailadress (frivilligt)</label>
+<input id="referrer" name="referrer" type="text" inputmode="email" autocapitalize="off" spellcheck="false" maxlength="64" value="{{REFERRER}}">
 {{#REFERRER_ERROR}}<p class="fel" id="referrer-fel">{{MESSAGE}}</p>{{/REFERRER_ERROR}}
 </div>
 <div class="falt kryss">
