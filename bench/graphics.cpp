@@ -25,28 +25,25 @@ void paintScenery(Image& image) {
 void BM_BlitBackground(benchmark::State& state) {
     Image frame(400, 300), background(400, 300);
     paintScenery(background);
-    if (state.range(0)) background.findOpaqueRuns();
     for (auto _ : state) {
         frame.blit(background, 0, 0);
         benchmark::DoNotOptimize(frame.pixels);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_BlitBackground)->ArgName("runs")->Arg(0)->Arg(1);
+BENCHMARK(BM_BlitBackground);
 
-// Sixty milk boxes of the game's art (transparent corners): by their opaque runs, as loaded
-// pictures are drawn, and pixel by pixel, as a picture without runs is.
+// Sixty milk boxes of the game's art (transparent corners).
 void BM_BlitSixtySprites(benchmark::State& state) {
     static const EmbeddedResources resources;
     Image frame(400, 300), box(resources, 103);
-    if (!state.range(0)) box.setPixel(0, 0, box.pixel(0, 0));  // any change forgets the runs
     for (auto _ : state) {
         for (int i = 0; i < 60; ++i) frame.blit(box, 26 + 34 * (i % 8), 21 + 21 * (i / 8));
         benchmark::DoNotOptimize(frame.pixels);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_BlitSixtySprites)->ArgName("runs")->Arg(0)->Arg(1);
+BENCHMARK(BM_BlitSixtySprites);
 
 void BM_DecodeBackground(benchmark::State& state) {
     Image background(400, 300);

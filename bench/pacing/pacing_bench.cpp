@@ -2,20 +2,21 @@
 // How the controller waits for its 40 ms frames: CPU time per second of play and how late
 // each tick gets going against the moment its frame was due.
 //
-// The game runs for ten seconds on the real clock with each FrameWait (the deadline sleep the
-// program uses, and the old sleep-then-poll beside it), as the main loop
-// drives it (tick, then present), the ball launched every second as a player would. Lateness
-// is measured on a clock that notes, in nanoseconds, the first reading of each tick at or past
-// the frame's due millisecond: the moment the wait lets the frame go. Frame 0 is left out: it
-// is due the moment the controller is built and always starts one tick sleep late, whatever
-// the wait. Counters: cpu_percent (of one core), late_median_us, late_p99_us, late_max_us,
-// drawn (frames rendered out of ticks), timer_slack_us (how late the kernel may let any sleep
-// of this thread end, on top of the wake-up itself).
+// The game runs for ten seconds on the real clock as the main loop drives it (tick, then
+// present), the ball launched every second as a player would. Lateness is measured on a clock
+// that notes, in nanoseconds, the first reading of each tick at or past the frame's due
+// millisecond: the moment the wait lets the frame go. Frame 0 is left out: it is due the
+// moment the controller is built and always starts one tick sleep late. Beside it, the floor:
+// a bare loop of absolute clock_nanosleep() to the same 40 ms deadlines, without the game,
+// measured the same way. Counters: cpu_percent (of one core), late_median_us, late_p99_us,
+// late_max_us, ticks, drawn (frames rendered out of ticks), timer_slack_us (how late the
+// kernel may let any sleep of this thread end, on top of the wake-up itself).
 #include <benchmark/benchmark.h>
 #include <sys/prctl.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "app/game_controller.h"
@@ -61,7 +62,6 @@ class WatchingClock final : public Clock {
     }
     void sleep(std::uint32_t milliseconds) override { real.sleep(milliseconds); }
     void sleepUntil(std::uint32_t dueTime) override { real.sleepUntil(dueTime); }
-    void relax() override {}
 
     void watchFor(std::uint32_t dueTime) {
         due = dueTime;
@@ -84,8 +84,19 @@ double percentile(std::vector<Nanoseconds> values, double fraction) {
 }
 
 constexpr Nanoseconds playTime = 10'000'000'000;
+constexpr Nanoseconds frameTime = 40'000'000;
 
-void pacing(benchmark::State& state, FrameWait wait) {
+void report(benchmark::State& state, const std::vector<Nanoseconds>& lateness, double cpu,
+            double wall) {
+    state.counters["cpu_percent"] = 100.0 * cpu / wall;
+    state.counters["late_median_us"] = percentile(lateness, 0.5) / 1000.0;
+    state.counters["late_p99_us"] = percentile(lateness, 0.99) / 1000.0;
+    state.counters["late_max_us"] = percentile(lateness, 1.0) / 1000.0;
+    state.counters["ticks"] = double(lateness.size());
+    state.counters["timer_slack_us"] = double(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0)) / 1000.0;
+}
+
+void BM_PacingDeadline(benchmark::State& state) {
     EmbeddedResources resources;
     MemoryDisplay display;
     RecordingSound sound;
@@ -96,7 +107,7 @@ void pacing(benchmark::State& state, FrameWait wait) {
     bool tamperFlag = false;
 
     for (auto _ : state) {
-        GameController controller({clock, resources, sound, screen, keys, tamperFlag}, wait);
+        GameController controller({clock, resources, sound, screen, keys, tamperFlag});
         clock.lateness.clear();
         int drawn = 0;
         Nanoseconds wallStart = steadyNow();
@@ -114,27 +125,34 @@ void pacing(benchmark::State& state, FrameWait wait) {
             screen.present();
             drawn += controller.drewLastTick ? 1 : 0;
         }
-        double wall = double(steadyNow() - wallStart);
-        double cpu = double(cpuNow() - cpuStart);
-
-        state.counters["cpu_percent"] = 100.0 * cpu / wall;
-        state.counters["late_median_us"] = percentile(clock.lateness, 0.5) / 1000.0;
-        state.counters["late_p99_us"] = percentile(clock.lateness, 0.99) / 1000.0;
-        state.counters["late_max_us"] = percentile(clock.lateness, 1.0) / 1000.0;
-        state.counters["ticks"] = double(clock.lateness.size());
+        report(state, clock.lateness, double(cpuNow() - cpuStart), double(steadyNow() - wallStart));
         state.counters["drawn"] = drawn;
-        state.counters["timer_slack_us"] = double(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0)) / 1000.0;
     }
 }
+BENCHMARK(BM_PacingDeadline)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE(pacing, deadline, FrameWait::Deadline)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(pacing, poll, FrameWait::Poll)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+// Nothing but the wake-ups: each sleep ends at the first nanosecond of a due millisecond, 40 ms
+// apart, and its lateness is taken as the deadline wait's is, from the clock read on waking.
+void BM_PacingBareNanosleep(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<Nanoseconds> lateness;
+        const Nanoseconds wallStart = steadyNow();
+        const Nanoseconds cpuStart = cpuNow();
+        // The first due time on a whole millisecond, as the game's are.
+        Nanoseconds due = (wallStart / 1'000'000 + 1) * 1'000'000;
+        while (due - wallStart < playTime) {
+            due += frameTime;
+            timespec t{};
+            t.tv_sec = static_cast<time_t>(due / 1'000'000'000);
+            t.tv_nsec = static_cast<long>(due % 1'000'000'000);
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+            }
+            lateness.push_back(steadyNow() - due);
+        }
+        report(state, lateness, double(cpuNow() - cpuStart), double(steadyNow() - wallStart));
+    }
+}
+BENCHMARK(BM_PacingBareNanosleep)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tankrusch

@@ -10,7 +10,7 @@
 
 namespace tankrusch {
 
-GameController::GameController(const GameServices& s, FrameWait w) : services(s), wait(w) {
+GameController::GameController(const GameServices& s) : services(s) {
     busy = true;
     quitRequested = gameOver = openInfoDialog = restartRequested = false;
     askPlayAgain = askRegister = openRegisterDialog = false;
@@ -34,17 +34,7 @@ void GameController::newPlayfield() {
 void GameController::waitForFrame() {
     const std::uint32_t due = frameLength * static_cast<std::uint32_t>(frameCount);
     // Unsigned differences: the schedule survives the wrap of the millisecond clock.
-    for (;;) {
-        const std::uint32_t elapsed = services.clock.now() - startTime;
-        if (elapsed >= due) return;
-        const std::uint32_t remaining = due - elapsed;
-        if (wait == FrameWait::Deadline)
-            services.clock.sleepUntil(startTime + due);
-        else if (remaining > 1)
-            services.clock.sleep(remaining - 1);
-        else
-            services.clock.relax();
-    }
+    while (services.clock.now() - startTime < due) services.clock.sleepUntil(startTime + due);
 }
 
 void GameController::tick() {
@@ -55,7 +45,7 @@ void GameController::tick() {
 
     const std::uint32_t afterSleep = services.clock.now() + tickSleep;
     const std::uint32_t due = frameLength * static_cast<std::uint32_t>(frameCount);
-    if (wait == FrameWait::Deadline && due > afterSleep - startTime) {
+    if (due > afterSleep - startTime) {
         // The frame is due after the tick's sleep: the sleep lies within the wait, and one
         // wake-up at the due millisecond does both. tickTime is what the clock reads after
         // the sleep.

@@ -17,18 +17,12 @@ namespace tankrusch {
 
 class Playfield;
 
-// How a tick waits for its frame to be due.
-enum class FrameWait {
-    Deadline,  // sleep to the due millisecond itself: what the program uses
-    Poll,      // sleep until a millisecond before, then poll the clock (kept to measure against)
-};
-
 class GameController {
   public:
     static constexpr std::uint32_t frameLength = 40;
     static constexpr std::uint32_t tickSleep = 5;
 
-    explicit GameController(const GameServices& services, FrameWait wait = FrameWait::Deadline);
+    explicit GameController(const GameServices& services);
     virtual ~GameController();
 
     GameController(const GameController&) = delete;
@@ -60,7 +54,6 @@ class GameController {
     void waitForFrame();
 
     GameServices services;
-    FrameWait wait;
 };
 
 }  // namespace tankrusch

@@ -27,7 +27,7 @@ void MainLoop::startUp() {
     try {
         GameServices gameServices{services.clock, services.resources, services.sound,
                                   frame,          state.keyLatch,     state.tamperFlag};
-        game = std::make_unique<GameController>(gameServices, services.frameWait);
+        game = std::make_unique<GameController>(gameServices);
     } catch (const std::bad_alloc&) {
         game.reset();  // the loop then runs without a game and only pumps messages
     }

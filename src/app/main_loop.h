@@ -34,7 +34,6 @@ struct ShellServices {
     DialogHost& dialogs;
     Browser& browser;
     Submitter& submitter;
-    FrameWait frameWait = FrameWait::Deadline;
 };
 
 class MainLoop {

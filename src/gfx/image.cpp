@@ -140,36 +140,50 @@ void Image::blitClipped(const Image& source, int x, int y, int rows, FrameRect c
              {x + firstColumn, y + firstRow, endColumn - firstColumn, endRow - firstRow}});
         return;
     }
-    changed();
-    // The jug draws fewer rows than it has, never more: its runs still hold for those rows.
-    if (const OpaqueRuns* sourceRuns = source.runs.get();
-        sourceRuns && sourceRuns->width() == source.width && sourceRuns->height() >= rows) {
-        blitRuns(source, *sourceRuns, x, y, firstColumn, endColumn, firstRow, endRow);
+    if (sharesPixels(source)) {
+        blitFromCopies(source, x, y,
+                       {firstColumn, firstRow, endColumn - firstColumn, endRow - firstRow});
         return;
     }
-    // Wide sources (the background, which has no transparent pixel at all) are copied in
-    // blocks between transparent pixels; small sprites pixel by pixel, which is faster for
-    // their short, holey rows.
-    bool blocks = endColumn - firstColumn >= 64;
-    for (int r = firstRow; r < endRow; ++r) {
-        const std::uint8_t* from = source.pixels + source.offset(0, r);
-        std::uint8_t* to = pixels + offset(0, y + r) + x;
-        if (!blocks) {
-            // Written as a select, not a branch, so that it compiles to vector blends.
-            for (int c = firstColumn; c < endColumn; ++c) {
-                std::uint8_t p = from[c];
-                to[c] = p == transparentIndex ? to[c] : p;
-            }
-            continue;
-        }
-        for (int c = firstColumn; c < endColumn;) {
-            const void* hole = std::memchr(from + c, transparentIndex, endColumn - c);
-            int stop =
-                hole ? static_cast<int>(static_cast<const std::uint8_t*>(hole) - from) : endColumn;
-            std::memcpy(to + c, from + c, stop - c);
-            c = stop + 1;
+    const OpaqueRuns& sourceRuns = source.opaqueRuns();
+    changed();
+    blitRuns(source, sourceRuns, x, y, firstColumn, endColumn, firstRow, endRow);
+}
+
+bool Image::sharesPixels(const Image& other) const {
+    const std::uint8_t* end = pixels + offset(0, height);
+    const std::uint8_t* otherEnd = other.pixels + other.offset(0, other.height);
+    return pixels < otherEnd && other.pixels < end;
+}
+
+void Image::blitFromCopies(const Image& source, int x, int y, FrameRect read) {
+    // The same pixels in the same layout: shifted down by y, a row is read only after the row
+    // y above it has been copied into it, so bands of y rows; shifted right along the same
+    // rows, bands of x columns. Any other shift reads every pixel before writing it: one band.
+    const bool itself = source.pixels == pixels && source.width == width;
+    const int bandRows = itself && y > 0 ? y : read.height;
+    const int bandColumns = itself && y == 0 && x > 0 ? x : read.width;
+    Image band(Unframed{}, 0, 0);
+    for (int r = read.y; r < read.y + read.height; r += bandRows) {
+        for (int c = read.x; c < read.x + read.width; c += bandColumns) {
+            const int w = std::min(bandColumns, read.x + read.width - c);
+            const int h = std::min(bandRows, read.y + read.height - r);
+            if (band.width != w || band.height != h) band.resize(w, h);
+            for (int i = 0; i < h; ++i)
+                std::memcpy(band.pixels + band.offset(0, i),
+                            source.pixels + source.offset(c, r + i), static_cast<std::size_t>(w));
+            band.changed();
+            // The band's place is inside this image: the clipping was done for the whole.
+            blitClipped(band, x + c, y + r, h, {0, 0, width, height});
         }
     }
+}
+
+const OpaqueRuns& Image::opaqueRuns() const {
+    // Runs found for more rows than the image has now still hold for its rows.
+    if (!runs || runs->width() != width || runs->height() < height)
+        runs = std::make_unique<const OpaqueRuns>(pixels, width, height);
+    return *runs;
 }
 
 void Image::blitRuns(const Image& source, const OpaqueRuns& sourceRuns, int x, int y,
@@ -204,11 +218,6 @@ void Image::blitRuns(const Image& source, const OpaqueRuns& sourceRuns, int x, i
     }
 }
 
-void Image::findOpaqueRuns() {
-    changed();
-    runs = pixels ? std::make_unique<const OpaqueRuns>(pixels, width, height) : nullptr;
-}
-
 bool Image::load(const Resources& resources, const ResourceName& name) {
     if (const int* id = std::get_if<int>(&name)) {
         if (auto rle = resources.find(ResourceType::RcData, *id); rle && loadRle(*rle)) return true;
@@ -231,7 +240,8 @@ bool Image::loadRle(Bytes resource) {
     if (!isSensibleSize(w, h)) return false;
     resize(w, h);
     decodeRle(resource.subspan(rleHeaderSize), pixels, static_cast<std::size_t>(w) * h);
-    findOpaqueRuns();
+    changed();
+    opaqueRuns();
     return true;
 }
 
@@ -246,7 +256,8 @@ bool Image::loadBitmap(Bytes bytes) {
         std::memcpy(pixels + offset(0, imageRow), bitmap->bits.data() + r * bitmap->stride,
                     bitmap->width);
     }
-    findOpaqueRuns();
+    changed();
+    opaqueRuns();
     return true;
 }
 

@@ -67,7 +67,9 @@ class Image {
     void fillRect(int x, int y, int w, int h, std::uint8_t colour);
 
     // Copies source with its top-left pixel at (x, y), leaving out pixels of the transparent
-    // index and whatever falls outside this image.
+    // index and whatever falls outside this image. Row by row from the top, each from left to
+    // right, as if one pixel at a time: an image drawn over itself reads each pixel as the
+    // copy has left it so far.
     void blit(const Image& source, int x, int y) { blitTop(source, x, y, source.height); }
     // The same for the top `rows` rows of source only (all of them when it has fewer).
     void blitTop(const Image& source, int x, int y, int rows) {
@@ -79,11 +81,9 @@ class Image {
         blitClipped(source, 0, 0, source.height, area);
     }
 
-    // Notes where the pixels are opaque, so that blitting this image copies whole runs. load()
-    // does it for every picture it fills; any later change through this class forgets them
-    // (a caller that writes through `pixels` itself must call this again).
-    void findOpaqueRuns();
-    const OpaqueRuns* opaqueRuns() const { return runs.get(); }
+    // Where the pixels are opaque: blitting this image copies these runs. Found when first
+    // asked for (load() asks at once) and again after any change through this class.
+    const OpaqueRuns& opaqueRuns() const;
 
     // Fills the image from an RLE resource, else from a bitmap resource, else from a bitmap
     // file of that name. False, and the image unchanged, when none can be used or its size
@@ -102,15 +102,17 @@ class Image {
         changed();
         pixels[offset(x, y)] = value;
     }
-    // Different after every change through this class (and every findOpaqueRuns()), and
-    // never the same for two images, also one made where another was freed.
+    // Different after every change through this class, and never the same for two images,
+    // also one made where another was freed.
     std::uint64_t version() const { return changeNumber; }
 
     std::int32_t height = 0;
     std::int32_t width = 0;
     std::uint8_t fillColour = 0;
-    std::uint8_t* pixels = nullptr;  // row-major, top row first, no padding; may be none
-    bool borrowed = false;           // the buffer belongs to someone else and is never freed
+    // Row-major, top row first, no padding; may be none. Written through this class only, or
+    // version() and the opaque runs do not follow.
+    std::uint8_t* pixels = nullptr;
+    bool borrowed = false;  // the buffer belongs to someone else and is never freed
     // While set, drawing onto this image (fills, blits, setPixel) writes nothing but is
     // listed here in order, for whoever set it to replay().
     std::vector<DrawOp>* deferred = nullptr;
@@ -131,11 +133,17 @@ class Image {
     void fillClipped(FrameRect area, std::uint8_t colour);
     void blitRuns(const Image& source, const OpaqueRuns& sourceRuns, int x, int y, int firstColumn,
                   int endColumn, int firstRow, int endRow);
+    // Whether the two images' buffers overlap (the same image, or two that borrow one buffer).
+    bool sharesPixels(const Image& other) const;
+    // Blits the part `read` of a source that shares this image's pixels, by copies of it
+    // taken band by band just before the copy reaches them, so that no pixel is read from
+    // memory being written and each is read as the one-pixel-at-a-time order would.
+    void blitFromCopies(const Image& source, int x, int y, FrameRect read);
     bool loadRle(Bytes resource);
     bool loadBitmap(Bytes bitmap);
 
-    std::unique_ptr<std::uint8_t[]> ownBuffer;  // what pixels points to unless borrowed
-    std::unique_ptr<const OpaqueRuns> runs;     // none until found, and after any change
+    std::unique_ptr<std::uint8_t[]> ownBuffer;       // what pixels points to unless borrowed
+    mutable std::unique_ptr<const OpaqueRuns> runs;  // none until asked for, and after any change
     std::uint64_t changeNumber = 0;
 };
 

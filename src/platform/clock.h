@@ -24,12 +24,6 @@ class Clock {
     // due millisecond itself, however long the pause. A due time up to 2^31 ms behind now()
     // (modulo 2^32) has passed and returns at once.
     virtual void sleepUntil(std::uint32_t due) = 0;
-
-    // Called once per turn of a loop that polls now() while waiting for a due time (the old
-    // frame wait, kept to measure the deadline against).
-    // A real clock may give the processor away for a moment; a virtual clock advances by
-    // one millisecond so that such a loop ends.
-    virtual void relax() = 0;
 };
 
 }  // namespace tankrusch

@@ -48,6 +48,4 @@ void SteadyClock::sleepUntil(std::uint32_t due) {
     sleepToDeadline((millisecond + ahead) * nanosecondsPerMillisecond);
 }
 
-void SteadyClock::relax() {}
-
 }  // namespace tankrusch

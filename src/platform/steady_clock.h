@@ -12,7 +12,6 @@ class SteadyClock final : public Clock {
     std::uint32_t now() override;
     void sleep(std::uint32_t milliseconds) override;
     void sleepUntil(std::uint32_t due) override;
-    void relax() override;
 };
 
 }  // namespace tankrusch

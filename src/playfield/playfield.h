@@ -2,8 +2,9 @@
 // Playfield: one game. It owns every image, the counters, the jug, the keyboard and, through
 // allSprites, every sprite; balls and milkBoxes only refer to sprites that allSprites holds.
 //
-// The controller calls update() once per frame and, in frames that are on time, render():
-// updateBeforeDraw() (one more update and the blink), then draw(). It reads gameOver.
+// The controller calls update() once per frame and, in frames that are on time,
+// updateBeforeDraw() (one more update and the blink) and then, while the frame can be seen,
+// draw(). It reads gameOver.
 #pragma once
 
 #include <array>
@@ -51,7 +52,7 @@ class Playfield {
     void buildLevel();
     // One step of the game.
     void update();
-    // What a frame that is on time does after its update: updateBeforeDraw(), then draw().
+    // updateBeforeDraw(), then draw(): a frame on time that is seen (tests and benchmarks).
     void render() {
         updateBeforeDraw();
         draw();

@@ -36,7 +36,6 @@ class UnreadClock final : public Clock {
     std::uint32_t now() override { return ++reads, 0; }
     void sleep(std::uint32_t) override { ++reads; }
     void sleepUntil(std::uint32_t) override { ++reads; }
-    void relax() override { ++reads; }
 
     std::uint64_t reads = 0;
 };

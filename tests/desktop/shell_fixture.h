@@ -77,8 +77,7 @@ class ShellFixture : public ::testing::Test {
     ScriptedDialogHost dialogs;
     RecordingBrowser browser;
     CountingSubmitter submitter;
-    MainLoop loop{{clock, resources, sound, bracketed, window, dialogs, browser, submitter,
-                   FrameWait::Deadline}};
+    MainLoop loop{{clock, resources, sound, bracketed, window, dialogs, browser, submitter}};
     RunState& state = loop.runState();
 };
 

@@ -54,15 +54,13 @@ TEST_F(ControllerTest, LateFramesOnlyUpdateUntilTheScheduleIsReached) {
     }
 }
 
-TEST_F(ControllerTest, BothWaitsEndAtTheDueMillisecondItself) {
-    for (FrameWait wait : {FrameWait::Deadline, FrameWait::Poll}) {
-        world.clock.set(0xFFFFFFC0u);  // the schedule crosses the wrap of the clock
-        GameController c(world.services, wait);
-        for (std::uint32_t k = 0; k < 4; ++k) {
-            c.tick();
-            EXPECT_EQ(world.clock.now() - 0xFFFFFFC0u, k == 0 ? 5u : 40u * k) << k;
-            EXPECT_EQ(c.drewLastTick, k > 0) << k;
-        }
+TEST_F(ControllerTest, TheWaitEndsAtTheDueMillisecondItself) {
+    world.clock.set(0xFFFFFFC0u);  // the schedule crosses the wrap of the clock
+    GameController c(world.services);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        c.tick();
+        EXPECT_EQ(world.clock.now() - 0xFFFFFFC0u, k == 0 ? 5u : 40u * k) << k;
+        EXPECT_EQ(c.drewLastTick, k > 0) << k;
     }
 }
 

@@ -110,28 +110,24 @@ void PrintTo(const BlitCase& c, std::ostream* os) {
 class BlitTest : public ::testing::TestWithParam<BlitCase> {};
 
 TEST_P(BlitTest, CopiesOnlyTheVisiblePartOfTheSource) {
-    for (bool byRuns : {false, true}) {
-        SCOPED_TRACE(byRuns ? "by opaque runs" : "pixel by pixel");
-        const BlitCase& c = GetParam();
-        Image target(400, 300);
-        target.fillRect(0, 0, 400, 300, 200);
-        Image source(6, 6);
-        numbered(source);
-        if (byRuns) source.findOpaqueRuns();
-        target.blit(source, c.x, c.y);
-        int copied = 0;
-        for (int y = 0; y < 300; ++y) {
-            for (int x = 0; x < 400; ++x) {
-                int sc = x - c.x, sr = y - c.y;
-                bool fromSource =
-                    sc >= c.firstColumn && sc < c.endColumn && sr >= c.firstRow && sr < c.endRow;
-                int expected = fromSource ? 10 * sr + sc + 1 : 200;
-                ASSERT_EQ(target.pixel(x, y), expected) << c.name << " at " << x << "," << y;
-                copied += fromSource;
-            }
+    const BlitCase& c = GetParam();
+    Image target(400, 300);
+    target.fillRect(0, 0, 400, 300, 200);
+    Image source(6, 6);
+    numbered(source);
+    target.blit(source, c.x, c.y);
+    int copied = 0;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            int sc = x - c.x, sr = y - c.y;
+            bool fromSource =
+                sc >= c.firstColumn && sc < c.endColumn && sr >= c.firstRow && sr < c.endRow;
+            int expected = fromSource ? 10 * sr + sc + 1 : 200;
+            ASSERT_EQ(target.pixel(x, y), expected) << c.name << " at " << x << "," << y;
+            copied += fromSource;
         }
-        EXPECT_EQ(copied, (c.endColumn - c.firstColumn) * (c.endRow - c.firstRow));
     }
+    EXPECT_EQ(copied, (c.endColumn - c.firstColumn) * (c.endRow - c.firstRow));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlitTest,
@@ -157,41 +153,85 @@ TEST(ImageTest, BlitSkipsTheTransparentIndexButCopiesBlackAndWhite) {
     EXPECT_EQ(target.pixel(2, 0), 255);
 }
 
-// Random pictures with holes anywhere (first and last column, whole rows, none at all), at
-// random places in and across the edges: copying by runs gives exactly the pixel-by-pixel
-// result, also when the source draws fewer rows than it has, as the jug does.
-TEST(ImageTest, BlitByOpaqueRunsEqualsBlitPixelByPixel) {
+// The rule itself, one pixel at a time: every source pixel in row order and within a row
+// from left to right, read as it is at its turn (which matters when target is source).
+void blitPixelByPixel(Image& target, const Image& source, int x, int y, int rows) {
+    for (int r = 0; r < std::min(rows, source.height); ++r)
+        for (int c = 0; c < source.width; ++c) {
+            const int tx = x + c, ty = y + r;
+            if (tx < 0 || ty < 0 || tx >= target.width || ty >= target.height) continue;
+            const std::uint8_t p = source.pixel(c, r);
+            if (p != transparentIndex) target.setPixel(tx, ty, p);
+        }
+}
+
+// A picture with holes anywhere (first and last column, whole rows, none at all).
+void paintWithHoles(Image& image, std::mt19937& random) {
+    const int holes = static_cast<int>(random() % 4);  // none, few, half, most
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            bool hole = holes > 0 && static_cast<int>(random() % 4) < holes;
+            image.setPixel(x, y,
+                           hole ? transparentIndex : static_cast<std::uint8_t>(random() % 236));
+        }
+}
+
+// Random pictures at random places in and across the edges: the blit gives exactly what the
+// rule gives, also when the source draws fewer rows than it has, as the jug does, and when it
+// covers whole rows of a target as wide as itself, as the background does.
+TEST(ImageTest, BlitFollowsTheOnePixelAtATimeRule) {
     std::mt19937 random(14);
     for (int trial = 0; trial < 400; ++trial) {
         const int w = 1 + static_cast<int>(random() % 80), h = 1 + static_cast<int>(random() % 40);
-        const int holes = static_cast<int>(random() % 4);  // none, few, half, most
-        Image plain(w, h), withRuns(w, h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                bool hole = holes > 0 && static_cast<int>(random() % 4) < holes;
-                auto p = hole ? transparentIndex : static_cast<std::uint8_t>(random() % 236);
-                plain.setPixel(x, y, p);
-                withRuns.setPixel(x, y, p);
-            }
-        withRuns.findOpaqueRuns();
-        ASSERT_NE(withRuns.opaqueRuns(), nullptr);
-        if (trial % 5 == 0) plain.height = withRuns.height = static_cast<int>(random() % h);
-        const int targetWidth = trial % 3 == 0 ? w : 120;  // equal widths try the block copy
+        Image source(w, h);
+        paintWithHoles(source, random);
+        const int rows = trial % 5 == 0 ? static_cast<int>(random() % h) : h;
+        const int targetWidth = trial % 3 == 0 ? w : 120;
         const int x = trial % 3 == 0 ? 0 : static_cast<int>(random() % 200) - 90;
         const int y = static_cast<int>(random() % 110) - 45;
         Image expected(targetWidth, 60), actual(targetWidth, 60);
         expected.fillRect(0, 0, targetWidth, 60, 99);
         actual.fillRect(0, 0, targetWidth, 60, 99);
-        expected.blit(plain, x, y);
-        actual.blit(withRuns, x, y);
+        blitPixelByPixel(expected, source, x, y, rows);
+        actual.blitTop(source, x, y, rows);
         ASSERT_EQ(picture(actual), picture(expected)) << "trial " << trial;
         ASSERT_TRUE(std::equal(actual.pixels, actual.pixels + targetWidth * 60, expected.pixels))
             << "trial " << trial;
     }
 }
 
+// Drawn over itself, an image reads each pixel as the copy has left it: shifted right along
+// its rows or down, what was just written is copied on again. Every direction, in and across
+// the edges, with holes and without, whole or the top rows only.
+TEST(ImageTest, AnImageBlittedOntoItselfFollowsTheRuleToo) {
+    Image row(5, 1);
+    for (int c = 0; c < 5; ++c) row.setPixel(c, 0, static_cast<std::uint8_t>(10 + c));
+    row.setPixel(1, 0, transparentIndex);
+    row.blit(row, 1, 0);
+    const std::vector<int> smeared = {10, 10, 10, 10, 10};
+    EXPECT_EQ(std::vector<int>(row.pixels, row.pixels + 5), smeared)
+        << "the first pixel, copied on one to the right again and again";
+
+    std::mt19937 random(31);
+    const int shifts[] = {-70, -9, -3, -1, 0, 1, 2, 5, 17, 70};
+    for (int trial = 0; trial < 300; ++trial) {
+        // Up to wider than the background's bands, where a copy would go by blocks.
+        const int w = 1 + static_cast<int>(random() % 150), h = 1 + static_cast<int>(random() % 30);
+        Image actual(w, h), expected(w, h);
+        paintWithHoles(actual, random);
+        std::copy(actual.pixels, actual.pixels + w * h, expected.pixels);
+        const int x = shifts[random() % 10], y = trial % 4 == 0 ? 0 : shifts[random() % 10] / 3;
+        const int rows = trial % 5 == 0 ? static_cast<int>(random() % h) : h;
+        blitPixelByPixel(expected, expected, x, y, rows);
+        actual.blitTop(actual, x, y, rows);
+        ASSERT_TRUE(std::equal(actual.pixels, actual.pixels + w * h, expected.pixels))
+            << "trial " << trial << ": " << w << " by " << h << " onto itself at " << x << "," << y
+            << ", " << rows << " rows";
+    }
+}
+
 // The background put back inside a rectangle only: inside it exactly what a whole blit
-// writes (holes keep what was there), outside it nothing; by runs or pixel by pixel.
+// writes (holes keep what was there), outside it nothing.
 TEST(ImageTest, BlitAreaIsTheWholeBlitInsideTheAreaOnly) {
     std::mt19937 random(22);
     for (int trial = 0; trial < 200; ++trial) {
@@ -202,7 +242,6 @@ TEST(ImageTest, BlitAreaIsTheWholeBlitInsideTheAreaOnly) {
                 source.setPixel(x, y,
                                 random() % 5 == 0 ? transparentIndex
                                                   : static_cast<std::uint8_t>(random() % 236));
-        if (trial % 2) source.findOpaqueRuns();
         const FrameRect area{static_cast<int>(random() % 140) - 20,
                              static_cast<int>(random() % 80) - 10, static_cast<int>(random() % 60),
                              static_cast<int>(random() % 40)};
@@ -222,22 +261,20 @@ TEST(ImageTest, BlitAreaIsTheWholeBlitInsideTheAreaOnly) {
     }
 }
 
-TEST(ImageTest, ChangingAPictureForgetsItsRunsSoTheChangeIsDrawn) {
-    Image source(4, 1);
+// The runs found for one blit do not outlive a change: each blit draws the picture as it is.
+TEST(ImageTest, AChangedPictureIsDrawnAsItIsNow) {
+    Image source(4, 1), target(4, 1);
     source.fillRect(0, 0, 4, 1, 9);
-    source.findOpaqueRuns();
+    auto drawn = [&] {
+        target.fillRect(0, 0, 4, 1, 50);
+        target.blit(source, 0, 0);
+        return std::vector<int>(target.pixels, target.pixels + 4);
+    };
+    EXPECT_EQ(drawn(), (std::vector<int>{9, 9, 9, 9}));
     source.setPixel(1, 0, transparentIndex);
-    EXPECT_EQ(source.opaqueRuns(), nullptr);
-    source.findOpaqueRuns();
+    EXPECT_EQ(drawn(), (std::vector<int>{9, 50, 9, 9}));
     source.fillRect(2, 0, 1, 1, transparentIndex);
-    EXPECT_EQ(source.opaqueRuns(), nullptr);
-    Image target(4, 1);
-    target.fillRect(0, 0, 4, 1, 50);
-    target.blit(source, 0, 0);
-    EXPECT_EQ(target.pixel(0, 0), 9);
-    EXPECT_EQ(target.pixel(1, 0), 50);
-    EXPECT_EQ(target.pixel(2, 0), 50);
-    EXPECT_EQ(target.pixel(3, 0), 9);
+    EXPECT_EQ(drawn(), (std::vector<int>{9, 50, 50, 9}));
 }
 
 }  // namespace

@@ -55,10 +55,8 @@ TEST(VirtualClockTest, WrapsAroundLikeTheRealClockAndMovesOnlyWhenTold) {
     clock.sleep(5);
     EXPECT_EQ(clock.now(), 3u);
     EXPECT_EQ(clock.now() - start, 5u);  // differences survive the wrap
-    clock.relax();
-    EXPECT_EQ(clock.now(), 4u);
-    clock.sleepUntil(2);  // passed: two behind
-    EXPECT_EQ(clock.now(), 4u);
+    clock.sleepUntil(2);                 // passed: one behind
+    EXPECT_EQ(clock.now(), 3u);
     clock.sleepUntil(44);
     EXPECT_EQ(clock.now(), 44u);
 }

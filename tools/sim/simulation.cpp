@@ -89,8 +89,7 @@ Simulation::Simulation(const Resources& resources, std::uint32_t clockStart,
       blank(Screen::frameBytes, 0) {
     screen.createScreen();
     controller = std::make_unique<GameController>(
-        GameServices{clock, resources, sound, screen, run.keyLatch, run.tamperFlag},
-        FrameWait::Deadline);
+        GameServices{clock, resources, sound, screen, run.keyLatch, run.tamperFlag});
 }
 
 std::span<const std::uint8_t> Simulation::frame() {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A clock for tests and tools: time passes only when told, slept, or relaxed in a wait.
+// A clock for tests and tools: time passes only when told or slept.
 #pragma once
 
 #include "platform/clock.h"
@@ -15,7 +15,6 @@ class VirtualClock final : public Clock {
     void sleepUntil(std::uint32_t due) override {
         if (static_cast<std::int32_t>(due - current) > 0) current = due;
     }
-    void relax() override { current += 1; }
 
     void advance(std::uint32_t milliseconds) { current += milliseconds; }
     void set(std::uint32_t value) { current = value; }
