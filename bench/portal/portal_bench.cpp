@@ -79,7 +79,8 @@ Result measure(Engine engine, HashCost cost, int clients, double seconds, const 
     }
     std::ofstream nowhere("/dev/null");  // no access log: it is not what is measured
     PortalRoutes routes(services, web::SiteSettings{});
-    PortalServer portal(routes, server, nowhere);
+    HashQueue hashes(0, 0);
+    PortalServer portal(routes, hashes, server, nowhere);
     int port = portal.bind();
     std::thread serving([&] { portal.run(); });
 

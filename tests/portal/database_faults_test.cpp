@@ -4,12 +4,11 @@
 // restarts or drops its connections. Whatever a write reports stored must be there
 // afterwards, and every failure must reach the caller as an exception.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -127,12 +126,13 @@ std::vector<WritePath> writePaths(std::vector<std::string>& tokens) {
              return hits == 1;
          }},
         {"account",
-         [](Services& s, int n) { s.accounts.create({email(n), "hemligt123", "S", "", true}); },
+         [](Services& s, int n) {
+             s.accounts.create({email(n), "hemligt123", "S", "", true});
+         },
          [](Services& s, int n) { return s.accounts.find(email(n)).has_value(); }},
         {"token use",
          [&tokens](Services& s, int n) {
-             s.tokens.consume(tokens.at(static_cast<std::size_t>(n)),
-                              TokenPurpose::confirmEmail);
+             s.tokens.consume(tokens.at(static_cast<std::size_t>(n)), TokenPurpose::confirmEmail);
          },
          [&tokens](Services& s, int n) {
              // A used token cannot be used again.
@@ -142,7 +142,9 @@ std::vector<WritePath> writePaths(std::vector<std::string>& tokens) {
                          .has_value();
          }},
         {"outbox",
-         [](Services& s, int n) { s.outbox.send({email(n), "Ämne", "Text"}); },
+         [](Services& s, int n) {
+             s.outbox.send({email(n), "Ämne", "Text"});
+         },
          [](Services& s, int n) {
              for (const OutboxEntry& entry : s.outbox.list()) {
                  if (entry.mail.recipient == email(n)) return true;

@@ -150,6 +150,25 @@ TEST(OperatorCommands, DatabaseComesFromTheEnvironmentOrTheStateDirectory) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/b.db"));
 }
 
+TEST(OperatorCommands, ServeWarnsWithoutARunningCompetitionAndLinksWithoutADoubleSlash) {
+    std::string database = "sqlite:" + tempFolder("serve") + "/portal.db";
+    ASSERT_EQ(runPortalCommand({"init", "--database", database}).exitCode, 0);
+    ASSERT_EQ(runPortalCommand({"competition", "new", "Sommar", "--start", "2099-06-01", "--end",
+                                "2099-08-31", "--database", database})
+                  .exitCode,
+              0);
+    ServingPortal portal({"--database", database, "--public-url", "https://tavling.example.se//"});
+    EXPECT_TRUE(
+        portal.waitForLog("warning: no competition is running, so no page lists the "
+                          "scores that come in; the next one, Sommar, starts 2099-06-01"))
+        << portal.log();
+    std::string page = rawExchange(portal.port(),
+                                   "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                   "Connection: close\r\n\r\n");
+    EXPECT_NE(page.find("href=\"https://tavling.example.se/\""), std::string::npos) << page;
+    EXPECT_EQ(page.find("se//"), std::string::npos) << page;
+}
+
 class OperatorCommandsTest : public ::testing::TestWithParam<Engine> {
   protected:
     void SetUp() override {

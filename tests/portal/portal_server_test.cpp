@@ -20,9 +20,9 @@ class PortalServerTest : public ::testing::Test {
         ServerSettings settings;
         settings.port = 0;
         settings.threads = 4;
-        settings.requestTimeout = std::chrono::seconds(1);
+        settings.bodyTimeout = std::chrono::seconds(1);
         routes = std::make_unique<PortalRoutes>(*portal.services, web::SiteSettings{});
-        server = std::make_unique<PortalServer>(*routes, settings, log);
+        server = std::make_unique<PortalServer>(*routes, hashes, settings, log);
         port = server->bind();
         serving = std::thread([this] { server->run(); });
     }
@@ -44,22 +44,11 @@ class PortalServerTest : public ::testing::Test {
     TestPortal portal;
     std::ostringstream log;  // written only by the server's threads until it stops
     std::unique_ptr<PortalRoutes> routes;
+    HashQueue hashes{2, 8};
     std::unique_ptr<PortalServer> server;
     int port = 0;
     std::thread serving;
 };
-
-TEST_F(PortalServerTest, ARequestSlowerThanItsLimitIs400) {
-    std::string body = gameBody({"anna@example.se", "hemligt123"});
-    std::string slow =
-        rawExchange(port, {submissionHead(body.size()), body}, std::chrono::milliseconds(1500));
-    EXPECT_EQ(slow.rfind("HTTP/1.1 400", 0), 0u) << slow;
-    std::string quick =
-        rawExchange(port, {submissionHead(body.size()), body}, std::chrono::milliseconds(0));
-    EXPECT_NE(quick.find("\r\n\r\n1\r\n3\r\n"), std::string::npos) << quick;
-    stopServer();
-    EXPECT_NE(log.str().find("request too slow"), std::string::npos) << log.str();
-}
 
 TEST_F(PortalServerTest, LogLinesNameThePathWithoutTheQuery) {
     std::string answer = rawExchange(port,

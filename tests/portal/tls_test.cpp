@@ -41,12 +41,13 @@ class TlsTest : public ::testing::Test {
     std::string database;
 };
 
-TEST_F(TlsTest, SubmissionIsAnsweredOverHttps) {
+TEST_F(TlsTest, SubmissionIsAnsweredOverHttpsWithStrictTransportSecurity) {
     ServingPortal portal({"--database", database, "--field-key", TANKRUSCH_TEST_FIELD_KEY,
                           "--tls-cert", folder + "/cert.pem", "--tls-key", folder + "/key.pem"});
     ASSERT_NE(portal.log().find("listening on https://"), std::string::npos);
     std::string body = gameBody({"anna@example.se", "hemligt123"});
     std::string reply;
+    std::string head;
     CURL* curl = curl_easy_init();
     std::string url = "https://127.0.0.1:" + std::to_string(portal.port()) + "/r0002.asp";
     std::string ca = folder + "/cert.pem";
@@ -55,6 +56,8 @@ TEST_F(TlsTest, SubmissionIsAnsweredOverHttps) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &keep);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &keep);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &head);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
     CURLcode result = curl_easy_perform(curl);
     long status = 0;
@@ -63,6 +66,7 @@ TEST_F(TlsTest, SubmissionIsAnsweredOverHttps) {
     ASSERT_EQ(result, CURLE_OK) << curl_easy_strerror(result);
     EXPECT_EQ(status, 200);
     EXPECT_EQ(reply, "1\r\n3\r\n");  // the certificate was verified; no such account
+    EXPECT_NE(head.find("Strict-Transport-Security: max-age="), std::string::npos) << head;
 }
 
 TEST_F(TlsTest, UnreadableCertificateIsAFailureWithItsReason) {

@@ -259,6 +259,43 @@ class PortalPages(unittest.TestCase):
         self.assertEqual(self.heading(), "Tävlingen finns inte")
         self.assertEqual(self.portal.get("/api/scores?competition=9999")[0], 404)
 
+    def test_a_closed_competition_shows_its_winners_above_its_list(self):
+        self.open("/")
+        self.assertIn(f"Vinnarna utses när tävlingen är slut, efter den {day(30)}.",
+                      self.driver.find_element(By.TAG_NAME, "main").text)
+        # A competition that ends in a few seconds, beside the running one.
+        end = time.time() + 4
+        self.portal.run("competition", "new", "Blixttävlingen", "--start", day(-2), "--end",
+                        time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(end)))
+        players = [("kalle@example.se", "Kalle Anka", 2220), ("lisa@example.se", "Lisa", 1500),
+                   ("musse@example.se", "Musse Pigg", 3100)]
+        for email, name, score in players:
+            self.portal.run("accounts", "add", email, "--name", name, "--confirmed",
+                            stdin=PASSWORD + "\n")
+            self.assertEqual(self.log_score(email, PASSWORD, score), "0")
+        time.sleep(max(0, end - time.time()) + 1.5)
+        closed = self.portal.run("competition", "close", "2")
+        self.assertIn("mails: 3 sent now", closed)
+
+        self.open("/?competition=2", "winners")
+        winners = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")] for row in
+                   self.driver.find_elements(By.CSS_SELECTOR, "table.vinnare tbody tr")]
+        self.assertEqual(winners, [["1", "Musse Pigg", "3100"], ["2", "Kalle Anka", "2220"],
+                                   ["3", "Lisa", "1500"]])
+        caption = self.driver.find_element(By.CSS_SELECTOR, "table.vinnare caption")
+        self.assertEqual(caption.text, "Vinnare")
+        lists = self.driver.find_elements(By.CSS_SELECTOR, "table.lista:not(.vinnare)")
+        self.assertLess(caption.location["y"], lists[0].location["y"], "above the list")
+
+        data = json.loads(self.portal.get("/api/scores?competition=2")[1])
+        self.assertEqual([(w["rank"], w["name"], w["score"]) for w in data["winners"]],
+                         [(1, "Musse Pigg", 3100), (2, "Kalle Anka", 2220), (3, "Lisa", 1500)])
+        self.assertIsNotNone(data["competition"]["closed"])
+        self.assertIsNone(json.loads(self.portal.get("/api/scores")[1])["winners"],
+                          "the running competition has none yet")
+        self.assertEqual(self.mails_to("musse@example.se")[0]["subject"],
+                         "Du har vunnit i Blixttävlingen!")
+
     def test_forgotten_password_from_the_game_and_reset_through_the_mail(self):
         self.portal.run("accounts", "add", "kalle@example.se", "--name", "Kalle", "--confirmed",
                         stdin=PASSWORD + "\n")

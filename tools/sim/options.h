@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of tankrusch-sim:
-//   tankrusch-sim [--ticks N] [--script FILE] [--clock-start MS] [--frames DIR]
+//   tankrusch-sim [--ticks N] [--script FILE | --record FILE] [--clock-start MS] [--frames DIR]
 //   tankrusch-sim --help | -h
 #pragma once
 
@@ -13,7 +13,9 @@ namespace tankrusch::sim {
 
 struct Options {
     std::uint64_t ticks = 1000;
+    bool ticksGiven = false;  // a record plays to its end unless --ticks says otherwise
     std::optional<std::string> scriptPath;
+    std::optional<std::string> recordPath;
     std::uint32_t clockStart = 0;
     std::optional<std::string> framesDir;
     bool help = false;  // print usageText() and nothing else

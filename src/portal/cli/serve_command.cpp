@@ -23,7 +23,12 @@ std::vector<OptionDefinition> serveOptions(const Environment& environment) {
         databaseOption(environment),
         {"address", "ADDRESS", "the address to listen on", "127.0.0.1"},
         {"port", "PORT", "the TCP port to listen on; 0 for any free one", "8080"},
-        {"threads", "N", "worker threads", "4 per processor"},
+        {"threads", "N", "threads reading and answering requests", "one per processor"},
+        {"hash-threads", "N", "threads hashing passwords (submissions, logins, sign-ups)",
+         "one per processor"},
+        {"hash-queue", "N", "requests that may wait for a hash; more get 503", "8 per hash thread"},
+        {"connections-per-address", "N", "open connections one address may have; 0 for no limit",
+         "64, none with --trusted-proxies (the proxy limits its clients)"},
         {"database-connections", "N", "database sessions this process keeps open",
          std::to_string(defaultDatabaseConnections)},
         {"tls-cert", "FILE", "PEM certificate (chain): serve HTTPS", ""},
@@ -94,6 +99,10 @@ ServerSettings serverSettings(const Options& options) {
         parseTrustedProxies(options.value("trusted-proxies", ""));
     if (!proxies) throw UsageError("--trusted-proxies must list IP addresses or CIDR ranges");
     server.proxies.trusted = *proxies;
+    // Behind proxies every connection comes from one of them.
+    server.connectionsPerAddress = static_cast<unsigned>(
+        options.number("connections-per-address",
+                       proxies->empty() ? server.connectionsPerAddress : 0, 0, 1000000));
     std::string header = options.value("proxy-header", "x-forwarded-for");
     if (header == "forwarded") {
         server.proxies.header = ForwardingHeader::forwarded;
@@ -158,10 +167,12 @@ int runServe(CommandContext& context) {
                        "lead to the front page\n";
     }
     site.versionNote = options.value("version-note", "");
+    HashQueue hashes(static_cast<unsigned>(options.number("hash-threads", 0, 1, 1024)),
+                     static_cast<std::size_t>(options.number("hash-queue", 0, 1, 1000000)));
     PortalRoutes routes(services, site);
     std::unique_ptr<PortalServer> portal;
     try {
-        portal = std::make_unique<PortalServer>(routes, server, context.err);
+        portal = std::make_unique<PortalServer>(routes, hashes, server, context.err);
     } catch (const std::runtime_error& e) {
         throw RunError(e.what());
     }

@@ -41,13 +41,16 @@ std::string formatAccessLine(const AccessRecord& record, long long unixSeconds) 
     }
     std::string line = std::string(when) + " " + printable(record.address) + " " +
                        printable(record.method) + " " + printable(record.path) + " " +
-                       std::to_string(record.status) + " " + duration;
+                       (record.status == 0 ? "-" : std::to_string(record.status)) + " " + duration;
     if (!record.note.empty()) line += " " + record.note;
     return line;
 }
 
 void AccessLog::write(const AccessRecord& record) {
-    std::string line = formatAccessLine(record, static_cast<long long>(std::time(nullptr)));
+    writeLine(formatAccessLine(record, static_cast<long long>(std::time(nullptr))));
+}
+
+void AccessLog::writeLine(const std::string& line) {
     std::lock_guard<std::mutex> guard(lock);
     out << line << '\n' << std::flush;
 }

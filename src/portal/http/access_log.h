@@ -30,6 +30,8 @@ class AccessLog {
   public:
     explicit AccessLog(std::ostream& out) : out(out) {}
     void write(const AccessRecord& record);
+    // A line of its own (the HTTP library's errors).
+    void writeLine(const std::string& line);
 
   private:
     std::ostream& out;

@@ -1,71 +1,65 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/http/portal_server.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
+#include <cstdarg>
+#include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
-#include <thread>
+
+#include "portal/http/framing.h"
+#include "portal/http/security_headers.h"
+#include "portal/store/database.h"
 
 namespace tankrusch::portal {
 
+using SteadyClock = std::chrono::steady_clock;
+using SteadyTime = SteadyClock::time_point;
+
+// One TCP connection. `readyAt` is when its next request began: the opening of the
+// connection or the previous answer on it; the deadlines run from there.
+struct PortalServer::Connection {
+    enum class Phase { headers, body, handling, closing };
+
+    int fd = -1;
+    std::string peer;
+    sockaddr_storage peerAddress{};
+    socklen_t peerLength = 0;
+    Phase phase = Phase::headers;
+    SteadyTime readyAt;
+    SteadyTime headersAt;
+    bool requestLineSeen = false;  // of the current request
+    bool answeredBefore = false;
+    std::unique_ptr<Exchange> current;
+};
+
+// One request and its answer.
+struct PortalServer::Exchange {
+    enum class Hash { none, waiting, done, dropped };
+
+    Connection* connection = nullptr;
+    std::string uri;  // as sent, with the query
+    SteadyTime start;
+    bool started = false;
+    HttpRequest request;
+    std::string refusal;  // why the body is refused, once it is in
+    Hash hash = Hash::none;
+    std::atomic<bool> suspended{false};  // the job waits for it before it may resume
+    HttpResponse response;
+};
+
 namespace {
-
-using SteadyTime = std::chrono::steady_clock::time_point;
-
-// What the handlers of one request on this worker thread know about it. A worker handles
-// one connection at a time, and the requests of a connection one after another.
-struct RequestTiming {
-    SteadyTime connectionStart{};
-    std::optional<SteadyTime> previousEnd;  // the last response on this connection
-    std::optional<SteadyTime> requestStart;
-    std::string note;
-};
-thread_local RequestTiming timing;
-
-// A request begins when its connection opened or when the previous response was written.
-SteadyTime requestBegin() {
-    return timing.previousEnd.value_or(timing.connectionStart);
-}
-
-// httplib's pool, with each connection's start noted for the request timeout.
-class TimedPool final : public httplib::ThreadPool {
-  public:
-    explicit TimedPool(std::size_t threads) : ThreadPool(threads) {}
-    void enqueue(std::function<void()> connection) override {
-        ThreadPool::enqueue([connection = std::move(connection)] {
-            timing = RequestTiming{std::chrono::steady_clock::now(), {}, {}, {}};
-            connection();
-        });
-    }
-};
-
-unsigned threadCount(unsigned wanted) {
-    if (wanted != 0) return wanted;
-    unsigned processors = std::thread::hardware_concurrency();
-    return 4 * (processors == 0 ? 1 : processors);
-}
-
-std::unique_ptr<httplib::Server> makeServer(const ServerSettings& settings) {
-    if (settings.tlsCert.empty() != settings.tlsKey.empty()) {
-        throw std::runtime_error("--tls-cert and --tls-key go together");
-    }
-    if (settings.tlsCert.empty()) return std::make_unique<httplib::Server>();
-    auto server =
-        std::make_unique<httplib::SSLServer>(settings.tlsCert.c_str(), settings.tlsKey.c_str());
-    if (!server->is_valid()) {
-        throw std::runtime_error("cannot load the TLS certificate " + settings.tlsCert +
-                                 " or key " + settings.tlsKey);
-    }
-    return server;
-}
-
-std::vector<std::string> fieldValues(const httplib::Request& request, const char* name) {
-    std::vector<std::string> values;
-    auto [first, last] = request.headers.equal_range(name);
-    for (auto field = first; field != last; ++field) values.push_back(field->second);
-    return values;
-}
 
 std::string oneLine(std::string text) {
     for (char& c : text) {
@@ -74,188 +68,482 @@ std::string oneLine(std::string text) {
     return text.substr(0, 300);
 }
 
-void noteForAccessLog(std::string note) {
-    if (!timing.note.empty()) timing.note += "; ";
-    timing.note += oneLine(std::move(note));
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return {};
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
-// What the handlers see of httplib's request.
-HttpRequest portalRequest(const httplib::Request& request) {
-    HttpRequest portal;
-    portal.method = request.method;
-    portal.path = request.path;
-    std::size_t question = request.target.find('?');
-    if (question != std::string::npos) portal.query = request.target.substr(question + 1);
-    for (const auto& [name, value] : request.headers) portal.headers.emplace_back(name, value);
-    portal.body = request.body;
-    portal.clientAddress = request.remote_addr;
-    for (const auto& [name, value] : request.params) portal.params.emplace(name, value);
-    return portal;
+unsigned threadCount(unsigned wanted) {
+    if (wanted != 0) return wanted;
+    unsigned processors = std::thread::hardware_concurrency();
+    return processors == 0 ? 1 : processors;
 }
 
-void setLibraryResponse(const HttpResponse& answer, httplib::Response& response) {
-    response.status = answer.status;
-    std::string type = "text/plain";
-    for (const auto& [name, value] : answer.headers) {
-        if (sameFieldName(name, "Content-Type"))
-            type = value;
-        else
-            response.headers.emplace(name, value);
+std::string addressText(const sockaddr* address) {
+    char text[INET6_ADDRSTRLEN] = "";
+    if (address->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                  sizeof text);
+    } else if (address->sa_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+                  sizeof text);
     }
-    response.set_content(answer.body, type.c_str());
+    return text;
+}
+
+PortalServer::Connection* connectionOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info == nullptr ? nullptr : static_cast<PortalServer::Connection*>(info->socket_context);
+}
+
+MHD_Result collectHeader(void* into, MHD_ValueKind, const char* name, const char* value) {
+    static_cast<HttpRequest*>(into)->headers.emplace_back(name, value == nullptr ? "" : value);
+    return MHD_YES;
+}
+
+// The client has closed its end (or the connection broke) while its request waited.
+bool peerGone(int fd) {
+    pollfd probe{fd, POLLRDHUP, 0};
+    return ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+bool formBody(const HttpRequest& request) {
+    std::string type = request.header("Content-Type");
+    return type.rfind("application/x-www-form-urlencoded", 0) == 0;
 }
 
 }  // namespace
 
-PortalServer::PortalServer(RequestHandler& handler, ServerSettings settings, std::ostream& out)
-    : handler(handler),
-      settings(std::move(settings)),
-      log(out),
-      server(makeServer(this->settings)) {
-    installLimits();
-    installRoutes();
+PortalServer::PortalServer(RequestHandler& handler, HashQueue& hashes, ServerSettings given,
+                           std::ostream& out)
+    : handler(handler), hashes(hashes), settings(std::move(given)), log(out), out(out) {
+    if (settings.tlsCert.empty() != settings.tlsKey.empty()) {
+        throw std::runtime_error("--tls-cert and --tls-key go together");
+    }
+    if (tls()) {
+        certificate = readFile(settings.tlsCert);
+        key = readFile(settings.tlsKey);
+        if (certificate.empty() || key.empty()) {
+            throw std::runtime_error("cannot load the TLS certificate " + settings.tlsCert +
+                                     " or key " + settings.tlsKey);
+        }
+    }
 }
 
-PortalServer::~PortalServer() = default;
-
-void PortalServer::installLimits() {
-    httplib::Server& http = *server;
-    std::size_t threads = threadCount(settings.threads);
-    http.new_task_queue = [threads] { return new TimedPool(threads); };
-    http.set_payload_max_length(settings.bodyLimit);
-    http.set_read_timeout(settings.readTimeout);
-    http.set_write_timeout(settings.readTimeout);
-    http.set_keep_alive_timeout(5);
-    // The library listens with a backlog of 5, so a burst of game clients would find their
-    // connections dropped and retried a second later. The listening socket passes through
-    // here before it listens; bind() lets it queue more.
-    http.set_socket_options([this](socket_t sock) {
-        httplib::default_socket_options(sock);
-        listeningSocket = sock;
-    });
-
-    http.set_pre_routing_handler([this](const httplib::Request& request,
-                                        httplib::Response& response) {
-        timing.requestStart = requestBegin();
-        timing.note.clear();
-        // From here on the request's address is its client's, for every handler and
-        // the log (the library made the request and hands it on as const).
-        const_cast<httplib::Request&>(request).remote_addr =
-            clientAddress(request.remote_addr, fieldValues(request, settings.proxies.headerName()),
-                          settings.proxies);
-        if (request.headers.size() > settings.headerLimit) {
-            response.status = 400;
-            noteForAccessLog("too many header fields");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (std::chrono::steady_clock::now() - *timing.requestStart > settings.requestTimeout) {
-            response.status = 400;
-            noteForAccessLog("request too slow");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-
-    http.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request&, httplib::Response& response) {
-            // Too large a body is a malformed request like any other.
-            if (response.status == 413) {
-                response.status = 400;
-                noteForAccessLog("body too large");
-            }
-            if (response.body.empty()) {
-                HttpResponse plain;
-                setPlainStatus(plain, response.status);
-                setLibraryResponse(plain, response);
-            }
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-
-    http.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& response, std::exception_ptr failure) {
-            std::string what = "unknown exception";
-            try {
-                std::rethrow_exception(failure);
-            } catch (const DatabaseUnavailable& e) {
-                noteForAccessLog(std::string("database unavailable: ") + e.what());
-                response.status = 503;
-                response.set_header("Retry-After", "5");
-                response.set_content("service unavailable\r\n", "text/plain; charset=iso-8859-1");
-                return;
-            } catch (const soci::soci_error& e) {
-                // The message alone: its context would quote the statement's bound values.
-                std::string message = e.get_error_message();
-                what = "database error: " + message.substr(0, message.find('\n'));
-            } catch (const std::exception& e) {
-                what = e.what();
-            } catch (...) {
-            }
-            noteForAccessLog("server error: " + what);
-            response.status = 500;
-            response.set_content("server error\r\n", "text/plain; charset=iso-8859-1");
-        });
-
-    http.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-        SteadyTime now = std::chrono::steady_clock::now();
-        AccessRecord record;
-        record.address = request.remote_addr;
-        record.method = request.method;
-        record.path = request.path;
-        record.status = response.status;
-        record.timed = timing.requestStart.has_value();
-        if (record.timed) record.duration = now - *timing.requestStart;
-        record.note = std::move(timing.note);
-        log.write(record);
-        timing.previousEnd = now;
-        timing.requestStart.reset();
-        timing.note.clear();
-    });
-}
-
-void PortalServer::installRoutes() {
-    auto route = [this](const httplib::Request& request, httplib::Response& response) {
-        // The body is in now: it too had to come within the request's time.
-        if (std::chrono::steady_clock::now() - requestBegin() > settings.requestTimeout) {
-            response.status = 400;
-            noteForAccessLog("request too slow");
-            return;
-        }
-        HttpResponse answer;
-        handler.handle(portalRequest(request), answer);
-        if (!answer.note.empty()) noteForAccessLog(answer.note);
-        setLibraryResponse(answer, response);
-    };
-    const char* any = ".*";
-    server->Get(any, route);
-    server->Post(any, route);
-    server->Put(any, route);
-    server->Delete(any, route);
-    server->Options(any, route);
-    server->Patch(any, route);
+PortalServer::~PortalServer() {
+    stop();
+    if (sweeper.joinable()) sweeper.join();
+    hashes.stop();
+    if (daemon != nullptr) MHD_stop_daemon(daemon);
+    if (listeningSocket >= 0) ::close(listeningSocket);
 }
 
 int PortalServer::bind() {
-    int port = settings.port;
-    if (port == 0) {
-        port = server->bind_to_any_port(settings.address);
-        if (port < 0) port = 0;
-    } else if (!server->bind_to_port(settings.address, port)) {
-        port = 0;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    std::string where =
+        "cannot listen on " + settings.address + " port " + std::to_string(settings.port);
+    if (getaddrinfo(settings.address.c_str(), std::to_string(settings.port).c_str(), &hints,
+                    &found) != 0 ||
+        found == nullptr) {
+        throw std::runtime_error(where + ": not a numeric address");
     }
-    if (port == 0) {
-        throw std::runtime_error("cannot listen on " + settings.address + " port " +
-                                 std::to_string(settings.port));
+    int family = found->ai_family;
+    int sock = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // SO_REUSEADDR only, never SO_REUSEPORT: a second portal on the same port must fail
+    // rather than take half of the connections.
+    int on = 1;
+    bool bound = sock >= 0 && ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+                 ::bind(sock, found->ai_addr, found->ai_addrlen) == 0 && ::listen(sock, 1024) == 0;
+    int error = errno;
+    freeaddrinfo(found);
+    if (!bound) {
+        if (sock >= 0) ::close(sock);
+        throw std::runtime_error(where + ": " + std::strerror(error));
     }
-    if (listeningSocket >= 0) ::listen(listeningSocket, listenBacklog);
+    listeningSocket = sock;
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    ::getsockname(sock, reinterpret_cast<sockaddr*>(&local), &length);
+    int port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&local)->sin6_port
+                                        : reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+    if (family == AF_INET6) flags |= MHD_USE_IPv6;
+    if (tls()) flags |= MHD_USE_TLS;
+    std::vector<MHD_OptionItem> options = {
+        {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&onLibraryError), this},
+        {MHD_OPTION_LISTEN_SOCKET, listeningSocket, nullptr},
+        {MHD_OPTION_THREAD_POOL_SIZE, threadCount(settings.threads), nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, settings.connectionLimit, nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, settings.connectionsPerAddress, nullptr},
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(settings.headerBytes), nullptr},
+        {MHD_OPTION_CONNECTION_TIMEOUT, static_cast<intptr_t>(settings.readTimeout.count()),
+         nullptr},
+        {MHD_OPTION_STRICT_FOR_CLIENT, 1, nullptr},
+        {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&onRequestLine), this},
+        {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&onCompleted), this},
+        {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&onConnection), this},
+    };
+    if (tls()) {
+        options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, certificate.data()});
+        options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, key.data()});
+    }
+    options.push_back({MHD_OPTION_END, 0, nullptr});
+    daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &onAccess, this, MHD_OPTION_ARRAY,
+                              options.data(), MHD_OPTION_END);
+    if (daemon == nullptr) {
+        if (tls()) {
+            throw std::runtime_error("cannot load the TLS certificate " + settings.tlsCert +
+                                     " or key " + settings.tlsKey);
+        }
+        throw std::runtime_error(where + ": the HTTP server does not start");
+    }
+    sweeper = std::thread([this] { sweep(); });
     return port;
 }
 
 bool PortalServer::run() {
-    return server->listen_after_bind();
+    if (daemon == nullptr) return false;
+    std::unique_lock<std::mutex> guard(stateLock);
+    stateChanged.wait(guard, [this] { return stopping; });
+    return true;
 }
 
 void PortalServer::stop() {
-    server->stop();
+    {
+        std::lock_guard<std::mutex> guard(stateLock);
+        stopping = true;
+    }
+    stateChanged.notify_all();
+}
+
+void* PortalServer::onRequestLine(void* self, const char* uri, MHD_Connection* mhd) {
+    Connection* connection = connectionOf(mhd);
+    if (connection == nullptr) return nullptr;
+    connection->current = std::make_unique<Exchange>();
+    Exchange& exchange = *connection->current;
+    exchange.connection = connection;
+    exchange.uri = uri == nullptr ? "" : uri;
+    auto& server = *static_cast<PortalServer*>(self);
+    std::lock_guard<std::mutex> guard(server.connectionsLock);
+    exchange.start = connection->readyAt;
+    connection->requestLineSeen = true;
+    return &exchange;
+}
+
+MHD_Result PortalServer::onAccess(void* self, MHD_Connection* mhd, const char* url,
+                                  const char* method, const char* version, const char* data,
+                                  std::size_t* size, void** context) {
+    auto& server = *static_cast<PortalServer*>(self);
+    auto* exchange = static_cast<Exchange*>(*context);
+    if (exchange == nullptr) return MHD_NO;
+    if (!exchange->started) return server.begin(mhd, *exchange, url, method, version);
+    if (*size != 0) {
+        if (exchange->refusal.empty()) {
+            if (exchange->request.body.size() + *size > server.settings.bodyLimit)
+                exchange->refusal = "body too large";
+            else
+                exchange->request.body.append(data, *size);
+        }
+        *size = 0;
+        return MHD_YES;
+    }
+    return server.complete(mhd, *exchange);
+}
+
+MHD_Result PortalServer::begin(MHD_Connection* mhd, Exchange& exchange, const char* url,
+                               const char* method, const char* version) {
+    exchange.started = true;
+    Connection& connection = *exchange.connection;
+    {
+        std::lock_guard<std::mutex> guard(connectionsLock);
+        connection.phase = Connection::Phase::body;
+        connection.headersAt = SteadyClock::now();
+    }
+    HttpRequest& request = exchange.request;
+    request.method = method;
+    request.path = url;
+    std::size_t question = exchange.uri.find('?');
+    if (question != std::string::npos) request.query = exchange.uri.substr(question + 1);
+    MHD_get_connection_values(mhd, MHD_HEADER_KIND, &collectHeader, &request);
+    std::vector<std::string> forwarded;
+    for (const auto& [name, value] : request.headers) {
+        if (sameFieldName(name, settings.proxies.headerName())) forwarded.push_back(value);
+    }
+    request.clientAddress = clientAddress(connection.peer, forwarded, settings.proxies);
+    request.addParams(request.query);
+
+    if (request.headers.size() > settings.headerLimit)
+        return refuse(mhd, exchange, 400, "too many header fields");
+    std::string problem = framingProblem(request.headers, std::strcmp(version, "HTTP/1.1") == 0);
+    if (!problem.empty()) return refuse(mhd, exchange, 400, problem);
+    std::string length = request.header("Content-Length");
+    std::size_t bytes = 0;
+    auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), bytes);
+    if (!length.empty() && (error != std::errc() || end != length.data() + length.size() ||
+                            bytes > settings.bodyLimit))
+        return refuse(mhd, exchange, 400, "body too large");
+    return MHD_YES;
+}
+
+MHD_Result PortalServer::complete(MHD_Connection* mhd, Exchange& exchange) {
+    switch (exchange.hash) {
+        case Exchange::Hash::waiting:
+            return MHD_YES;  // woken before its turn; it stays suspended
+        case Exchange::Hash::done:
+            return send(mhd, exchange, exchange.response);
+        case Exchange::Hash::dropped:
+            exchange.response.note = "client gone before its hash";
+            logClosed(*exchange.connection, "client gone before its hash");
+            return MHD_NO;
+        case Exchange::Hash::none:
+            break;
+    }
+    Connection& connection = *exchange.connection;
+    {
+        std::lock_guard<std::mutex> guard(connectionsLock);
+        connection.phase = Connection::Phase::handling;
+    }
+    if (!exchange.refusal.empty()) return refuse(mhd, exchange, 400, exchange.refusal);
+    if (SteadyClock::now() - connection.headersAt > settings.bodyTimeout)
+        return refuse(mhd, exchange, 400, "body too slow");
+    HttpRequest& request = exchange.request;
+    if (formBody(request)) request.addParams(request.body);
+    if (handler.hashes(request)) {
+        queueHash(mhd, exchange);
+        if (exchange.hash == Exchange::Hash::waiting) return MHD_YES;
+        HttpResponse busy;
+        setPlainStatus(busy, 503);
+        busy.setHeader("Retry-After", "2");
+        busy.note = "hash queue full";
+        return send(mhd, exchange, busy);
+    }
+    HttpResponse response;
+    dispatch(request, response);
+    return send(mhd, exchange, response);
+}
+
+void PortalServer::queueHash(MHD_Connection* mhd, Exchange& exchange) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_CONNECTION_FD);
+    int fd = info == nullptr ? -1 : info->connect_fd;
+    Exchange* waiting = &exchange;
+    // A job resumes its connection only once this thread has suspended it.
+    auto resume = [mhd, waiting](Exchange::Hash outcome) {
+        waiting->suspended.wait(false);
+        waiting->hash = outcome;
+        MHD_resume_connection(mhd);
+    };
+    exchange.hash = Exchange::Hash::waiting;
+    bool queued = hashes.submit({[fd] { return fd < 0 || peerGone(fd); },
+                                 [this, waiting, resume] {
+                                     waiting->suspended.wait(false);
+                                     dispatch(waiting->request, waiting->response);
+                                     resume(Exchange::Hash::done);
+                                 },
+                                 [resume] { resume(Exchange::Hash::dropped); }});
+    if (!queued) {
+        exchange.hash = Exchange::Hash::none;
+        return;
+    }
+    MHD_suspend_connection(mhd);
+    exchange.suspended = true;
+    exchange.suspended.notify_all();
+}
+
+void PortalServer::dispatch(const HttpRequest& request, HttpResponse& response) {
+    try {
+        handler.handle(request, response);
+    } catch (const DatabaseUnavailable& e) {
+        response = HttpResponse{};
+        setPlainStatus(response, 503);
+        response.setHeader("Retry-After", "5");
+        response.note = oneLine(std::string("database unavailable: ") + e.what());
+    } catch (const soci::soci_error& e) {
+        // The message alone: its context would quote the statement's bound values.
+        std::string message = e.get_error_message();
+        response = HttpResponse{};
+        setPlainStatus(response, 500);
+        response.note = "server error: database error: " + message.substr(0, message.find('\n'));
+    } catch (const std::exception& e) {
+        response = HttpResponse{};
+        setPlainStatus(response, 500);
+        response.note = oneLine(std::string("server error: ") + e.what());
+    } catch (...) {
+        response = HttpResponse{};
+        setPlainStatus(response, 500);
+        response.note = "server error: unknown exception";
+    }
+}
+
+MHD_Result PortalServer::refuse(MHD_Connection* mhd, Exchange& exchange, int status,
+                                std::string reason) {
+    HttpResponse response;
+    setPlainStatus(response, status);
+    response.note = std::move(reason);
+    return send(mhd, exchange, response, true);
+}
+
+MHD_Result PortalServer::send(MHD_Connection* mhd, Exchange& exchange, HttpResponse& response,
+                              bool close) {
+    addSecurityHeaders(response, tls());
+    MHD_Response* answer = MHD_create_response_from_buffer(
+        response.body.size(), response.body.data(), MHD_RESPMEM_MUST_COPY);
+    if (answer == nullptr) return MHD_NO;
+    for (const auto& [name, value] : response.headers) {
+        MHD_add_response_header(answer, name.c_str(), value.c_str());
+    }
+    if (close) MHD_add_response_header(answer, MHD_HTTP_HEADER_CONNECTION, "close");
+    MHD_Result queued = MHD_queue_response(mhd, static_cast<unsigned>(response.status), answer);
+    MHD_destroy_response(answer);
+
+    AccessRecord record;
+    record.address = exchange.request.clientAddress;
+    record.method = exchange.request.method;
+    record.path = exchange.request.path;
+    record.status = response.status;
+    record.duration = SteadyClock::now() - exchange.start;
+    record.note = oneLine(response.note);
+    log.write(record);
+    return queued;
+}
+
+void PortalServer::onCompleted(void* self, MHD_Connection* mhd, void** context,
+                               MHD_RequestTerminationCode reason) {
+    auto& server = *static_cast<PortalServer*>(self);
+    auto* exchange = static_cast<Exchange*>(*context);
+    Connection* connection = connectionOf(mhd);
+    if (connection == nullptr) return;
+    // A request that ended before its headers were read is logged here, with its client.
+    if (exchange != nullptr && !exchange->started &&
+        reason != MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN) {
+        const char* why = reason == MHD_REQUEST_TERMINATED_TIMEOUT_REACHED
+                              ? "closed: no bytes within the read timeout while the headers "
+                                "were read"
+                              : "closed: error while the headers were read";
+        server.logClosed(*connection, why);
+    }
+    std::lock_guard<std::mutex> guard(server.connectionsLock);
+    connection->phase = Connection::Phase::headers;
+    connection->readyAt = SteadyClock::now();
+    connection->requestLineSeen = false;
+    connection->answeredBefore = true;
+    connection->current.reset();
+    *context = nullptr;
+}
+
+void PortalServer::onConnection(void* self, MHD_Connection* mhd, void** context,
+                                MHD_ConnectionNotificationCode code) {
+    auto& server = *static_cast<PortalServer*>(self);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        auto connection = std::make_unique<Connection>();
+        connection->readyAt = SteadyClock::now();
+        const MHD_ConnectionInfo* fd =
+            MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (fd != nullptr) connection->fd = fd->connect_fd;
+        const MHD_ConnectionInfo* peer =
+            MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        if (peer != nullptr && peer->client_addr != nullptr) {
+            connection->peer = addressText(peer->client_addr);
+            connection->peerLength = peer->client_addr->sa_family == AF_INET6 ? sizeof(sockaddr_in6)
+                                                                              : sizeof(sockaddr_in);
+            std::memcpy(&connection->peerAddress, peer->client_addr, connection->peerLength);
+        }
+        std::lock_guard<std::mutex> guard(server.connectionsLock);
+        server.connections.insert(connection.get());
+        *context = connection.release();
+        return;
+    }
+    auto* connection = static_cast<Connection*>(*context);
+    if (connection == nullptr) return;
+    {
+        std::lock_guard<std::mutex> guard(server.connectionsLock);
+        server.connections.erase(connection);
+    }
+    delete connection;
+    *context = nullptr;
+}
+
+void PortalServer::onLibraryError(void* self, const char* format, va_list arguments) {
+    auto& server = *static_cast<PortalServer*>(self);
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    std::string line = oneLine(text);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    // The library speaks of single connections too; a flood of them must not flood the log.
+    SteadyTime now = SteadyClock::now();
+    {
+        std::lock_guard<std::mutex> guard(server.libraryLogLock);
+        if (now - server.lastLibraryLine < std::chrono::seconds(1)) {
+            ++server.libraryLinesLeftOut;
+            return;
+        }
+        if (server.libraryLinesLeftOut > 0) {
+            line += " (" + std::to_string(server.libraryLinesLeftOut) +
+                    " messages of the last second left out)";
+        }
+        server.lastLibraryLine = now;
+        server.libraryLinesLeftOut = 0;
+    }
+    server.log.writeLine("tankrusch-portal: http: " + line);
+}
+
+void PortalServer::logClosed(const Connection& connection, const std::string& reason) {
+    AccessRecord record;
+    record.address = connection.peer;
+    record.method = "-";
+    record.path = "-";
+    record.status = 0;
+    record.duration = SteadyClock::now() - connection.readyAt;
+    record.note = reason;
+    log.write(record);
+}
+
+// Closes every connection past its header or body deadline. Reading is the library's, so
+// the socket is shut down under it: its next read ends the connection.
+void PortalServer::sweep() {
+    std::unique_lock<std::mutex> state(stateLock);
+    while (!stateChanged.wait_for(state, std::chrono::milliseconds(200),
+                                  [this] { return stopping; })) {
+        SteadyTime now = SteadyClock::now();
+        std::lock_guard<std::mutex> guard(connectionsLock);
+        for (Connection* connection : connections) {
+            std::string reason;
+            if (connection->phase == Connection::Phase::headers &&
+                now - connection->readyAt > settings.headerTimeout) {
+                // An idle connection between requests is simply let go.
+                if (connection->requestLineSeen || !connection->answeredBefore)
+                    reason = "closed: headers not in within " +
+                             std::to_string(settings.headerTimeout.count()) + " s";
+            } else if (connection->phase == Connection::Phase::body &&
+                       now - connection->headersAt > settings.bodyTimeout) {
+                reason = "closed: body not in within " +
+                         std::to_string(settings.bodyTimeout.count()) + " s";
+            } else {
+                continue;
+            }
+            // Should the library have let the descriptor go already and the system given it to
+            // a new connection, the peer tells them apart.
+            sockaddr_storage peer{};
+            socklen_t length = sizeof peer;
+            if (connection->fd < 0 ||
+                ::getpeername(connection->fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+                length != connection->peerLength ||
+                std::memcmp(&peer, &connection->peerAddress, length) != 0)
+                continue;
+            connection->phase = Connection::Phase::closing;
+            if (!reason.empty()) logClosed(*connection, reason);
+            ::shutdown(connection->fd, SHUT_RDWR);
+        }
+    }
 }
 
 }  // namespace tankrusch::portal

@@ -12,6 +12,8 @@ class RequestHandler {
     virtual ~RequestHandler() = default;
     // Called on the server's threads, several requests at once.
     virtual void handle(const HttpRequest& request, HttpResponse& response) = 0;
+    // True when handling the request may hash a password: it then runs on the hash queue.
+    virtual bool hashes(const HttpRequest&) const { return false; }
 };
 
 }  // namespace tankrusch::portal

@@ -18,7 +18,7 @@ struct Site {
           csrf(settings.publicUrl.starts_with("https://")),
           writer(settings),
           submission({services.accounts, services.scores, services.limits, services.settings}),
-          scores(services.competitions, services.clock, writer),
+          scores(services.competitions, services.results, services.clock, writer),
           accounts({services.registration, services.limits, services.hasher, services.settings},
                    csrf, writer),
           challenge({services.accounts, services.competitions, services.limits, services.mailer,
@@ -45,10 +45,14 @@ void submit(Site& site, const HttpRequest& request, HttpResponse& response) {
     response.setContent(reply.body, "text/plain; charset=iso-8859-1");
 }
 
+enum class Work { inline_, hash };
+
 struct Route {
     std::string_view method;
     std::string_view path;
     void (*handle)(Site& site, const HttpRequest& request, HttpResponse& response);
+    // hash: the handler may hash a password, so it runs on the hash queue.
+    Work work = Work::inline_;
 };
 
 // A route's function: one member of one page object of the site.
@@ -60,11 +64,11 @@ void call(Site& site, const HttpRequest& request, HttpResponse& response) {
 using web::AccountPages, web::ChallengePage, web::InfoPages, web::ScorePages;
 
 const Route routes[] = {
-    {"POST", submissionPath, submit},
+    {"POST", submissionPath, submit, Work::hash},
     {"GET", "/", call<&Site::scores, &ScorePages::list>},
     {"GET", "/api/scores", call<&Site::scores, &ScorePages::json>},
     {"GET", "/reg3.htm", call<&Site::accounts, &AccountPages::signUpForm>},
-    {"POST", "/reg3.htm", call<&Site::accounts, &AccountPages::signUp>},
+    {"POST", "/reg3.htm", call<&Site::accounts, &AccountPages::signUp>, Work::hash},
     {"GET", "/reg2.htm", call<&Site::accounts, &AccountPages::unknownForm>},
     {"POST", "/reg2.htm", call<&Site::accounts, &AccountPages::resendConfirmation>},
     {"GET", "/getpass.htm", call<&Site::accounts, &AccountPages::forgotForm>},
@@ -72,12 +76,13 @@ const Route routes[] = {
     {"GET", confirmPath, call<&Site::accounts, &AccountPages::confirmForm>},
     {"POST", confirmPath, call<&Site::accounts, &AccountPages::confirm>},
     {"GET", resetPath, call<&Site::accounts, &AccountPages::resetForm>},
-    {"POST", resetPath, call<&Site::accounts, &AccountPages::reset>},
+    {"POST", resetPath, call<&Site::accounts, &AccountPages::reset>, Work::hash},
     {"GET", "/index2.htm", call<&Site::challenge, &ChallengePage::form>},
-    {"POST", "/index2.htm", call<&Site::challenge, &ChallengePage::send>},
+    {"POST", "/index2.htm", call<&Site::challenge, &ChallengePage::send>, Work::hash},
     {"GET", "/version.htm", call<&Site::info, &InfoPages::version>},
     {"GET", "/regler.htm", call<&Site::info, &InfoPages::rules>},
     {"GET", "/style.css", call<&Site::info, &InfoPages::stylesheet>},
+    {"GET", "/favicon.ico", call<&Site::info, &InfoPages::icon>},
 };
 
 }  // namespace
@@ -86,6 +91,14 @@ PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings
     : site(std::make_unique<Site>(services, settings)) {}
 
 PortalRoutes::~PortalRoutes() = default;
+
+bool PortalRoutes::hashes(const HttpRequest& request) const {
+    for (const Route& route : routes) {
+        if (route.path == request.path && route.method == request.method)
+            return route.work == Work::hash;
+    }
+    return false;
+}
 
 void PortalRoutes::handle(const HttpRequest& request, HttpResponse& response) {
     // HEAD is GET without the body, which the server leaves out.

@@ -23,6 +23,7 @@ class PortalRoutes final : public RequestHandler {
     ~PortalRoutes() override;
 
     void handle(const HttpRequest& request, HttpResponse& response) override;
+    bool hashes(const HttpRequest& request) const override;
 
   private:
     std::unique_ptr<Site> site;

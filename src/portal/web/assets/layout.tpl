@@ -6,6 +6,7 @@
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>{{TITLE}} – Brisko</title>
 <link rel="stylesheet" href="/style.css">
+<link rel="icon" type="image/png" href="/favicon.ico">
 </head>
 <body>
 <header class="topp">

@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The HTTP server against raw sockets: framing it must refuse, pipelining, the size and time
+// limits, the connection limit per address, the hash queue that no page waits behind, and
+// the header fields on every answer.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "portal/http/portal_server.h"
+#include "portal/store/database.h"
+#include "raw_client.h"
+
+namespace tankrusch::portal::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// "/hash" hashes (and waits until the test opens the gate), "/unavailable" finds the database
+// gone, everything else answers its path at once.
+class ScriptedHandler final : public RequestHandler {
+  public:
+    void handle(const HttpRequest& request, HttpResponse& response) override {
+        if (request.path == "/hash") {
+            std::unique_lock<std::mutex> guard(lock);
+            ++hashesStarted;
+            changed.notify_all();
+            changed.wait(guard, [this] { return open; });
+        }
+        if (request.path == "/unavailable") throw DatabaseUnavailable("connection lost");
+        response.setContent("ok " + request.path + " " + request.body, "text/plain");
+    }
+    bool hashes(const HttpRequest& request) const override { return request.path == "/hash"; }
+
+    void waitForHashes(int count) {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, 5s, [&] { return hashesStarted >= count; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> guard(lock);
+        open = true;
+        changed.notify_all();
+    }
+    int started() {
+        std::lock_guard<std::mutex> guard(lock);
+        return hashesStarted;
+    }
+
+  private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int hashesStarted = 0;
+};
+
+class HttpFrontTest : public ::testing::Test {
+  protected:
+    HttpFrontTest() { start(); }
+    ~HttpFrontTest() override {
+        handler.release();
+        stopServer();
+    }
+
+    void start() {
+        ServerSettings settings;
+        settings.port = 0;
+        settings.threads = 2;
+        settings.headerTimeout = 1s;
+        settings.bodyTimeout = 1s;
+        settings.connectionsPerAddress = 8;
+        server = std::make_unique<PortalServer>(handler, hashes, settings, log);
+        port = server->bind();
+        serving = std::thread([this] { server->run(); });
+    }
+    // After this the log is complete and no thread writes it any more.
+    void stopServer() {
+        if (!serving.joinable()) return;
+        server->stop();
+        serving.join();
+        server.reset();
+    }
+    std::string logText() {
+        stopServer();
+        return log.str();
+    }
+
+    static std::string post(const std::string& path, const std::string& body,
+                            const std::string& extra = "") {
+        return "POST " + path +
+               " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n" + extra + "\r\n" + body;
+    }
+
+    // A request that hashes `body`, sent from the loopback address `source`.
+    std::unique_ptr<RawClient> sendHash(const char* source, const std::string& body) {
+        auto client = std::make_unique<RawClient>(port, source);
+        client->send(post("/hash", body));
+        return client;
+    }
+
+    ScriptedHandler handler;
+    HashQueue hashes{1, 1};
+    std::ostringstream log;
+    std::unique_ptr<PortalServer> server;
+    int port = 0;
+    std::thread serving;
+};
+
+TEST_F(HttpFrontTest, AmbiguousFramingIs400AndTheConnectionCloses) {
+    struct Case {
+        const char* name;
+        std::string request;
+    };
+    const Case cases[] = {
+        {"length and chunked",
+         "POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "0\r\n\r\n"},
+        {"two lengths",
+         "POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nContent-Length: 4\r\n"
+         "\r\nabcd"},
+        {"a list of lengths", "POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 3, 4\r\n\r\nabcd"},
+        {"no host", "GET /a HTTP/1.1\r\n\r\n"},
+        {"two hosts", "GET /a HTTP/1.1\r\nHost: h\r\nHost: i\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        RawClient client(port);
+        client.send(c.request);
+        std::string answer = client.read();
+        EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << c.name << ": " << answer;
+        EXPECT_TRUE(client.closed()) << c.name;
+    }
+    RawClient same(port);
+    same.send("POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\nabc");
+    EXPECT_NE(same.readAnswers(1).find("ok /a abc"), std::string::npos)
+        << "repeating one length is no ambiguity";
+}
+
+TEST_F(HttpFrontTest, PipelinedRequestsAreAllAnsweredInOrder) {
+    RawClient client(port);
+    client.send(getRequest("/first") + post("/second", "body") + getRequest("/third"));
+    std::string answers = client.readAnswers(3);
+    std::size_t first = answers.find("ok /first");
+    std::size_t second = answers.find("ok /second body");
+    std::size_t third = answers.find("ok /third");
+    ASSERT_NE(third, std::string::npos) << answers;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_FALSE(client.closed());
+}
+
+TEST_F(HttpFrontTest, OversizedHeadersAndBodiesAreRefusedAndClosed) {
+    RawClient header(port);
+    header.send("GET /a HTTP/1.1\r\nHost: h\r\nX-Filler: " + std::string(20000, 'x') + "\r\n\r\n");
+    std::string answer = header.read();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 4", 0), 0u) << answer.substr(0, 200);
+    EXPECT_TRUE(header.closed());
+
+    std::string many = "GET /a HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; i < 40; ++i) many += "X-" + std::to_string(i) + ": 1\r\n";
+    RawClient fields(port);
+    fields.send(many + "\r\n");
+    EXPECT_EQ(fields.read().rfind("HTTP/1.1 400", 0), 0u);
+    EXPECT_TRUE(fields.closed());
+
+    RawClient body(port);
+    body.send(post("/a", std::string(5000, 'b')));
+    EXPECT_EQ(body.read().rfind("HTTP/1.1 400", 0), 0u);
+    EXPECT_TRUE(body.closed());
+
+    RawClient chunked(port);
+    std::string chunk(3000, 'c');
+    chunked.send("POST /a HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\nBB8\r\n" +
+                 chunk + "\r\nBB8\r\n" + chunk + "\r\n0\r\n\r\n");
+    EXPECT_EQ(chunked.read().rfind("HTTP/1.1 400", 0), 0u) << "a chunked body counts alike";
+    std::string lines = logText();
+    EXPECT_NE(lines.find("too many header fields"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("body too large"), std::string::npos) << lines;
+}
+
+TEST_F(HttpFrontTest, TricklingHeadersOrBodyAreCutOffAtTheirDeadlineAndLogged) {
+    RawClient headers(port, "127.0.0.7");
+    RawClient body(port, "127.0.0.8");
+    ASSERT_TRUE(headers.connected() && body.connected());
+    body.send("POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nab");
+    std::string head = "GET /a HTTP/1.1\r\nHost: h\r\nX-Slow: ";
+    // A byte every 300 ms: never idle long enough for the read timeout, and never done.
+    for (int i = 0; i < 12 && !headers.closed(); ++i) {
+        headers.send(std::string(1, i < static_cast<int>(head.size()) ? head[i] : 'x'));
+        body.send("c");
+        headers.read(300ms);
+    }
+    EXPECT_TRUE(headers.closed());
+    body.read(500ms);
+    EXPECT_TRUE(body.closed());
+    RawClient quick(port);
+    quick.send(getRequest("/after"));
+    EXPECT_NE(quick.readAnswers(1).find("ok /after"), std::string::npos);
+    std::string lines = logText();
+    EXPECT_NE(lines.find(" 127.0.0.7 - - - "), std::string::npos) << lines;
+    EXPECT_NE(lines.find("headers not in within 1 s"), std::string::npos) << lines;
+    EXPECT_NE(lines.find(" 127.0.0.8 - - - "), std::string::npos) << lines;
+    EXPECT_NE(lines.find("body not in within 1 s"), std::string::npos) << lines;
+}
+
+TEST_F(HttpFrontTest, OneAddressGetsItsShareOfConnectionsAndOthersStillGetIn) {
+    std::vector<std::unique_ptr<RawClient>> hogs;
+    for (int i = 0; i < 8; ++i) hogs.push_back(std::make_unique<RawClient>(port, "127.0.0.2"));
+    for (auto& hog : hogs) hog->send("GET /a");  // the start of a request, and no more
+    RawClient ninth(port, "127.0.0.2");
+    ninth.send(getRequest("/ninth"));
+    EXPECT_EQ(ninth.read(1000ms).find("ok /ninth"), std::string::npos);
+    RawClient other(port, "127.0.0.3");
+    other.send(getRequest("/other"));
+    EXPECT_NE(other.readAnswers(1).find("ok /other"), std::string::npos);
+}
+
+TEST_F(HttpFrontTest, AnAddressInUseIsNotShared) {
+    ServerSettings settings;
+    settings.port = port;
+    PortalServer second(handler, hashes, settings, log);
+    try {
+        second.bind();
+        FAIL() << "a second server bound the port";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("in use"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(HttpFrontTest, EveryAnswerCarriesTheSecurityHeaders) {
+    const std::string requests[] = {
+        getRequest("/page"),
+        getRequest("/unavailable"),
+        "GET /a HTTP/1.1\r\nHost: h\r\nHost: i\r\n\r\n",
+        post("/a", std::string(5000, 'b')),
+    };
+    for (const std::string& request : requests) {
+        RawClient client(port);
+        client.send(request);
+        std::string answer = client.readAnswers(1);
+        std::string head = answer.substr(0, answer.find("\r\n\r\n"));
+        for (const char* field :
+             {"X-Content-Type-Options: nosniff", "frame-ancestors 'none'", "Referrer-Policy: "})
+            EXPECT_NE(head.find(field), std::string::npos) << field << " in " << head;
+        EXPECT_EQ(head.find("Strict-Transport-Security"), std::string::npos) << "not without TLS";
+    }
+}
+
+TEST_F(HttpFrontTest, DatabaseUnavailableIs503WithRetryAfter) {
+    RawClient client(port);
+    client.send(getRequest("/unavailable"));
+    std::string answer = client.readAnswers(1);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 503", 0), 0u) << answer;
+    EXPECT_NE(answer.find("Retry-After: 5\r\n"), std::string::npos) << answer;
+}
+
+TEST_F(HttpFrontTest, PagesAreAnsweredWhileTheHashQueueIsFullAndAFullQueueIs503) {
+    // One thread hashes, one request may wait.
+    auto running = sendHash("127.0.0.4", "1");
+    handler.waitForHashes(1);
+    auto waiting = sendHash("127.0.0.5", "2");
+    std::this_thread::sleep_for(200ms);
+    std::string busy = sendHash("127.0.0.6", "3")->readAnswers(1);
+    EXPECT_EQ(busy.rfind("HTTP/1.1 503", 0), 0u) << busy;
+    EXPECT_NE(busy.find("Retry-After: "), std::string::npos) << busy;
+
+    RawClient page(port);
+    page.send(getRequest("/page"));
+    EXPECT_NE(page.readAnswers(1).find("ok /page"), std::string::npos)
+        << "a page does not wait behind the hash";
+
+    handler.release();
+    EXPECT_NE(running->readAnswers(1).find("ok /hash 1"), std::string::npos);
+    EXPECT_NE(waiting->readAnswers(1).find("ok /hash 2"), std::string::npos);
+    EXPECT_EQ(handler.started(), 2);
+}
+
+TEST_F(HttpFrontTest, ARequestWhoseClientHasGoneIsNotHashed) {
+    auto running = sendHash("127.0.0.4", "1");
+    handler.waitForHashes(1);
+    auto gone = sendHash("127.0.0.5", "2");
+    std::this_thread::sleep_for(200ms);  // it waits for the hash thread
+    gone.reset();
+    std::this_thread::sleep_for(100ms);
+    handler.release();
+    EXPECT_NE(running->readAnswers(1).find("ok /hash 1"), std::string::npos);
+    EXPECT_NE(sendHash(nullptr, "3")->readAnswers(1).find("ok /hash 3"), std::string::npos);
+    EXPECT_EQ(handler.started(), 2) << "the abandoned request was not run";
+    EXPECT_EQ(hashes.abandoned(), 1u);
+}
+
+}  // namespace
+}  // namespace tankrusch::portal::testing
