@@ -188,8 +188,10 @@ class OperatorCommandsTest : public ::testing::TestWithParam<Engine> {
     }
 
     // The services over the same database, for what only the server would do.
+    // Scores sent without an input record are listed as before (the commands are told so).
     std::unique_ptr<Services> services(ManualClock& clock, PortalSettings& settings) {
         settings.hashCost = HashCost::minimum();
+        settings.requireRecord = false;
         opened = std::make_unique<Database>(parseDatabaseUrl(database).value(), 1);
         return std::make_unique<Services>(*opened, clock, settings);
     }
@@ -274,7 +276,7 @@ TEST_P(OperatorCommandsTest, FlaggedScoresAreReviewed) {
     RecordedScore third = portal->scores.record(*portal->accounts.find(id), facts);
     std::string program = folder + "/tankrusch";
     std::ofstream(program) << "123456789";
-    CommandResult added = run({"builds", "add", program});
+    CommandResult added = run({"builds", "add", program, "--require-record", "no"});
     EXPECT_NE(added.out.find("1 flagged scores of the build now listed"), std::string::npos)
         << added.out;
     EXPECT_EQ(portal->scores.find(third.id)->state, ScoreState::listed);

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "portal/http/record_endpoint.h"
 #include "portal/http/submission_endpoint.h"
 #include "portal/web/account_pages.h"
 #include "portal/web/challenge_page.h"
@@ -18,6 +19,8 @@ struct Site {
           csrf(settings.publicUrl.starts_with("https://")),
           writer(settings),
           submission({services.accounts, services.scores, services.limits, services.settings}),
+          record({services.accounts, services.scores, services.records, services.limits,
+                  services.replaySignal, services.settings}),
           scores(services.competitions, services.results, services.clock, writer),
           accounts({services.registration, services.limits, services.hasher, services.settings},
                    csrf, writer),
@@ -30,6 +33,7 @@ struct Site {
     web::CsrfGuard csrf;
     web::PageWriter writer;
     SubmissionEndpoint submission;
+    RecordEndpoint record;
     web::ScorePages scores;
     web::AccountPages accounts;
     web::ChallengePage challenge;
@@ -38,11 +42,18 @@ struct Site {
 
 namespace {
 
-void submit(Site& site, const HttpRequest& request, HttpResponse& response) {
-    SubmissionReply reply = site.submission.handle(request.body, request.clientAddress);
+void reply(const SubmissionReply& reply, HttpResponse& response) {
     response.status = reply.httpStatus;
     response.note = reply.note;
     response.setContent(reply.body, "text/plain; charset=iso-8859-1");
+}
+
+void submit(Site& site, const HttpRequest& request, HttpResponse& response) {
+    reply(site.submission.handle(request.body, request.clientAddress), response);
+}
+
+void attachRecord(Site& site, const HttpRequest& request, HttpResponse& response) {
+    reply(site.record.handle(request.body, request.clientAddress), response);
 }
 
 enum class Work { inline_, hash };
@@ -65,6 +76,7 @@ using web::AccountPages, web::ChallengePage, web::InfoPages, web::ScorePages;
 
 const Route routes[] = {
     {"POST", submissionPath, submit, Work::hash},
+    {"POST", recordPath, attachRecord, Work::hash},
     {"GET", "/", call<&Site::scores, &ScorePages::list>},
     {"GET", "/api/scores", call<&Site::scores, &ScorePages::json>},
     {"GET", "/reg3.htm", call<&Site::accounts, &AccountPages::signUpForm>},
