@@ -52,11 +52,12 @@ class RecordForgeryTest : public ::testing::Test {
 
     // The body of an answer of the portal to a POST.
     std::string post(const std::string& path, const std::string& body) {
-        std::string answer = rawExchange(
-            portal->port(), "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        std::string answer =
+            rawExchange(portal->port(),
+                        "POST " + path +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                             "Content-Type: application/octet-stream\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                                body);
+                            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         std::size_t end = answer.find("\r\n\r\n");
         return end == std::string::npos ? answer : answer.substr(end + 4);
     }
@@ -70,8 +71,8 @@ class RecordForgeryTest : public ::testing::Test {
 
     // The line of `scores list` for that score and play time, once its replay is done.
     std::string scoreLine(std::int32_t score, std::int32_t playTime, const std::string& email) {
-        std::string key = "\t" + std::to_string(score) + "\t" + std::to_string(playTime) +
-                          " ms\t" + email + "\t";
+        std::string key =
+            "\t" + std::to_string(score) + "\t" + std::to_string(playTime) + " ms\t" + email + "\t";
         std::string line;
         for (int attempt = 0; attempt < 300; ++attempt) {
             std::string out = expectCommand({"scores", "list"}).out;
@@ -157,11 +158,12 @@ TEST_F(RecordForgeryTest, OnlyTheGameThatWasPlayedLists) {
     };
     for (const Case& c : cases) {
         submitWithRecord(c.submission, c.record);
-        std::string line = scoreLine(c.submission.score, c.submission.playTime,
-                                     c.submission.userName);
+        std::string line =
+            scoreLine(c.submission.score, c.submission.playTime, c.submission.userName);
         EXPECT_NE(line.find("\t" + c.state + "\t"), std::string::npos) << c.name << ": " << line;
         if (c.reason.empty()) {
-            EXPECT_NE(line.find("\t\tverified by replay"), std::string::npos) << c.name << ": " << line;
+            EXPECT_NE(line.find("\t\tverified by replay"), std::string::npos)
+                << c.name << ": " << line;
         } else {
             EXPECT_NE(line.find("\t" + c.reason), std::string::npos) << c.name << ": " << line;
             EXPECT_EQ(line.find("verified by replay"), std::string::npos) << c.name << ": " << line;
@@ -170,7 +172,8 @@ TEST_F(RecordForgeryTest, OnlyTheGameThatWasPlayedLists) {
     // None of the forgeries is on the public list; the played game is, once.
     std::string list = expectCommand({"scores", "list"}).out;
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1 + 9) << list;
-    EXPECT_EQ(std::count_if(cases, cases + 9, [&](const Case& c) { return c.state == "listed"; }), 1);
+    EXPECT_EQ(std::count_if(cases, cases + 9, [&](const Case& c) { return c.state == "listed"; }),
+              1);
 }
 
 }  // namespace

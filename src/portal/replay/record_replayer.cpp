@@ -62,9 +62,8 @@ ReplayFindings RecordReplayer::replay(std::string_view record, long long updateL
         return findings;
     }
     ScorePath path;
-    ReplayOutcome outcome = replayGame(game, resources, [&path](Replay& replay) {
-        path.add(replay.game().score.value);
-    });
+    ReplayOutcome outcome = replayGame(
+        game, resources, [&path](Replay& replay) { path.add(replay.game().score.value); });
     if (!outcome.played) {
         findings.problem = outcome.problem;
         return findings;
