@@ -8,6 +8,7 @@
 #include "portal/web/account_pages.h"
 #include "portal/web/challenge_page.h"
 #include "portal/web/info_pages.h"
+#include "portal/web/referrer_page.h"
 #include "portal/web/score_pages.h"
 
 namespace tankrusch::portal {
@@ -27,7 +28,9 @@ struct Site {
           challenge({services.accounts, services.competitions, services.limits, services.mailer,
                      services.settings},
                     csrf, writer),
-          info(settings, services.settings.gameVersion, writer) {}
+          info(settings, services.settings.gameVersion, writer),
+          referrer({services.accounts, services.results, services.limits, services.settings}, csrf,
+                   writer) {}
 
     web::SiteSettings settings;
     web::CsrfGuard csrf;
@@ -38,6 +41,7 @@ struct Site {
     web::AccountPages accounts;
     web::ChallengePage challenge;
     web::InfoPages info;
+    web::ReferrerPage referrer;
 };
 
 namespace {
@@ -72,7 +76,7 @@ void call(Site& site, const HttpRequest& request, HttpResponse& response) {
     ((site.*part).*member)(request, response);
 }
 
-using web::AccountPages, web::ChallengePage, web::InfoPages, web::ScorePages;
+using web::AccountPages, web::ChallengePage, web::InfoPages, web::ReferrerPage, web::ScorePages;
 
 const Route routes[] = {
     {"POST", submissionPath, submit, Work::hash},
@@ -91,6 +95,8 @@ const Route routes[] = {
     {"POST", resetPath, call<&Site::accounts, &AccountPages::reset>, Work::hash},
     {"GET", "/index2.htm", call<&Site::challenge, &ChallengePage::form>},
     {"POST", "/index2.htm", call<&Site::challenge, &ChallengePage::send>, Work::hash},
+    {"GET", "/konto.htm", call<&Site::referrer, &ReferrerPage::form>},
+    {"POST", "/konto.htm", call<&Site::referrer, &ReferrerPage::change>, Work::hash},
     {"GET", "/version.htm", call<&Site::info, &InfoPages::version>},
     {"GET", "/regler.htm", call<&Site::info, &InfoPages::rules>},
     {"GET", "/style.css", call<&Site::info, &InfoPages::stylesheet>},

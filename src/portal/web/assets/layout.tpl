@@ -16,6 +16,7 @@
 <a href="/regler.htm">Tävlingsregler</a>
 <a href="/reg3.htm">Ny användare</a>
 <a href="/index2.htm">Utmana dina vänner</a>
+<a href="/konto.htm">Mitt konto</a>
 <a href="{{DOWNLOAD_URL}}">Ladda ner spelet</a>
 </nav>
 </header>
