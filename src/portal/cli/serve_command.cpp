@@ -13,6 +13,8 @@
 #include "portal/http/portal_server.h"
 #include "portal/http/record_endpoint.h"
 #include "portal/http/routes.h"
+#include "portal/replay/record_replayer.h"
+#include "portal/service/replay_workers.h"
 
 namespace tankrusch::portal::cli {
 
@@ -196,6 +198,11 @@ int runServe(CommandContext& context) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // Records are replayed off the request path, by threads of their own.
+    RecordReplayer replayer;
+    ReplayWorkers replays(services, replayer);
+    replays.start(settings.replayWorkers, settings.replaysPerAccount);
+
     web::SiteSettings site;
     site.publicUrl = settings.publicUrl;
     site.downloadUrl = options.value("download-url", "");
@@ -249,6 +256,7 @@ int runServe(CommandContext& context) {
     endedByItself = true;
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
+    replays.stop();  // a replay under way ends first; the waiting ones stay queued
     services.mailWorker.stop();
     context.err << "tankrusch-portal: stopped\n";
     return clean ? 0 : 1;
