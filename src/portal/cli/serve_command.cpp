@@ -211,6 +211,7 @@ int runServe(CommandContext& context) {
                        "lead to the front page\n";
     }
     site.versionNote = options.value("version-note", "");
+    site.tls = !server.tlsCert.empty();
     HashQueue hashes(static_cast<unsigned>(options.number("hash-threads", 0, 1, 1024)),
                      static_cast<std::size_t>(options.number("hash-queue", 0, 1, 1000000)));
     PortalRoutes routes(services, site);
