@@ -78,9 +78,11 @@ void GameController::tick() {
         if (frameLength * static_cast<std::uint32_t>(frameCount) > tickTime - startTime) {
             playfield->updateBeforeDraw();
             recordUpdate();
-            // While nothing would show the picture (the window minimised or not the active
-            // one) the game runs on undrawn; the first frame that is seen again is drawn.
-            if (services.screen.showsFrames()) playfield->draw();
+            // Drawn also while nothing shows it (the window minimised or not the active one):
+            // only the present is left out then, so the first one after a restore shows the
+            // frame drawn last, however late the ticks after it are. Drawing a frame that
+            // differs little from the last costs little.
+            playfield->draw();
             drewLastTick = true;
         }
         if (playfield->gameOver) gameOver = true;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/ball.h"
+#include "autopilot.h"
 #include "objects/tank_truck.h"
 #include "report.h"
 #include "resources/embedded_resources.h"
@@ -52,51 +52,12 @@ struct PlayedGame {
 // What a scenario does before each tick, besides its script: keys of a bot, F1, clock jumps.
 using Driver = std::function<void(sim::Simulation&, std::uint64_t tick)>;
 
-// Follows the lowest falling ball with the truck's centre plus an offset that changes at
-// every catch, so the ball leaves at all angles; launches a held ball after a while.
-class Bot {
-  public:
-    explicit Bot(std::uint32_t seed) : random(seed) {}
-
-    void operator()(sim::Simulation& s, std::uint64_t) {
-        KeyLatch& keys = s.run.keyLatch;
-        if (spaceDown) keys.keyUp(vk::space);
-        spaceDown = false;
-        const Playfield* game = s.controller->playfield.get();
-        if (!game) return;
-        const Ball* target = nullptr;
-        bool stuck = false;
-        for (std::int32_t i = 0; i < game->balls.count(); ++i) {
-            const auto* b = static_cast<const Ball*>(game->balls.at(i));
-            if (b->dead) continue;
-            stuck = stuck || b->stuck;
-            if (b->stepY > 0 && (!target || b->position.y > target->position.y)) target = b;
-        }
-        if (stuck && ++heldFor > waitToLaunch) {
-            keys.keyDown(vk::space);
-            spaceDown = true;
-            heldFor = 0;
-            waitToLaunch = static_cast<int>(random() % 40);
-            offset = static_cast<int>(random() % 31) - 15;
-        }
-        int direction = 0;
-        if (target) {
-            const int gap = target->position.x + offset - game->truck->position.x;
-            const int lead = game->truck->velocity * 2;
-            if (gap - lead > 3) direction = 1;
-            if (gap - lead < -3) direction = -1;
-        }
-        // Pressed again every tick, as a held key repeats: a serve forgets every key.
-        keys.keyUp(direction > 0 ? vk::left : vk::right);
-        if (direction != 0) keys.keyDown(direction > 0 ? vk::right : vk::left);
-        if (direction == 0) keys.keyUp(vk::left);
-    }
-
-  private:
-    std::mt19937 random;
-    bool spaceDown = false;
-    int heldFor = 0, waitToLaunch = 5, offset = 0;
-};
+// The autopilot as a scenario's driver.
+Driver autopilot(std::uint32_t seed) {
+    return [pilot = std::make_shared<sim::Autopilot>(seed)](sim::Simulation& s, std::uint64_t) {
+        (*pilot)(s);
+    };
+}
 
 std::vector<PlayedGame> play(const std::string& script, std::uint32_t clockStart, int ticks,
                              const Driver& driver) {
@@ -155,13 +116,13 @@ void PrintTo(const Scenario& s, std::ostream* out) {
 }
 
 std::vector<Scenario> scenarios() {
-    Driver jumps = [bot = std::make_shared<Bot>(7)](sim::Simulation& s, std::uint64_t k) {
-        (*bot)(s, k);
+    Driver jumps = [pilot = autopilot(7)](sim::Simulation& s, std::uint64_t k) {
+        pilot(s, k);
         // The machine falls behind now and then: the next ticks are late until caught up.
         if (k % 97 == 96) s.clock.advance(130);
     };
-    Driver restarts = [bot = std::make_shared<Bot>(3)](sim::Simulation& s, std::uint64_t k) {
-        (*bot)(s, k);
+    Driver restarts = [pilot = autopilot(3)](sim::Simulation& s, std::uint64_t k) {
+        pilot(s, k);
         if (k % 4000 == 3999) s.controller->restartRequested = true;
     };
     return {
@@ -179,11 +140,11 @@ std::vector<Scenario> scenarios() {
          true,
          false,
          false},
-        {"BotManyLevels", "", 0, 40000, Bot(1), 1, 8, 3, true, true, false, false},
-        {"BotAcrossTheClockWrap", "", 0xFFFFFFFFu - 60000u, 12000, Bot(2), 1, 2, 2, true, true,
-         false, false},
-        {"BotWithF1Restarts", "", 0, 16000, restarts, 4, 1, 2, true, true, false, false},
-        {"BotWithLateFrames", "", 0, 12000, jumps, 1, 2, 2, true, true, true, false},
+        {"AutopilotManyLevels", "", 0, 40000, autopilot(1), 1, 8, 3, true, true, false, false},
+        {"AutopilotAcrossTheClockWrap", "", 0xFFFFFFFFu - 60000u, 12000, autopilot(2), 1, 2, 2,
+         true, true, false, false},
+        {"AutopilotWithF1Restarts", "", 0, 16000, restarts, 4, 1, 2, true, true, false, false},
+        {"AutopilotWithLateFrames", "", 0, 12000, jumps, 1, 2, 2, true, true, true, false},
         {"RandomKeysWithF1", randomKeys(11, 6000), 0, 6000, {}, 4, 0, 1, false, false, false, true},
     };
 }

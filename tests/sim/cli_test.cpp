@@ -93,6 +93,7 @@ TEST(SimProgram, BadInputGivesOneLineOnStderrNothingOnStdoutAndStatusTwo) {
         {"--record '" + (dir / "missing.rec").string() + "'", "cannot read record"},
         {"--record '" + (dir / "bad.txt").string() + "'", "unknown record version 49"},
         {"--script a --record b", "exclude each other"},
+        {"--record a --write-record b", "--write-record"},
     };
     for (const auto& c : cases) {
         const Result r = runSim(c.arguments, dir);
@@ -200,6 +201,11 @@ TEST(SimProgram, RecordedPlayCompletesTheLevelOnTheRealArt) {
         << "the frame buffer was drawn into";
 }
 
+std::string recordBytes(const GameRecord& record) {
+    const std::vector<std::uint8_t> bytes = encodeGameRecord(record);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 void writeRecord(const fs::path& path, const GameRecord& record) {
     const std::vector<std::uint8_t> bytes = encodeGameRecord(record);
     std::ofstream(path, std::ios::binary)
@@ -216,10 +222,15 @@ TEST(SimProgram, ARecordPrintsWhatTheGameItRecordedPrinted) {
     std::ifstream in(script);
     std::ostringstream text;
     text << in.rdbuf();
+    const Result written = runSim("--clock-start 4294960000 --ticks 200 --script '" + script +
+                                      "' --write-record '" + (dir / "game.rec").string() + "'",
+                                  dir);
+    ASSERT_EQ(written.status, 0) << written.err;
     const EmbeddedResources resources;
     sim::Simulation simulation(resources, 4294960000u, sim::parseScript(text.str()).events);
     for (int k = 0; k < 200; ++k) simulation.runTick();
-    writeRecord(dir / "game.rec", *simulation.controller->record);
+    EXPECT_TRUE(slurp(dir / "game.rec") == recordBytes(*simulation.controller->record))
+        << "the program writes the record the game made";
 
     const Result played = runSim("--clock-start 4294960000 --ticks 200 --frames '" +
                                      (dir / "played").string() + "' --script '" + script + "'",

@@ -66,6 +66,14 @@ bool readRecordFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
+bool writeRecordFile(const std::string& path, const GameRecord& record) {
+    const std::vector<std::uint8_t> bytes = encodeGameRecord(record);
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return !bytes.empty() && static_cast<bool>(file);
+}
+
 // Plays a recorded game, one report per tick. The clock reads as the simulation's does when
 // every frame is on time: frame 0 after its 5 ms sleep, frame k at 40 k.
 int replayRecord(const sim::Options& options, const Resources& resources,
@@ -139,6 +147,12 @@ int main(int argc, char** argv) {
             !writeFrame(framesDir, k, simulation.frame(), simulation.palette()))
             return frameNotWritten(k);
         printLine(simulation.report());
+    }
+    if (options.writeRecordPath &&
+        !writeRecordFile(*options.writeRecordPath, *simulation.controller->record)) {
+        std::fflush(stdout);
+        fail("cannot write the record to '" + *options.writeRecordPath + "'");
+        return 1;
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -18,7 +18,7 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
             return result;
         }
         if (name != "--ticks" && name != "--script" && name != "--record" &&
-            name != "--clock-start" && name != "--frames") {
+            name != "--clock-start" && name != "--frames" && name != "--write-record") {
             result.error = "unknown argument '" + name + "'";
             return result;
         }
@@ -52,18 +52,22 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
             result.options.scriptPath = value;
         } else if (name == "--record") {
             result.options.recordPath = value;
+        } else if (name == "--write-record") {
+            result.options.writeRecordPath = value;
         } else {
             result.options.framesDir = value;
         }
     }
     if (result.options.scriptPath && result.options.recordPath)
         result.error = "--script and --record exclude each other";
+    else if (result.options.recordPath && result.options.writeRecordPath)
+        result.error = "--write-record records a script's game, not a record's";
     return result;
 }
 
 const char* usageText() {
     return R"(Usage: tankrusch-sim [--ticks N] [--script FILE | --record FILE] [--clock-start MS]
-                     [--frames DIR]
+                     [--frames DIR] [--write-record FILE]
 
 Runs the game without a window on a virtual clock and prints one JSON object per tick
 on stdout.
@@ -76,6 +80,9 @@ on stdout.
   --clock-start MS  the virtual clock's first reading in milliseconds, 0 to 4294967295
                     (default 0)
   --frames DIR      write every drawn frame to DIR as tick-NNNNN.png
+  --write-record FILE
+                    at the end, write the record of the game being played (from its
+                    start or its last F1) to FILE, as the game sends it to the portal
   -h, --help        print this text and exit
 
 A script line is "TICK EVENT [KEY]", fields separated by blanks: the event happens
