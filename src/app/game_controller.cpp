@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/game_controller.h"
 
-#include <exception>
+#include <new>
 
 #include "gfx/screen.h"
 #include "platform/clock.h"
@@ -24,11 +24,13 @@ GameController::~GameController() = default;
 
 void GameController::newPlayfield() {
     playfield.reset();
-    record = std::make_shared<GameRecord>();
     try {
+        record = std::make_shared<GameRecord>();
         playfield = std::make_unique<Playfield>(services);
-    } catch (const std::exception&) {
-        // Out of memory while building: the controller carries on without a game.
+    } catch (const std::bad_alloc&) {
+        // Out of memory while building: the controller carries on without a game, as the
+        // main loop does without a controller.
+        playfield.reset();
     }
 }
 
@@ -88,7 +90,7 @@ void GameController::tick() {
         if (playfield->gameOver) gameOver = true;
     }
 
-    record->endTick();
+    if (record) record->endTick();
     busy = false;
     // Wraps like the clock instead of overflowing, after years of frames.
     frameCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(frameCount) + 1);

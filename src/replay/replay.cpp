@@ -64,6 +64,13 @@ void Replay::play(RecordedInput input, bool beforeDraw) {
 
 bool Replay::runTick() {
     if (!why.empty() || timingAt >= timing.size()) return false;
+    // The game asks to play again or ends before its next tick: no game goes on after it
+    // is over, where it would serve again and again.
+    if (overAt >= 0) {
+        why = "tick " + std::to_string(ticks + 1) + ": the game was over in tick " +
+              std::to_string(overAt + 1);
+        return false;
+    }
     const bool onTime = timing[timingAt].onTime;
     if (++ticksIntoRun == timing[timingAt].ticks) {
         ++timingAt;

@@ -295,11 +295,18 @@ TEST(ProgramFileFacts, AreTheCrc32AndSizeOfTheFile) {
     EXPECT_FALSE(programFileFactsOf(path));
 }
 
-TEST(PlausibleScoreLimit, FollowsThePlayTime) {
-    EXPECT_EQ(plausibleScoreLimit(0), 2 * 1311);
-    EXPECT_EQ(plausibleScoreLimit(1000), 52 * 1311);
+TEST(PlausibleScoreLimit, GrowsWithThePlayTime) {
+    // The points of one update are checked in play by the game's soak test; here only that
+    // the limit follows the time: nothing before the game, the frame in progress at once,
+    // never less for a longer game, and a long game within 64 bits.
     EXPECT_EQ(plausibleScoreLimit(-1), 0);
-    // A long game stays within 64 bits.
+    EXPECT_GE(plausibleScoreLimit(0), maxUpdatesPerFrame * maxPointsPerUpdate);
+    long long last = 0;
+    for (std::int32_t time : {0, 19, 20, 40, 1000, 60'000, 3'600'000, INT32_MAX}) {
+        EXPECT_GE(plausibleScoreLimit(time), last) << time;
+        last = plausibleScoreLimit(time);
+    }
+    EXPECT_GT(plausibleScoreLimit(1000), plausibleScoreLimit(0));
     EXPECT_GT(plausibleScoreLimit(INT32_MAX), 0);
 }
 
