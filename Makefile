@@ -35,6 +35,7 @@ bench: build
 # PostgreSQL, next to the argon2id floor), then wrk on loopback (submissions, the list page).
 bench-portal: build
 	./build/bin/tankrusch-bench-portal
+	./build/bin/tankrusch-bench-enumeration
 	./build/bin/tankrusch-bench-replay
 	/usr/bin/python3 bench/portal-load/load.py --portal build/bin/tankrusch-portal
 

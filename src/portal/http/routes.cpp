@@ -5,6 +5,7 @@
 
 #include "portal/http/record_endpoint.h"
 #include "portal/http/submission_endpoint.h"
+#include "portal/service/portal_secrets.h"
 #include "portal/web/account_pages.h"
 #include "portal/web/challenge_page.h"
 #include "portal/web/info_pages.h"
@@ -17,7 +18,8 @@ namespace tankrusch::portal {
 struct Site {
     Site(Services& services, const web::SiteSettings& given)
         : settings(given),
-          csrf(settings.publicUrl.starts_with("https://")),
+          csrf(settings.tls || settings.publicUrl.starts_with("https://"), settings.publicUrl,
+               portalSecret(services.database, csrfKeyName)),
           writer(settings),
           submission({services.logins, services.scores, services.limits, services.settings}),
           record({services.accounts, services.scores, services.records, services.limits,
