@@ -62,7 +62,7 @@ ReplayFindings RecordReplayer::replay(std::string_view record, long long updateL
         return findings;
     }
     ScorePath path;
-    ReplayOutcome outcome = replayGame(
+    tankrusch::ReplayOutcome outcome = replayGame(
         game, resources, [&path](Replay& replay) { path.add(replay.game().score.value); });
     if (!outcome.played) {
         findings.problem = outcome.problem;
