@@ -124,6 +124,30 @@ TEST_F(MainLoopTest, TheBestScoreKeepsTheRecordOfItsGameToTheTickOfTheCapturePas
     EXPECT_EQ(state.bestScoreRecord, best) << "the best game's record outlives the game";
 }
 
+// The portal takes a record only if its updates fit the submitted play time at 20 ms each
+// (two per 40 ms frame); late frames, time in dialogs and restarts must keep that true.
+TEST_F(MainLoopTest, TheBestGamesUpdatesFitItsPlayTimeAtTwentyMillisecondsEach) {
+    loop.startUp();
+    GameController& controller = *loop.controller();
+    const std::shared_ptr<const GameRecord> firstGame = controller.record;
+    for (int k = 0; k < 400; ++k) {
+        if (k % 37 == 36) clock.advance(300);  // the machine fell behind: late frames
+        if (k % 101 == 100) {                  // a dialog was open for five seconds
+            clock.advance(5000);
+            controller.resumeTiming();
+        }
+        if (k == 250) window.f1Tapped = true;
+        if (k % 13 == 0) controller.playfield->score.set(10 * k + 10);
+        passes(1);
+        ASSERT_TRUE(state.bestScoreRecord);
+        const GameRecord best = state.bestScoreRecord->firstTicks(state.bestScoreTicks);
+        ASSERT_LE(20 * best.updates(), static_cast<std::uint64_t>(state.bestScoreTime) + 20)
+            << "pass " << k;
+    }
+    EXPECT_NE(state.bestScoreRecord, firstGame) << "the second game's scores are higher";
+    EXPECT_GT(state.bestScoreTicks, 100u);
+}
+
 TEST_F(MainLoopTest, ANewBestScoreIsOfferedOnceAndNejLeadsToThePlayAgainQuestion) {
     loop.startUp();
     passes(2);
