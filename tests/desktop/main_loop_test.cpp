@@ -42,7 +42,7 @@ TEST_F(MainLoopTest, StartUpShowsTheWindowWithAZeroBestScoreAndAnEmptyRecord) {
 }
 
 TEST_F(MainLoopTest, WithoutThePaletteBitmapStartUpIsAFatalError) {
-    resources.remove(ResourceType::Bitmap, paletteBitmapId);
+    resources.remove(ResourceType::bitmap, paletteBitmapId);
     EXPECT_EXIT(loop.startUp(), ::testing::ExitedWithCode(1), "139");
 }
 
@@ -277,8 +277,8 @@ TEST_P(EndOfProgramTest, EndsWithExitCodeZeroAndNothingTicksAfterwards) {
     int frames = display.frameCount;
     int paints = window.paintBegins;
     // Messages queued before the quit message are still dispatched, harmlessly.
-    window.queue.push_front({WindowMessage::Kind::Command, command::newGame});
-    window.queue.push_front({WindowMessage::Kind::KeyDown, vk::space});
+    window.queue.push_front({WindowMessage::Kind::command, command::newGame});
+    window.queue.push_front({WindowMessage::Kind::keyDown, vk::space});
     passes(2);
     EXPECT_FALSE(loop.pass());
     EXPECT_EQ(loop.exitCode(), 0);
@@ -288,8 +288,8 @@ TEST_P(EndOfProgramTest, EndsWithExitCodeZeroAndNothingTicksAfterwards) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, EndOfProgramTest,
-    ::testing::Values(EndCase{"MenuQuit", {WindowMessage::Kind::Command, command::quit}},
-                      EndCase{"WindowClosed", {WindowMessage::Kind::Close, 0}}),
+    ::testing::Values(EndCase{"MenuQuit", {WindowMessage::Kind::command, command::quit}},
+                      EndCase{"WindowClosed", {WindowMessage::Kind::close, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainLoopTest, ThePresentFollowsTheActiveWindow) {
