@@ -116,9 +116,9 @@ void measure(Engine engine, int tries) {
     for (const Form& form : forms) {
         for (int i = 0; i < tries; ++i) {
             bool confirmed = !std::strcmp(form.name, "sign-up") || !std::strcmp(form.name, "reset");
-            services.accounts.create({std::string(form.name) + "-known" + std::to_string(i) +
-                                          "@example.se",
-                                      "hemligt123", "Spelare", "", confirmed});
+            services.accounts.create(
+                {std::string(form.name) + "-known" + std::to_string(i) + "@example.se",
+                 "hemligt123", "Spelare", "", confirmed});
         }
     }
     services.outbox.onQueued([&services] { services.mailWorker.wake(); });
