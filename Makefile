@@ -32,6 +32,7 @@ bench: deps build
 # PostgreSQL, next to the argon2id floor), then wrk on loopback (submissions, the list page).
 bench-portal: deps build
 	./build/bin/tankrusch-bench-portal
+	./build/bin/tankrusch-bench-front
 	/usr/bin/python3 bench/portal-load/load.py --portal build/bin/tankrusch-portal
 
 # The real program's CPU share while playing and while minimised, under a virtual X server.

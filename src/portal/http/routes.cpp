@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "portal/http/health_check.h"
 #include "portal/http/submission_endpoint.h"
 #include "portal/web/account_pages.h"
 #include "portal/web/challenge_page.h"
@@ -13,7 +14,7 @@ namespace tankrusch::portal {
 
 // Every handler object of the portal, built once; each gets only the services it uses.
 struct Site {
-    Site(Services& services, const web::SiteSettings& given)
+    Site(Services& services, const web::SiteSettings& given, const HashQueue& hashes)
         : settings(given),
           csrf(settings.publicUrl.starts_with("https://")),
           writer(settings),
@@ -24,7 +25,8 @@ struct Site {
           challenge({services.accounts, services.competitions, services.limits, services.mailer,
                      services.settings},
                     csrf, writer),
-          info(settings, services.settings.gameVersion, writer) {}
+          info(settings, services.settings.gameVersion, writer),
+          health(services.database, hashes) {}
 
     web::SiteSettings settings;
     web::CsrfGuard csrf;
@@ -34,6 +36,7 @@ struct Site {
     web::AccountPages accounts;
     web::ChallengePage challenge;
     web::InfoPages info;
+    HealthCheck health;
 };
 
 namespace {
@@ -82,12 +85,14 @@ const Route routes[] = {
     {"GET", "/version.htm", call<&Site::info, &InfoPages::version>},
     {"GET", "/regler.htm", call<&Site::info, &InfoPages::rules>},
     {"GET", "/style.css", call<&Site::info, &InfoPages::stylesheet>},
+    {"GET", healthPath, call<&Site::health, &HealthCheck::answer>},
 };
 
 }  // namespace
 
-PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings)
-    : site(std::make_unique<Site>(services, settings)) {}
+PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings,
+                           const HashQueue& hashes)
+    : site(std::make_unique<Site>(services, settings, hashes)) {}
 
 PortalRoutes::~PortalRoutes() = default;
 
