@@ -33,6 +33,7 @@ bench: deps build
 bench-portal: deps build
 	./build/bin/tankrusch-bench-portal
 	./build/bin/tankrusch-bench-front
+	./build/bin/tankrusch-bench-replay
 	/usr/bin/python3 bench/portal-load/load.py --portal build/bin/tankrusch-portal
 
 # The real program's CPU share while playing and while minimised, under a virtual X server.

@@ -6,10 +6,13 @@
 //
 //     tankrusch-bench-portal [--seconds S] [--engine sqlite|postgresql|both]
 //
-// Beside the full submissions it measures the password hash alone, on one processor and on
-// all of them: "of hash" is the submissions per second as a share of the hashes per second
-// the clients could have (one at a time for one client). The same submissions with the
+// Beside the full submissions it measures the password hash alone: on one processor, in as
+// many separate processes as there are processors (the ceiling), and in one process with a
+// thread per processor. "of hash" is the submissions per second as a share of the ceiling
+// (of one processor's rate for one client). The same submissions with the
 // cheapest hash show what the HTTP exchange and the database cost.
+#include <sodium.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,10 +130,15 @@ Result measure(Engine engine, HashCost cost, int clients, double seconds, const 
     return result;
 }
 
-// Hash verifications per second with `processors` threads hashing.
-double hashesPerSecond(double seconds, unsigned processors) {
+// Hash verifications per second with `processors` threads hashing; with `mapEachHash`,
+// through libsodium, which maps and unmaps the hash's memory for every hash.
+double hashesPerSecond(double seconds, unsigned processors, bool mapEachHash = false) {
     PasswordHasher hasher(HashCost::interactive(), processors);
     std::string stored = hasher.hash("hemligt123");
+    auto verify = [&] {
+        if (!mapEachHash) return hasher.verify(stored, "hemligt123");
+        return crypto_pwhash_str_verify(stored.c_str(), "hemligt123", 10) == 0;
+    };
     std::atomic<bool> stop{false};
     std::atomic<long> done{0};
     std::vector<std::thread> workers;
@@ -138,7 +146,7 @@ double hashesPerSecond(double seconds, unsigned processors) {
     for (unsigned i = 0; i < processors; ++i) {
         workers.emplace_back([&] {
             while (!stop) {
-                hasher.verify(stored, "hemligt123");
+                verify();
                 ++done;
             }
         });
@@ -147,6 +155,43 @@ double hashesPerSecond(double seconds, unsigned processors) {
     stop = true;
     for (std::thread& worker : workers) worker.join();
     return static_cast<double>(done) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The same with `processors` separate processes of one hashing thread each: what the
+// machine can hash when no process shares anything with another, the ceiling a single
+// portal process is measured against.
+double hashesPerSecondInProcesses(double seconds, unsigned processors) {
+    std::vector<std::pair<pid_t, int>> children;
+    Clock::time_point start = Clock::now();
+    for (unsigned i = 0; i < processors; ++i) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return 0;
+        pid_t child = fork();
+        if (child == 0) {
+            close(pipeEnds[0]);
+            PasswordHasher hasher(HashCost::interactive(), 1);
+            std::string stored = hasher.hash("hemligt123");
+            long done = 0;
+            Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(seconds));
+            while (Clock::now() < end) {
+                hasher.verify(stored, "hemligt123");
+                ++done;
+            }
+            ssize_t written = write(pipeEnds[1], &done, sizeof done);
+            _exit(written == sizeof done ? 0 : 1);
+        }
+        close(pipeEnds[1]);
+        children.emplace_back(child, pipeEnds[0]);
+    }
+    long total = 0;
+    for (auto [child, readEnd] : children) {
+        long done = 0;
+        if (read(readEnd, &done, sizeof done) == sizeof done) total += done;
+        close(readEnd);
+        waitpid(child, nullptr, 0);
+    }
+    return static_cast<double>(total) / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 }  // namespace
@@ -169,12 +214,26 @@ int main(int argc, char** argv) {
 
     unsigned processors = std::max(1u, std::thread::hardware_concurrency());
     double single = hashesPerSecond(seconds, 1);
-    double hashes = hashesPerSecond(seconds, processors);
-    std::printf("processors: %u\n", processors);
+    double threads = hashesPerSecond(seconds, processors);
+    double hashes = hashesPerSecondInProcesses(seconds, processors);
+    double mapping = hashesPerSecond(seconds, processors, true);
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("processors: %u, load average before: %.2f\n", processors, load[0]);
     std::printf("argon2id (interactive) verifications on one processor: %.1f/s (%.1f ms each)\n",
                 single, 1000.0 / single);
-    std::printf("argon2id (interactive) verifications on all processors: %.1f/s (%.1f ms each)\n",
-                hashes, 1000.0 * processors / hashes);
+    std::printf(
+        "argon2id (interactive) verifications, %u processes of one thread: %.1f/s "
+        "(the ceiling)\n",
+        processors, hashes);
+    std::printf(
+        "argon2id (interactive) verifications, one process of %u threads: %.1f/s "
+        "(%.2f of the ceiling)\n",
+        processors, threads, threads / hashes);
+    std::printf(
+        "  the same with the memory mapped for each hash (libsodium): %.1f/s "
+        "(%.2f of the ceiling)\n",
+        mapping, mapping / hashes);
     std::printf("\n%-11s %-8s %7s %10s %9s %9s %8s %9s\n", "engine", "hash", "clients", "subm/s",
                 "p50 ms", "p99 ms", "failed", "of hash");
     int run = 0;

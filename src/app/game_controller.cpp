@@ -24,11 +24,19 @@ GameController::~GameController() = default;
 
 void GameController::newPlayfield() {
     playfield.reset();
+    record = std::make_shared<GameRecord>();
     try {
         playfield = std::make_unique<Playfield>(services);
     } catch (const std::exception&) {
         // Out of memory while building: the controller carries on without a game.
     }
+}
+
+// The steering is all an update reads from outside the game: what the truck's poll of the
+// keyboard left. Everything else it reads is the game's own state.
+void GameController::recordUpdate() {
+    const Keyboard& k = playfield->keyboard;
+    record->addUpdate({k.fire, static_cast<std::int8_t>(k.horizontal)});
 }
 
 void GameController::waitForFrame() {
@@ -65,9 +73,11 @@ void GameController::tick() {
 
     if (playfield) {
         playfield->update();
+        recordUpdate();
         // Started before this frame was due: on time, so it is drawn. Frame 0 never is.
         if (frameLength * static_cast<std::uint32_t>(frameCount) > tickTime - startTime) {
             playfield->updateBeforeDraw();
+            recordUpdate();
             // While nothing would show the picture (the window minimised or not the active
             // one) the game runs on undrawn; the first frame that is seen again is drawn.
             if (services.screen.showsFrames()) playfield->draw();
@@ -76,6 +86,7 @@ void GameController::tick() {
         if (playfield->gameOver) gameOver = true;
     }
 
+    record->endTick();
     busy = false;
     // Wraps like the clock instead of overflowing, after years of frames.
     frameCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(frameCount) + 1);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "engine/game_services.h"
+#include "protocol/game_record.h"
 
 namespace tankrusch {
 
@@ -49,9 +50,15 @@ class GameController {
     // shows frames at the moment).
     bool drewLastTick = false;
 
+    // What the current game's state has depended on so far, tick by tick: a new one with
+    // every game. Shared, so that the run can keep the record of its best game after the game
+    // is gone.
+    std::shared_ptr<GameRecord> record;
+
   private:
     void newPlayfield();
     void waitForFrame();
+    void recordUpdate();
 
     GameServices services;
 };

@@ -117,6 +117,10 @@ void MainLoop::captureBestScore(GameController& controller) {
         state.BestScore.set(score);
         state.bestScoreTime = sinceStart(controller);
         state.bestScoreTampered = state.tamperFlag;
+        // Up to the end of this tick: the score after its last update is the best score.
+        const bool complete = controller.record && !controller.record->full();
+        state.bestScoreRecord = complete ? controller.record : nullptr;
+        state.bestScoreTicks = complete ? controller.record->ticks() : 0;
     }
 }
 

@@ -115,6 +115,12 @@ void RegistrationDialog::submitScore(DialogWindow& dialog) {
     record.playTime = run.bestScoreTime;
     // The guard check of that very get() may have raised the flag.
     if (run.tamperFlag) record.tamperMark = true;
+    record.gameRecord.clear();
+    if (run.bestScoreRecord) {
+        GameRecord game = run.bestScoreRecord->firstTicks(run.bestScoreTicks);
+        game.tampered = record.tamperMark;
+        record.gameRecord = encodeGameRecord(game);
+    }
 
     dialog.setItemText(okButton, sendingText);
     dialog.setBusy(true);
@@ -133,6 +139,8 @@ void RegistrationDialog::submitScore(DialogWindow& dialog) {
         openPage("/getpass.htm?mail=" + percentEncoded(record.userName));
     } else if (record.status == portalStatus::accepted) {
         run.BestScore.set(0);
+        run.bestScoreRecord.reset();
+        run.bestScoreTicks = 0;
         if (controller.gameOver) controller.askPlayAgain = true;
         dialog.end(dialogDone);
     }

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/key_latch.h"
 #include "objects/counter_display.h"
+#include "protocol/game_record.h"
 #include "protocol/high_score_record.h"
 
 namespace tankrusch {
@@ -29,6 +31,11 @@ struct RunState {
     std::int32_t bestScoreTime = 0;
     // The tamper flag as it stood at that moment.
     bool bestScoreTampered = false;
+    // The record of the game that reached the best score, and how many of its ticks it took:
+    // the record goes on growing while that game runs, shared with the controller. None when
+    // the best score is 0 or was reached after the record was full.
+    std::shared_ptr<const GameRecord> bestScoreRecord;
+    std::uint64_t bestScoreTicks = 0;
     // Which text the information dialog shows.
     std::int32_t infoTextIndex = 0;
     // The account and outcome of the submissions of this run.

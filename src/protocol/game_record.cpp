@@ -46,29 +46,6 @@ std::uint32_t packInput(GameRecord::InputRun run) {
     return run.updates << inputSymbolBits | symbolOf(run.input);
 }
 
-GameRecord::InputRun unpackInput(std::uint32_t packed) {
-    return {packed >> inputSymbolBits, *inputOf(packed & 7u)};
-}
-
-// Adds `count` of a value to the list of runs: the last run grows when it holds the same value.
-void extend(std::vector<std::uint32_t>& runs, std::uint32_t value, std::uint32_t count,
-            unsigned valueBits) {
-    const std::uint32_t mask = (1u << valueBits) - 1;
-    if (!runs.empty() && (runs.back() & mask) == value) {
-        runs.back() += count << valueBits;
-    } else {
-        runs.push_back(count << valueBits | value);
-    }
-}
-
-void putNumber(std::vector<std::uint8_t>& out, std::uint64_t value) {
-    while (value >= 0x80) {
-        out.push_back(static_cast<std::uint8_t>(value | 0x80));
-        value >>= 7;
-    }
-    out.push_back(static_cast<std::uint8_t>(value));
-}
-
 // The payload bytes, read as zlib inflates them, a window at a time.
 class InflatingReader {
   public:
@@ -168,21 +145,21 @@ void GameRecord::endTick() {
         isFull = true;
         return;
     }
-    extend(timing, n == 2 ? 1u : 0u, 1, 1);
-    for (int i = 0; i < n; ++i) extend(inputs, symbolOf(pending[i]), 1, inputSymbolBits);
+    timing.add(n == 2 ? 1u : 0u, 1);
+    for (int i = 0; i < n; ++i) inputs.add(symbolOf(pending[i]), 1);
     ++tickCount;
     updateCount += static_cast<std::uint64_t>(n);
 }
 
 void GameRecord::appendTiming(TimingRun run) {
     if (run.ticks == 0) return;
-    extend(timing, run.onTime ? 1u : 0u, run.ticks, 1);
+    timing.add(run.onTime ? 1u : 0u, run.ticks);
     tickCount += run.ticks;
 }
 
 void GameRecord::appendInput(InputRun run) {
     if (run.updates == 0) return;
-    extend(inputs, symbolOf(run.input), run.updates, inputSymbolBits);
+    inputs.add(symbolOf(run.input), run.updates);
     updateCount += run.updates;
 }
 
@@ -190,17 +167,17 @@ GameRecord GameRecord::firstTicks(std::uint64_t n) const {
     GameRecord head;
     head.tampered = tampered;
     std::uint64_t updatesKept = 0;
-    for (std::uint32_t packed : timing) {
+    for (const TimingRun& whole : timingRuns()) {
         if (head.tickCount >= n) break;
-        TimingRun run = unpackTiming(packed);
+        TimingRun run = whole;
         run.ticks =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(run.ticks, n - head.tickCount));
         head.appendTiming(run);
         updatesKept += std::uint64_t{run.ticks} * (run.onTime ? 2 : 1);
     }
-    for (std::uint32_t packed : inputs) {
+    for (const InputRun& whole : inputRuns()) {
         if (head.updateCount >= updatesKept) break;
-        InputRun run = unpackInput(packed);
+        InputRun run = whole;
         run.updates = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(run.updates, updatesKept - head.updateCount));
         head.appendInput(run);
@@ -212,14 +189,14 @@ GameRecord GameRecord::firstTicks(std::uint64_t n) const {
 std::vector<GameRecord::TimingRun> GameRecord::timingRuns() const {
     std::vector<TimingRun> runs;
     runs.reserve(timing.size());
-    for (std::uint32_t packed : timing) runs.push_back(unpackTiming(packed));
+    for (const PackedRuns::Run& r : timing.runs()) runs.push_back({r.count, r.value != 0});
     return runs;
 }
 
 std::vector<GameRecord::InputRun> GameRecord::inputRuns() const {
     std::vector<InputRun> runs;
     runs.reserve(inputs.size());
-    for (std::uint32_t packed : inputs) runs.push_back(unpackInput(packed));
+    for (const PackedRuns::Run& r : inputs.runs()) runs.push_back({r.count, *inputOf(r.value)});
     return runs;
 }
 
@@ -227,11 +204,11 @@ std::vector<std::uint8_t> encodeGameRecord(const GameRecord& record) {
     std::vector<std::uint8_t> payload;
     payload.push_back(record.tampered ? tamperBit : 0);
     const std::vector<GameRecord::TimingRun> timing = record.timingRuns();
-    putNumber(payload, timing.size());
-    for (const GameRecord::TimingRun& run : timing) putNumber(payload, packTiming(run));
+    appendLeb128(payload, timing.size());
+    for (const GameRecord::TimingRun& run : timing) appendLeb128(payload, packTiming(run));
     const std::vector<GameRecord::InputRun> inputs = record.inputRuns();
-    putNumber(payload, inputs.size());
-    for (const GameRecord::InputRun& run : inputs) putNumber(payload, packInput(run));
+    appendLeb128(payload, inputs.size());
+    for (const GameRecord::InputRun& run : inputs) appendLeb128(payload, packInput(run));
 
     uLongf size = compressBound(static_cast<uLong>(payload.size()));
     std::vector<std::uint8_t> out(1 + size);

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/packed_runs.h"
+
 namespace tankrusch {
 
 // What one update's poll of the truck's input left: fire held, and the direction.
@@ -78,16 +80,18 @@ class GameRecord {
     // The tamper flag as it stood when the best score was captured or submitted.
     bool tampered = false;
 
+    // What the runs take in memory.
+    std::size_t memoryBytes() const { return timing.memoryBytes() + inputs.memoryBytes(); }
+
     // The same game: the same runs and the same tamper mark.
     bool operator==(const GameRecord& other) const {
         return tampered == other.tampered && timing == other.timing && inputs == other.inputs;
     }
 
   private:
-    // Runs packed in 32 bits, to keep an hour of play small in memory: timing as
-    // (ticks << 1 | onTime), input as (updates << 3 | symbol).
-    std::vector<std::uint32_t> timing;
-    std::vector<std::uint32_t> inputs;
+    // Timing runs hold onTime (1 bit), input runs the input's symbol (3 bits).
+    PackedRuns timing{1};
+    PackedRuns inputs{3};
     std::uint64_t tickCount = 0;
     std::uint64_t updateCount = 0;
     // The updates of the tick in progress, taken into the runs when it ends.

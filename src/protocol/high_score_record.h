@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tankrusch {
 
@@ -29,6 +30,9 @@ struct HighScoreRecord {
     std::int32_t highScore = 0;   // negated in place by a submission when tamperMark is set
     std::int32_t playTime = 0;    // milliseconds of game time when the best score was reached
     bool tamperMark = false;
+    // The record of the game that reached highScore (encodeGameRecord), sent in one more
+    // request once the submission is accepted; empty when there is none.
+    std::vector<std::uint8_t> gameRecord;
     std::int32_t status = 0;        // the reply's leading number, or a non-zero failure code
     std::string replyText;          // the trimmed reply or the description of a failure
     std::int32_t replyVersion = 3;  // the reply's second line; unchanged when no reply came

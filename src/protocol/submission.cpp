@@ -83,7 +83,18 @@ std::int32_t Submission::submit(HighScoreRecord& record) {
     takeOutcome(outcome, record);
     if (!outcome.connectionOpened) return -1;
     // Without a proper reply the status is a failure code, so only the portal's "0" counts.
-    return outcome.responded && record.status == portalStatus::accepted ? 0 : -2;
+    const bool accepted = outcome.responded && record.status == portalStatus::accepted;
+    if (accepted && !record.gameRecord.empty()) sendGameRecord(form, record);
+    return accepted ? 0 : -2;
+}
+
+void Submission::sendGameRecord(const HttpForm& accepted, const HighScoreRecord& record) {
+    // The same body again binds the record to the accepted submission: the portal checks the
+    // password once more and finds the stored submission by its fields.
+    HttpForm form{submissionAgent, gameRecordHeader, accepted.body + gameRecordSeparator};
+    form.body.append(record.gameRecord.begin(), record.gameRecord.end());
+    transport.post({endpoint.scheme, endpoint.host, endpoint.port, gameRecordPath}, form,
+                   gameRecordReplyLimit);
 }
 
 bool Submission::loadLibrary(HighScoreRecord& record) {

@@ -26,6 +26,13 @@ namespace tankrusch {
 inline constexpr char submissionAgent[] = "ZureVazu";
 inline constexpr char submissionPath[] = "/r0002.asp";
 inline constexpr char submissionHeader[] = "Content-Type: application/x-www-form-urlencoded";
+// The record of an accepted submission goes to its own endpoint: the submission's body as it
+// was sent, the separator, then the record's bytes as they are.
+inline constexpr char gameRecordPath[] = "/r0002-record";
+inline constexpr char gameRecordHeader[] = "Content-Type: application/octet-stream";
+inline constexpr char gameRecordSeparator[] = "&fr=";
+// Of the record request's answer only this much is read; nothing acts on it.
+inline constexpr std::size_t gameRecordReplyLimit = 64;
 // At most this much of the reply body is read, in one read.
 inline constexpr std::size_t replyReadLimit = 16383;
 // The longest failure description kept from the HTTP library.
@@ -67,6 +74,9 @@ class Submission final : public Submitter {
 
   private:
     bool loadLibrary(HighScoreRecord& record);
+    // Sends the record bound to the submission that was just accepted; whatever comes of it
+    // changes nothing in the record.
+    void sendGameRecord(const HttpForm& accepted, const HighScoreRecord& record);
     void takeOutcome(const HttpOutcome& outcome, HighScoreRecord& record);
 
     HttpTransport& transport;

@@ -103,6 +103,27 @@ TEST_F(MainLoopTest, TheBestScoreFollowsTheRunningScore) {
     EXPECT_EQ(state.bestScoreTime, time);
 }
 
+TEST_F(MainLoopTest, TheBestScoreKeepsTheRecordOfItsGameToTheTickOfTheCapturePastARestart) {
+    loop.startUp();
+    passes(3);
+    GameController& controller = *loop.controller();
+    controller.playfield->score.set(120);
+    passes(1);
+    const std::shared_ptr<const GameRecord> best = controller.record;
+    EXPECT_EQ(state.bestScoreRecord, best);
+    EXPECT_EQ(state.bestScoreTicks, 4u);
+    EXPECT_EQ(best->ticks(), 4u);
+
+    passes(5);  // the game and its record go on; the best score's cut stays
+    EXPECT_EQ(state.bestScoreTicks, 4u);
+    EXPECT_EQ(best->ticks(), 9u);
+    window.f1Tapped = true;
+    passes(2);
+    EXPECT_NE(controller.record, best);
+    EXPECT_EQ(controller.record->ticks(), 1u) << "a new record with the new game";
+    EXPECT_EQ(state.bestScoreRecord, best) << "the best game's record outlives the game";
+}
+
 TEST_F(MainLoopTest, ANewBestScoreIsOfferedOnceAndNejLeadsToThePlayAgainQuestion) {
     loop.startUp();
     passes(2);

@@ -129,6 +129,39 @@ TEST_F(RegistrationDialogTest, TheScoreAndItsFactsGoIntoTheRecordBeforeTheSubmis
     }
 }
 
+TEST_F(RegistrationDialogTest, TheBestGamesRecordGoesCutAtTheCaptureAndIsForgottenOnceAccepted) {
+    auto game5 = std::make_shared<GameRecord>();
+    for (int t = 0; t < 5; ++t) {
+        game5->addUpdate({t == 3, 0});
+        game5->addUpdate({false, t == 4 ? std::int8_t{1} : std::int8_t{0}});
+        game5->endTick();
+    }
+    game.run.bestScoreRecord = game5;
+    game.run.bestScoreTicks = 3;
+    game.run.tamperFlag = true;
+    submitter.status = 1;
+    run([](ScriptedDialog& d) { sendAs(d, "kalle@ek.se", "hemligt"); });
+    ASSERT_EQ(submitter.sent.size(), 1u);
+    RecordDecoding sent = decodeGameRecord(submitter.sent[0].gameRecord);
+    ASSERT_TRUE(sent.record) << sent.error;
+    GameRecord expected = game5->firstTicks(3);
+    expected.tampered = true;  // the record carries the submission's tamper mark
+    EXPECT_EQ(*sent.record, expected);
+    EXPECT_EQ(game.run.bestScoreRecord, game5) << "kept while not accepted";
+
+    game.run.tamperFlag = false;
+    submitter.status = 0;
+    run([](ScriptedDialog& d) { sendAs(d, "kalle@ek.se", "hemligt"); });
+    EXPECT_FALSE(game.run.bestScoreRecord) << "the best score is 0 again, with no game";
+    EXPECT_EQ(game.run.bestScoreTicks, 0u);
+
+    // No record (a score of 0, or one reached after the record was full): none is sent.
+    game.run.BestScore.set(10);
+    submitter.status = 1;
+    run([](ScriptedDialog& d) { sendAs(d, "kalle@ek.se", "hemligt"); });
+    EXPECT_TRUE(submitter.sent.back().gameRecord.empty());
+}
+
 TEST_F(RegistrationDialogTest, WhatEachReplyDoes) {
     const std::string mailPage = "/getpass.htm?mail=kalle%40ek.se";
     struct Case {

@@ -138,12 +138,49 @@ TEST_F(SubmissionTest, FailuresLeaveTheirCodeAndNeverAccept) {
         HighScoreRecord r = record;
         r.replyVersion = 7;
         r.tamperMark = true;
+        r.gameRecord = {1, 2, 3};  // sent only after an accepted submission
         EXPECT_EQ(s.submit(r), c.result) << c.name;
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(r.replyText, c.text) << c.name;
         EXPECT_EQ(r.replyVersion, 7) << c.name << ": no answer of the portal, no new version";
         EXPECT_EQ(r.highScore, c.sentScore) << c.name;
         EXPECT_EQ(failing.posts, 1) << c.name;
+    }
+}
+
+TEST_F(SubmissionTest, AnAcceptedScoreSendsItsRecordAfterTheSameBodyWhateverComesOfIt) {
+    using T = ScriptedHttpTransport;
+    submission.submit(record);
+    const HttpForm withoutRecord = transport.form;
+
+    // Bytes of every kind, the separator's and NUL among them, go as they are.
+    const std::string bytes("\x01x\0&fr=\xFF", 9);
+    record.gameRecord.assign(bytes.begin(), bytes.end());
+    const HttpOutcome answers[] = {T::response(200, "0"), T::response(200, "3"),
+                                   T::response(500, "0"), T::failure(true, 10007, "refused"),
+                                   T::failure(false, 10002, "no session")};
+    for (const HttpOutcome& answer : answers) {
+        T t;
+        t.nextOutcomes = {T::response(200, "0\n3"), answer};
+        Submission s(t, facts, {"https", "portal.test", 8443}, key);
+        HighScoreRecord r = record;
+        EXPECT_EQ(s.submit(r), 0);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.replyText, "0\n3");
+        EXPECT_EQ(r.replyVersion, 3);
+        ASSERT_EQ(t.posted.size(), 2u);
+        const T::Post& submitted = t.posted[0];
+        const T::Post& recorded = t.posted[1];
+        EXPECT_EQ(submitted.endpoint.path, "/r0002.asp");
+        EXPECT_EQ(submitted.form.header, withoutRecord.header);
+        EXPECT_EQ(submitted.form.body, withoutRecord.body) << "the submission is as it was";
+        EXPECT_EQ(recorded.endpoint.scheme, "https");
+        EXPECT_EQ(recorded.endpoint.host, "portal.test");
+        EXPECT_EQ(recorded.endpoint.port, 8443);
+        EXPECT_EQ(recorded.endpoint.path, "/r0002-record");
+        EXPECT_EQ(recorded.form.agent, "ZureVazu");
+        EXPECT_EQ(recorded.form.header, "Content-Type: application/octet-stream");
+        EXPECT_EQ(recorded.form.body, submitted.form.body + "&fr=" + bytes);
     }
 }
 

@@ -38,9 +38,21 @@ class GameClientTest : public ::testing::TestWithParam<Engine> {
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
         expectCommand({"builds", "add", program});
-        portal = std::make_unique<ServingPortal>(std::vector<std::string>{
-            "--database", database, "--field-key", TANKRUSCH_TEST_FIELD_KEY, "--game-version", "4",
-            "--submissions-per-account", "6"});
+        serve({});
+    }
+
+    void serve(std::vector<std::string> more) {
+        std::vector<std::string> args{"--database",
+                                      database,
+                                      "--field-key",
+                                      TANKRUSCH_TEST_FIELD_KEY,
+                                      "--game-version",
+                                      "4",
+                                      "--submissions-per-account",
+                                      "6"};
+        args.insert(args.end(), more.begin(), more.end());
+        portal.reset();
+        portal = std::make_unique<ServingPortal>(args);
     }
 
     void TearDown() override {
@@ -95,13 +107,25 @@ TEST_P(GameClientTest, EachAnswerReachesTheGameWithTheVersionLine) {
         EXPECT_EQ(record.status, c.status) << c.name << ": " << record.replyText;
         EXPECT_EQ(record.replyVersion, 4) << c.name;
     }
+    // A submission without its input record is accepted, and waits for review.
+    CommandResult scores = expectCommand({"scores", "list"});
+    EXPECT_NE(scores.out.find("\tflagged\t1230\t60000 ms\tanna@example.se\tAnna\t"),
+              std::string::npos)
+        << scores.out;
+    EXPECT_NE(scores.out.find("\tno record\tnot replayed\n"), std::string::npos) << scores.out;
+
+    expectCommand({"accounts", "disable", "anna@example.se"});
+    EXPECT_EQ(submit("anna@example.se", "hemligt123", 1500).status, 1) << "disabled";
+}
+
+TEST_P(GameClientTest, WithoutTheRequirementAScoreWithoutRecordListsAsNotReplayed) {
+    serve({"--require-record", "no"});
+    EXPECT_EQ(submit("anna@example.se", "hemligt123").status, 0);
     CommandResult scores = expectCommand({"scores", "list"});
     EXPECT_NE(scores.out.find("\tlisted\t1230\t60000 ms\tanna@example.se\tAnna\t"),
               std::string::npos)
         << scores.out;
-
-    expectCommand({"accounts", "disable", "anna@example.se"});
-    EXPECT_EQ(submit("anna@example.se", "hemligt123", 1500).status, 1) << "disabled";
+    EXPECT_NE(scores.out.find("\t\tnot replayed\n"), std::string::npos) << scores.out;
 }
 
 TEST_P(GameClientTest, RetryIsNotASecondEntry) {

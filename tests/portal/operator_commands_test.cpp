@@ -150,6 +150,25 @@ TEST(OperatorCommands, DatabaseComesFromTheEnvironmentOrTheStateDirectory) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/b.db"));
 }
 
+TEST(OperatorCommands, ServeWarnsWithoutARunningCompetitionAndLinksWithoutADoubleSlash) {
+    std::string database = "sqlite:" + tempFolder("serve") + "/portal.db";
+    ASSERT_EQ(runPortalCommand({"init", "--database", database}).exitCode, 0);
+    ASSERT_EQ(runPortalCommand({"competition", "new", "Sommar", "--start", "2099-06-01", "--end",
+                                "2099-08-31", "--database", database})
+                  .exitCode,
+              0);
+    ServingPortal portal({"--database", database, "--public-url", "https://tavling.example.se//"});
+    EXPECT_TRUE(
+        portal.waitForLog("warning: no competition is running, so no page lists the "
+                          "scores that come in; the next one, Sommar, starts 2099-06-01"))
+        << portal.log();
+    std::string page = rawExchange(portal.port(),
+                                   "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                   "Connection: close\r\n\r\n");
+    EXPECT_NE(page.find("href=\"https://tavling.example.se/\""), std::string::npos) << page;
+    EXPECT_EQ(page.find("se//"), std::string::npos) << page;
+}
+
 class OperatorCommandsTest : public ::testing::TestWithParam<Engine> {
   protected:
     void SetUp() override {
@@ -169,8 +188,10 @@ class OperatorCommandsTest : public ::testing::TestWithParam<Engine> {
     }
 
     // The services over the same database, for what only the server would do.
+    // Scores sent without an input record are listed as before (the commands are told so).
     std::unique_ptr<Services> services(ManualClock& clock, PortalSettings& settings) {
         settings.hashCost = HashCost::minimum();
+        settings.requireRecord = false;
         opened = std::make_unique<Database>(parseDatabaseUrl(database).value(), 1);
         return std::make_unique<Services>(*opened, clock, settings);
     }
@@ -255,7 +276,7 @@ TEST_P(OperatorCommandsTest, FlaggedScoresAreReviewed) {
     RecordedScore third = portal->scores.record(*portal->accounts.find(id), facts);
     std::string program = folder + "/tankrusch";
     std::ofstream(program) << "123456789";
-    CommandResult added = run({"builds", "add", program});
+    CommandResult added = run({"builds", "add", program, "--require-record", "no"});
     EXPECT_NE(added.out.find("1 flagged scores of the build now listed"), std::string::npos)
         << added.out;
     EXPECT_EQ(portal->scores.find(third.id)->state, ScoreState::listed);

@@ -25,8 +25,9 @@ std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
     return info.param == Engine::sqlite ? "SQLite" : "PostgreSQL";
 }
 
-TestPortal::TestPortal(Engine engine) {
+TestPortal::TestPortal(Engine engine, bool requireRecord) {
     settings.fieldKey = testFieldKey();
+    settings.requireRecord = requireRecord;
     settings.hashCost = HashCost::minimum();
     settings.publicUrl = "https://portal.example";
     database = makeTestDatabase(engine);

@@ -31,7 +31,9 @@ std::unique_ptr<Database> makeTestDatabase(Engine engine);
 std::string engineName(const ::testing::TestParamInfo<Engine>& info);
 
 struct TestPortal {
-    explicit TestPortal(Engine engine);
+    // Without `requireRecord` a score sent without an input record is listed as before, which
+    // is what the tests of the other checks look at.
+    explicit TestPortal(Engine engine, bool requireRecord = false);
 
     ManualClock clock;
     PortalSettings settings;

@@ -14,6 +14,9 @@
 
 #include "gfx/png.h"
 #include "gfx/screen.h"
+#include "protocol/game_record.h"
+#include "resources/embedded_resources.h"
+#include "simulation.h"
 
 namespace tankrusch {
 namespace {
@@ -87,6 +90,10 @@ TEST(SimProgram, BadInputGivesOneLineOnStderrNothingOnStdoutAndStatusTwo) {
         {"--script '" + (dir / "missing.txt").string() + "'", "missing.txt"},
         {"--script '" + dir.string() + "'", "cannot read script"},
         {"--script '" + (dir / "bad.txt").string() + "'", "line 3"},
+        {"--record '" + (dir / "missing.rec").string() + "'", "cannot read record"},
+        {"--record '" + (dir / "bad.txt").string() + "'", "unknown record version 49"},
+        {"--script a --record b", "exclude each other"},
+        {"--record a --write-record b", "--write-record"},
     };
     for (const auto& c : cases) {
         const Result r = runSim(c.arguments, dir);
@@ -192,6 +199,83 @@ TEST(SimProgram, RecordedPlayCompletesTheLevelOnTheRealArt) {
                   crc32(std::vector<std::uint8_t>(Screen::frameBytes, 0)));
     EXPECT_EQ(out.back().find(std::string("\"frameCrc\":\"") + blank), std::string::npos)
         << "the frame buffer was drawn into";
+}
+
+std::string recordBytes(const GameRecord& record) {
+    const std::vector<std::uint8_t> bytes = encodeGameRecord(record);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void writeRecord(const fs::path& path, const GameRecord& record) {
+    const std::vector<std::uint8_t> bytes = encodeGameRecord(record);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// A game recorded while it is played from a script prints, played again from its record,
+// exactly what the script printed, frames included.
+TEST(SimProgram, ARecordPrintsWhatTheGameItRecordedPrinted) {
+    const Scratch dir;
+    const std::string script =
+        std::string(TANKRUSCH_SOURCE_DIR) + "/tests/sim/scripts/level-complete.txt";
+    std::ifstream in(script);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const Result written = runSim("--clock-start 4294960000 --ticks 200 --script '" + script +
+                                      "' --write-record '" + (dir / "game.rec").string() + "'",
+                                  dir);
+    ASSERT_EQ(written.status, 0) << written.err;
+    const EmbeddedResources resources;
+    sim::Simulation simulation(resources, 4294960000u, sim::parseScript(text.str()).events);
+    for (int k = 0; k < 200; ++k) simulation.runTick();
+    EXPECT_TRUE(slurp(dir / "game.rec") == recordBytes(*simulation.controller->record))
+        << "the program writes the record the game made";
+
+    const Result played = runSim("--clock-start 4294960000 --ticks 200 --frames '" +
+                                     (dir / "played").string() + "' --script '" + script + "'",
+                                 dir);
+    const Result replayed =
+        runSim("--clock-start 4294960000 --frames '" + (dir / "replayed").string() +
+                   "' --record '" + (dir / "game.rec").string() + "'",
+               dir);
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.err, "");
+    EXPECT_EQ(lines(replayed.out).size(), 200u);
+    EXPECT_TRUE(replayed.out == played.out) << "the reports differ";
+    for (const char* name : {"tick-00001.png", "tick-00199.png"})
+        EXPECT_TRUE(slurp(dir / "played" / name) == slurp(dir / "replayed" / name)) << name;
+
+    const Result head = runSim("--ticks 7 --record '" + (dir / "game.rec").string() + "'", dir);
+    EXPECT_EQ(head.status, 0);
+    EXPECT_EQ(lines(head.out).size(), 7u);
+}
+
+TEST(SimProgram, ARecordTheGameCannotHaveMadeStopsWhereItBreaksWithStatusTwo) {
+    const Scratch dir;
+    GameRecord record;
+    record.appendTiming({1, false});
+    record.appendTiming({4, true});
+    record.appendInput({3, {}});
+    record.appendInput({6, {true, -1}});
+    record.tampered = true;
+    // Fire and left only after the serve's update: a record the game could have made...
+    writeRecord(dir / "good.rec", record);
+    Result r = runSim("--record '" + (dir / "good.rec").string() + "'", dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines(r.out).size(), 5u);
+
+    // ...but not with them in the very first update, right after the serve.
+    GameRecord broken;
+    broken.appendTiming({1, false});
+    broken.appendTiming({4, true});
+    broken.appendInput({1, {true, -1}});
+    broken.appendInput({8, {}});
+    writeRecord(dir / "broken.rec", broken);
+    r = runSim("--record '" + (dir / "broken.rec").string() + "'", dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(lines(r.out).size(), 1u) << "the tick that broke is still reported";
+    EXPECT_NE(r.err.find("update 1: the record says fire, left"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ def port_is_free(port):
 class Portal:
     """tankrusch-portal with its own SQLite database; `run` is one operator command."""
 
-    def __init__(self, program, folder, field_key, game_version=3):
+    def __init__(self, program, folder, field_key, game_version=3, require_record=False):
         self.program = str(program)
         self.folder = pathlib.Path(folder)
         self.folder.mkdir(parents=True, exist_ok=True)
@@ -55,6 +55,8 @@ class Portal:
             "TANKRUSCH_PORTAL_FIELD_KEY": field_key,
             "TANKRUSCH_PORTAL_ADDRESS": "127.0.0.1",
             "TANKRUSCH_PORTAL_GAME_VERSION": str(game_version),
+            # The pages' tests send the eleven-field submission alone, as an older game does.
+            "TANKRUSCH_PORTAL_REQUIRE_RECORD": "yes" if require_record else "no",
         })
         if not os.access(self.program, os.X_OK):
             raise SetupError(f"the portal program {self.program} is missing; build it first")

@@ -259,6 +259,73 @@ class PortalPages(unittest.TestCase):
         self.assertEqual(self.heading(), "Tävlingen finns inte")
         self.assertEqual(self.portal.get("/api/scores?competition=9999")[0], 404)
 
+    def test_a_closed_competition_shows_its_winners_above_its_list(self):
+        self.open("/")
+        self.assertIn(f"Vinnarna utses när tävlingen är slut, efter den {day(30)}.",
+                      self.driver.find_element(By.TAG_NAME, "main").text)
+        # A competition that ends in a few seconds, beside the running one.
+        end = time.time() + 4
+        self.portal.run("competition", "new", "Blixttävlingen", "--start", day(-2), "--end",
+                        time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(end)))
+        players = [("kalle@example.se", "Kalle Anka", 2220), ("lisa@example.se", "Lisa", 1500),
+                   ("musse@example.se", "Musse Pigg", 3100)]
+        for email, name, score in players:
+            self.portal.run("accounts", "add", email, "--name", name, "--confirmed",
+                            stdin=PASSWORD + "\n")
+            self.assertEqual(self.log_score(email, PASSWORD, score), "0")
+        time.sleep(max(0, end - time.time()) + 1.5)
+        closed = self.portal.run("competition", "close", "2")
+        self.assertIn("mails: 3 sent now", closed)
+
+        self.open("/?competition=2", "winners")
+        winners = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")] for row in
+                   self.driver.find_elements(By.CSS_SELECTOR, "table.vinnare tbody tr")]
+        self.assertEqual(winners, [["1", "Musse Pigg", "3100"], ["2", "Kalle Anka", "2220"],
+                                   ["3", "Lisa", "1500"]])
+        caption = self.driver.find_element(By.CSS_SELECTOR, "table.vinnare caption")
+        self.assertEqual(caption.text, "Vinnare")
+        lists = self.driver.find_elements(By.CSS_SELECTOR, "table.lista:not(.vinnare)")
+        self.assertLess(caption.location["y"], lists[0].location["y"], "above the list")
+
+        data = json.loads(self.portal.get("/api/scores?competition=2")[1])
+        self.assertEqual([(w["rank"], w["name"], w["score"]) for w in data["winners"]],
+                         [(1, "Musse Pigg", 3100), (2, "Kalle Anka", 2220), (3, "Lisa", 1500)])
+        self.assertIsNotNone(data["competition"]["closed"])
+        self.assertIsNone(json.loads(self.portal.get("/api/scores")[1])["winners"],
+                          "the running competition has none yet")
+        self.assertEqual(self.mails_to("musse@example.se")[0]["subject"],
+                         "Du har vunnit i Blixttävlingen!")
+
+    def test_the_friend_is_named_on_the_account_page_until_the_competition_ends(self):
+        self.portal.run("accounts", "add", "kalle@example.se", "--name", "Kalle", "--confirmed",
+                        stdin=PASSWORD + "\n")
+
+        def name_friend(friend, screenshot=None):
+            self.open("/konto.htm", screenshot)
+            self.fill(email="kalle@example.se", password=PASSWORD, referrer=friend)
+            self.submit(screenshot and screenshot + "-done")
+
+        name_friend("musse@example.se", "konto")
+        self.assertEqual(self.heading(), "Sparat")
+        self.assertIn("\tmusse@example.se\t", self.portal.run("accounts", "list"))
+
+        # A competition that ends in a few seconds: its winners are then being chosen with
+        # the friend named until its end.
+        end = time.time() + 3
+        self.portal.run("competition", "new", "Blixttävlingen", "--start", day(-2), "--end",
+                        time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(end)))
+        self.assertEqual(self.log_score("kalle@example.se", PASSWORD, 900), "0")
+        time.sleep(max(0, end - time.time()) + 1.5)
+        name_friend("lisa@example.se")
+        self.assertIn("vinnarna utses nu", self.errors()["formular"])
+        self.assertIn("\tmusse@example.se\t", self.portal.run("accounts", "list"))
+        self.assertEqual(self.portal.post("/konto.htm", "email=kalle%40example.se")[0], 400)
+
+        self.portal.run("competition", "close", "2")
+        name_friend("lisa@example.se")
+        self.assertEqual(self.heading(), "Sparat")
+        self.assertIn("\tlisa@example.se\t", self.portal.run("accounts", "list"))
+
     def test_forgotten_password_from_the_game_and_reset_through_the_mail(self):
         self.portal.run("accounts", "add", "kalle@example.se", "--name", "Kalle", "--confirmed",
                         stdin=PASSWORD + "\n")
@@ -369,6 +436,13 @@ class PortalPages(unittest.TestCase):
                              "friend": "van@example.se"}, {"password"}),
             ("/index2.htm", {"email": "kalle@example.se", "password": PASSWORD,
                              "friend": "KALLE@example.se"}, {"friend"}),
+            ("/konto.htm", {}, {"email", "password"}),
+            ("/konto.htm", {"email": "kalle@example.se", "password": PASSWORD,
+                            "referrer": "Musse Pigg"}, {"referrer"}),
+            ("/konto.htm", {"email": "kalle@example.se", "password": PASSWORD,
+                            "referrer": "Kalle@example.se"}, {"referrer"}),
+            ("/konto.htm", {"email": "kalle@example.se", "password": "fel-lösen",
+                            "referrer": "van@example.se"}, {"password"}),
         ]
         for number, (path, fields, expected) in enumerate(cases):
             with self.subTest(path=path, fields=fields):
@@ -381,7 +455,7 @@ class PortalPages(unittest.TestCase):
 
     def test_a_form_without_its_token_is_refused(self):
         for path in ("/reg3.htm", "/reg2.htm", "/getpass.htm", "/index2.htm", "/reset",
-                     "/confirm"):
+                     "/confirm", "/konto.htm"):
             with self.subTest(path):
                 status, page = self.portal.post(path, "email=kalle%40example.se&csrf=forged")
                 self.assertEqual(status, 400)

@@ -11,6 +11,9 @@
 
 #include "gfx/png.h"
 #include "options.h"
+#include "protocol/game_record.h"
+#include "replay/replay.h"
+#include "report.h"
 #include "resources/embedded_resources.h"
 #include "script.h"
 #include "simulation.h"
@@ -29,14 +32,77 @@ int fail(std::string problem) {
     return usageError;
 }
 
-bool writeFrame(const std::filesystem::path& dir, std::uint64_t tick, sim::Simulation& s) {
+bool writeFrame(const std::filesystem::path& dir, std::uint64_t tick,
+                std::span<const std::uint8_t> frame, const Palette& palette) {
     char name[32];
     std::snprintf(name, sizeof name, "tick-%05llu.png", static_cast<unsigned long long>(tick));
-    std::vector<std::uint8_t> png =
-        encodePngIndexed(Screen::width, Screen::height, s.frame(), s.palette());
+    std::vector<std::uint8_t> png = encodePngIndexed(Screen::width, Screen::height, frame, palette);
     std::ofstream file(dir / name, std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     return static_cast<bool>(file);
+}
+
+int frameNotWritten(std::uint64_t tick) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "tankrusch-sim: cannot write the frame of tick %llu\n",
+                 static_cast<unsigned long long>(tick));
+    return 1;
+}
+
+bool printLine(std::string line) {
+    line += '\n';
+    return std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
+}
+
+// The bytes of a record file; false when it cannot be read or is larger than any record.
+bool readRecordFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::error_code ec;
+    std::ifstream in(path, std::ios::binary);
+    if (!in || std::filesystem::is_directory(path, ec)) return false;
+    bytes.resize(RecordLimits::maxBytes + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return false;
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
+
+bool writeRecordFile(const std::string& path, const GameRecord& record) {
+    const std::vector<std::uint8_t> bytes = encodeGameRecord(record);
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return !bytes.empty() && static_cast<bool>(file);
+}
+
+// Plays a recorded game, one report per tick. The clock reads as the simulation's does when
+// every frame is on time: frame 0 after its 5 ms sleep, frame k at 40 k.
+int replayRecord(const sim::Options& options, const Resources& resources,
+                 const std::filesystem::path& framesDir) {
+    const std::string& path = *options.recordPath;
+    std::vector<std::uint8_t> bytes;
+    if (!readRecordFile(path, bytes)) return fail("cannot read record '" + path + "'");
+    RecordDecoding decoded = decodeGameRecord(bytes);
+    if (!decoded.record) return fail(path + ": " + decoded.error);
+
+    Replay replay(*decoded.record, resources, true);
+    for (std::uint64_t k = 0; (!options.ticksGiven || k < options.ticks) && replay.runTick(); ++k) {
+        if (options.framesDir && replay.lastTickDrawn() &&
+            !writeFrame(framesDir, k, replay.frame(), replay.palette()))
+            return frameNotWritten(k);
+        sim::TickFacts facts;
+        facts.tick = static_cast<std::int64_t>(k);
+        facts.clock = options.clockStart +
+                      (k == 0 ? GameController::tickSleep
+                              : GameController::frameLength * static_cast<std::uint32_t>(k));
+        facts.frameCount = static_cast<std::int32_t>(k + 1);
+        facts.drawn = replay.lastTickDrawn();
+        facts.gameOver = replay.gameOverTick() >= 0;
+        facts.tamper = replay.tamperFlag();
+        printLine(sim::reportTick(facts, &replay.game(), replay.lastSounds(), replay.frame()));
+    }
+    if (std::fflush(stdout) != 0) return 1;
+    if (!replay.problem().empty()) return fail(path + ": " + replay.problem());
+    return 0;
 }
 
 }  // namespace
@@ -73,20 +139,20 @@ int main(int argc, char** argv) {
     }
 
     static const EmbeddedResources resources;
+    if (options.recordPath) return replayRecord(options, resources, framesDir);
     sim::Simulation simulation(resources, options.clockStart, std::move(events));
-    std::string line;
     for (std::uint64_t k = 0; k < options.ticks; ++k) {
         simulation.runTick();
         if (options.framesDir && simulation.controller->drewLastTick &&
-            !writeFrame(framesDir, k, simulation)) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "tankrusch-sim: cannot write the frame of tick %llu\n",
-                         static_cast<unsigned long long>(k));
-            return 1;
-        }
-        line = simulation.report();
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), stdout);
+            !writeFrame(framesDir, k, simulation.frame(), simulation.palette()))
+            return frameNotWritten(k);
+        printLine(simulation.report());
+    }
+    if (options.writeRecordPath &&
+        !writeRecordFile(*options.writeRecordPath, *simulation.controller->record)) {
+        std::fflush(stdout);
+        fail("cannot write the record to '" + *options.writeRecordPath + "'");
+        return 1;
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

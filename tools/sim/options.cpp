@@ -17,8 +17,8 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
             result.options.help = true;
             return result;
         }
-        if (name != "--ticks" && name != "--script" && name != "--clock-start" &&
-            name != "--frames") {
+        if (name != "--ticks" && name != "--script" && name != "--record" &&
+            name != "--clock-start" && name != "--frames" && name != "--write-record") {
             result.error = "unknown argument '" + name + "'";
             return result;
         }
@@ -36,6 +36,7 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
                 result.error = "--ticks needs a decimal number >= 0, not '" + value + "'";
                 return result;
             }
+            result.options.ticksGiven = true;
         } else if (name == "--clock-start") {
             std::uint64_t start = 0;
             if (!parseDecimal(value, start) || start > std::numeric_limits<std::uint32_t>::max()) {
@@ -49,24 +50,39 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
             return result;
         } else if (name == "--script") {
             result.options.scriptPath = value;
+        } else if (name == "--record") {
+            result.options.recordPath = value;
+        } else if (name == "--write-record") {
+            result.options.writeRecordPath = value;
         } else {
             result.options.framesDir = value;
         }
     }
+    if (result.options.scriptPath && result.options.recordPath)
+        result.error = "--script and --record exclude each other";
+    else if (result.options.recordPath && result.options.writeRecordPath)
+        result.error = "--write-record records a script's game, not a record's";
     return result;
 }
 
 const char* usageText() {
-    return R"(Usage: tankrusch-sim [--ticks N] [--script FILE] [--clock-start MS] [--frames DIR]
+    return R"(Usage: tankrusch-sim [--ticks N] [--script FILE | --record FILE] [--clock-start MS]
+                     [--frames DIR] [--write-record FILE]
 
 Runs the game without a window on a virtual clock and prints one JSON object per tick
 on stdout.
 
-  --ticks N         how many ticks to run (default 1000)
+  --ticks N         how many ticks to run (default 1000; a record plays to its end)
   --script FILE     key events to play, one per line (below)
+  --record FILE     a recorded game to play again exactly, as the portal keeps it
+                    ("tankrusch-portal scores record ID > FILE"); the clock reads as
+                    if every frame was handled on time
   --clock-start MS  the virtual clock's first reading in milliseconds, 0 to 4294967295
                     (default 0)
   --frames DIR      write every drawn frame to DIR as tick-NNNNN.png
+  --write-record FILE
+                    at the end, write the record of the game being played (from its
+                    start or its last F1) to FILE, as the game sends it to the portal
   -h, --help        print this text and exit
 
 A script line is "TICK EVENT [KEY]", fields separated by blanks: the event happens
@@ -81,7 +97,8 @@ be sorted, and the events of one tick happen in file order. For example:
   20 keydown right
   45 keyup right
 
-Exit status: 0 done, 1 output could not be written, 2 bad arguments or script.
+Exit status: 0 done, 1 output could not be written, 2 bad arguments, script or record
+(a record the game cannot have made stops after the last tick it could play).
 )";
 }
 

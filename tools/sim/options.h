@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of tankrusch-sim:
-//   tankrusch-sim [--ticks N] [--script FILE] [--clock-start MS] [--frames DIR]
+//   tankrusch-sim [--ticks N] [--script FILE | --record FILE] [--clock-start MS] [--frames DIR]
+//                 [--write-record FILE]
 //   tankrusch-sim --help | -h
 #pragma once
 
@@ -13,10 +14,13 @@ namespace tankrusch::sim {
 
 struct Options {
     std::uint64_t ticks = 1000;
+    bool ticksGiven = false;  // a record plays to its end unless --ticks says otherwise
     std::optional<std::string> scriptPath;
+    std::optional<std::string> recordPath;
     std::uint32_t clockStart = 0;
     std::optional<std::string> framesDir;
-    bool help = false;  // print usageText() and nothing else
+    std::optional<std::string> writeRecordPath;  // the record of the last game played
+    bool help = false;                           // print usageText() and nothing else
 };
 
 struct OptionsResult {

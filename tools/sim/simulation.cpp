@@ -1,85 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "simulation.h"
 
-#include <charconv>
-#include <cstdio>
 #include <utility>
 
 #include "engine/key_latch.h"
-#include "gfx/png.h"
-#include "objects/ball.h"
-#include "objects/drop.h"
-#include "objects/milk_box.h"
-#include "objects/tank_truck.h"
 #include "playfield/playfield.h"
+#include "report.h"
 
 namespace tankrusch::sim {
-
-namespace {
-
-// A small writer for the flat JSON of the report: keys are fixed, values are numbers,
-// booleans, arrays and objects; no strings need escaping.
-class Json {
-  public:
-    Json& key(const char* name) {
-        comma();
-        out += '"';
-        out += name;
-        out += "\":";
-        fresh = true;
-        return *this;
-    }
-    Json& value(std::int64_t v) {
-        comma();
-        out += std::to_string(v);
-        return *this;
-    }
-    Json& value(bool v) {
-        comma();
-        out += v ? "true" : "false";
-        return *this;
-    }
-    Json& value(float v) {
-        comma();
-        char buffer[32];
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-        out.append(buffer, ec == std::errc() ? end : buffer);
-        return *this;
-    }
-    Json& raw(const std::string& text) {
-        comma();
-        out += text;
-        return *this;
-    }
-    Json& open(char bracket) {
-        comma();
-        out += bracket;
-        fresh = true;
-        return *this;
-    }
-    Json& close(char bracket) {
-        out += bracket;
-        fresh = false;
-        return *this;
-    }
-
-    std::string out;
-
-  private:
-    void comma() {
-        if (!fresh && !out.empty()) out += ',';
-        fresh = false;
-    }
-    bool fresh = true;
-};
-
-std::string hex8(std::uint32_t v) {
-    char buffer[9];
-    std::snprintf(buffer, sizeof buffer, "%08x", v);
-    return buffer;
-}
-
-}  // namespace
 
 Simulation::Simulation(const Resources& resources, std::uint32_t clockStart,
                        std::vector<ScriptEvent> script)
@@ -125,80 +53,14 @@ void Simulation::runTick() {
 
 std::string Simulation::report() {
     const GameController& c = *controller;
-    Json j;
-    j.open('{');
-    j.key("tick").value(static_cast<std::int64_t>(nextTick) - 1);
-    j.key("clock").value(static_cast<std::int64_t>(clock.now()));
-    j.key("frameCount").value(static_cast<std::int64_t>(c.frameCount));
-    j.key("drawn").value(c.drewLastTick);
-    j.key("gameOver").value(c.gameOver);
-
-    Playfield* p = c.playfield.get();
-    if (p) {
-        j.key("score").value(static_cast<std::int64_t>(p->score.value));
-        j.key("lives").value(static_cast<std::int64_t>(p->lives.value));
-        j.key("level").value(static_cast<std::int64_t>(p->levelNumber));
-        j.key("ballSpeed").value(static_cast<std::int64_t>(p->ballSpeed));
-        j.key("hitsUntilSpeedUp").value(static_cast<std::int64_t>(p->hitsUntilSpeedUp));
-        j.key("jug").value(p->jug.level);
-    }
-    j.key("tamper").value(run.tamperFlag);
-    if (p) {
-        const TankTruck& t = *p->truck;
-        j.key("truck").open('{');
-        j.key("x").value(std::int64_t{t.position.x});
-        j.key("y").value(std::int64_t{t.position.y});
-        j.key("velocity").value(std::int64_t{t.velocity});
-        j.key("sticky").value(t.sticky);
-        j.key("glue").value(t.glue);
-        j.key("groundBounce").value(t.groundBounce);
-        j.key("extraBallRequested").value(t.extraBallRequested);
-        j.key("blink").value(t.blink);
-        j.close('}');
-
-        j.key("balls").open('[');
-        for (std::int32_t i = 0; i < p->balls.count(); ++i) {
-            const auto* b = static_cast<const Ball*>(p->balls.at(i));
-            j.open('{');
-            j.key("x").value(std::int64_t{b->position.x});
-            j.key("y").value(std::int64_t{b->position.y});
-            j.key("stepX").value(std::int64_t{b->stepX});
-            j.key("stepY").value(std::int64_t{b->stepY});
-            j.key("stuck").value(b->stuck);
-            j.key("dead").value(b->dead);
-            j.close('}');
-        }
-        j.close(']');
-
-        j.key("boxes").open('[');
-        for (std::int32_t i = 0; i < p->milkBoxes.count(); ++i) {
-            const auto* m = static_cast<const MilkBox*>(p->milkBoxes.at(i));
-            j.open('[');
-            j.value(std::int64_t{m->position.x}).value(std::int64_t{m->position.y});
-            j.value(std::int64_t{m->kind}).value(std::int64_t{m->hitsLeft});
-            j.value(std::int64_t{m->greyHits}).value(m->hitMark).value(m->dead);
-            j.close(']');
-        }
-        j.close(']');
-
-        const Drop& d = *p->drop;
-        j.key("drop").open('{');
-        j.key("x").value(std::int64_t{d.position.x});
-        j.key("y").value(std::int64_t{d.position.y});
-        j.key("kind").value(std::int64_t{d.kind});
-        j.key("idle").value(d.idle);
-        j.key("splashing").value(d.splashing());
-        j.key("splashCountdown").value(std::int64_t{d.splashCountdown});
-        j.close('}');
-
-        j.key("sprites").value(std::int64_t{p->allSprites.count()});
-    }
-    j.key("sounds").open('[');
-    for (int id : sounds) j.value(std::int64_t{id});
-    j.close(']');
-    j.key("frameCrc").raw('"' + hex8(crc32(frame())) + '"');
-    j.close('}');
-    return j.out;
+    TickFacts facts;
+    facts.tick = static_cast<std::int64_t>(nextTick) - 1;
+    facts.clock = clock.now();
+    facts.frameCount = c.frameCount;
+    facts.drawn = c.drewLastTick;
+    facts.gameOver = c.gameOver;
+    facts.tamper = run.tamperFlag;
+    return reportTick(facts, c.playfield.get(), sounds, frame());
 }
 
 }  // namespace tankrusch::sim

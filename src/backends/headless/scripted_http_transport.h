@@ -3,7 +3,9 @@
 // given (by default a 200 response "0"), its body cut to the reply limit.
 #pragma once
 
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/http_transport.h"
 
@@ -28,13 +30,27 @@ class ScriptedHttpTransport final : public HttpTransport {
         endpoint = e;
         form = f;
         replyLimit = limit;
+        posted.push_back({e, f, limit});
         HttpOutcome answer = outcome;
+        if (!nextOutcomes.empty()) {
+            answer = nextOutcomes.front();
+            nextOutcomes.pop_front();
+        }
         if (answer.body.size() > limit) answer.body.resize(limit);
         return answer;
     }
 
+    struct Post {
+        HttpEndpoint endpoint;
+        HttpForm form;
+        std::size_t replyLimit = 0;
+    };
+
     LoadResult loadResult;
+    // The answers to the next posts, in order; every other post gets `outcome`.
+    std::deque<HttpOutcome> nextOutcomes;
     HttpOutcome outcome = response(200, "0");
+    std::vector<Post> posted;
 
     int loads = 0;
     int posts = 0;

@@ -39,6 +39,9 @@ int runOutbox(CommandContext& context);
 
 // --database, with the state directory's default.
 OptionDefinition databaseOption(const Environment& environment);
+// --require-record, which every command that verifies scores obeys as serve does.
+OptionDefinition requireRecordOption();
+bool requireRecord(const Options& options);
 // Opens the database of --database; with `ready` it must be initialised and current.
 std::unique_ptr<Database> openDatabase(const Options& options, const Environment& environment,
                                        bool ready, std::size_t poolSize = 1);

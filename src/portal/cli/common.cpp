@@ -101,10 +101,24 @@ std::string formatInstant(long long unixSeconds) {
     return formatUtc(unixSeconds, "%Y-%m-%dT%H:%M:%SZ");
 }
 
+OptionDefinition requireRecordOption() {
+    return {"require-record", "yes|no",
+            "list a score only when the replay of its input record verified it; no: scores "
+            "sent without a record are listed as not replayed",
+            "yes"};
+}
+
+bool requireRecord(const Options& options) {
+    std::string value = options.value("require-record", "yes");
+    if (value != "yes" && value != "no") throw UsageError("--require-record must be yes or no");
+    return value == "yes";
+}
+
 OperatorSession openOperatorSession(const Options& options, CommandContext& context,
                                     PortalSettings settings) {
     OperatorSession session;
     session.settings = std::move(settings);
+    session.settings.requireRecord = requireRecord(options);
     session.database = openDatabase(options, context.environment, true);
     session.services =
         std::make_unique<Services>(*session.database, context.clock, session.settings);
@@ -130,7 +144,8 @@ std::optional<ParsedSubCommand> parseSubCommand(
     }
     for (const SubCommandDefinition& definition : subCommands) {
         if (definition.word != args.front()) continue;
-        std::vector<OptionDefinition> options = {databaseOption(context.environment)};
+        std::vector<OptionDefinition> options = {databaseOption(context.environment),
+                                                 requireRecordOption()};
         options.insert(options.end(), definition.options.begin(), definition.options.end());
         std::vector<std::string> rest(args.begin() + 1, args.end());
         Options parsed = Options::parse(options, rest, definition.positional, context.environment);

@@ -5,6 +5,25 @@
 
 namespace tankrusch::portal::cli {
 
+namespace {
+
+const char* replayText(ReplayState state) {
+    switch (state) {
+        case ReplayState::none:
+            return "not replayed";
+        case ReplayState::pending:
+        case ReplayState::running:
+            return "replay pending";
+        case ReplayState::verified:
+            return "verified by replay";
+        case ReplayState::failed:
+            return "replay failed";
+    }
+    return "not replayed";
+}
+
+}  // namespace
+
 int runScores(CommandContext& context) {
     std::optional<ParsedSubCommand> command = parseSubCommand(
         context, "scores",
@@ -21,13 +40,14 @@ int runScores(CommandContext& context) {
     OperatorSession session = openOperatorSession(options, context);
     ScoreService& scores = session.services->scores;
     if (command->word == "list") {
-        context.out << "ID\tSTATE\tSCORE\tPLAY TIME\tE-MAIL\tNAME\tSUBMITTED\tADDRESS\tREASONS\n";
+        context.out
+            << "ID\tSTATE\tSCORE\tPLAY TIME\tE-MAIL\tNAME\tSUBMITTED\tADDRESS\tREASONS\tREPLAY\n";
         for (const ScoreEntry& entry : scores.list(options.flag("flagged"))) {
             context.out << entry.id << "\t" << scoreStateName(entry.state) << "\t"
                         << entry.facts.score << "\t" << entry.facts.playTime << " ms\t"
                         << entry.email << "\t" << entry.displayName << "\t"
                         << formatTime(entry.submittedAt) << "\t" << entry.facts.address << "\t"
-                        << entry.flagReasons << "\n";
+                        << entry.flagReasons << "\t" << replayText(entry.replay.state) << "\n";
         }
         return 0;
     }

@@ -8,6 +8,7 @@
 #include "build_config.h"
 #include "portal/cli/command.h"
 #include "portal/http/portal_server.h"
+#include "portal/http/record_endpoint.h"
 #include "portal/http/routes.h"
 
 namespace tankrusch::portal::cli {
@@ -42,6 +43,11 @@ std::vector<OptionDefinition> serveOptions(const Environment& environment) {
         {"submissions-per-address", "N", "score submissions per client address and hour", "300"},
         {"logins-per-account", "N", "web logins per account and hour", "30"},
         {"logins-per-address", "N", "web logins per client address and hour", "300"},
+        requireRecordOption(),
+        {"records-per-account", "N", "input records per account and hour", "30"},
+        {"records-per-address", "N", "input records per client address and hour", "300"},
+        {"replay-workers", "N", "threads replaying records", "2"},
+        {"replays-per-account", "N", "of them, at most this many on one account's records", "1"},
         {"mails-per-address", "N", "mails one client address may cause per hour", "20"},
         {"trusted-proxies", "LIST",
          "addresses or CIDR ranges of the reverse proxies whose forwarding header names the "
@@ -80,6 +86,11 @@ PortalSettings portalSettings(const Options& options, const ServerSettings& serv
     limit(settings.submissionsPerAddress, "submissions-per-address");
     limit(settings.loginsPerAccount, "logins-per-account");
     limit(settings.loginsPerAddress, "logins-per-address");
+    limit(settings.recordsPerAccount, "records-per-account");
+    limit(settings.recordsPerAddress, "records-per-address");
+    settings.requireRecord = requireRecord(options);
+    settings.replayWorkers = static_cast<unsigned>(options.number("replay-workers", 2, 1, 256));
+    settings.replaysPerAccount = options.number("replays-per-account", 1, 1, 256);
     limit(settings.mailsPerAddress, "mails-per-address");
     settings.smtp = smtpSettings(options);
     return settings;
@@ -92,6 +103,8 @@ ServerSettings serverSettings(const Options& options) {
     server.threads = static_cast<unsigned>(options.number("threads", 0, 1, 1024));
     server.tlsCert = options.value("tls-cert", "");
     server.tlsKey = options.value("tls-key", "");
+    server.largeBodyPath = recordPath;
+    server.largeBodyLimit = recordBodyLimit;
     if (server.tlsCert.empty() != server.tlsKey.empty()) {
         throw UsageError("--tls-cert and --tls-key go together");
     }

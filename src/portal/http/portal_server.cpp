@@ -260,7 +260,7 @@ MHD_Result PortalServer::onAccess(void* self, MHD_Connection* mhd, const char* u
     if (!exchange->started) return server.begin(mhd, *exchange, url, method, version);
     if (*size != 0) {
         if (exchange->refusal.empty()) {
-            if (exchange->request.body.size() + *size > server.settings.bodyLimit)
+            if (exchange->request.body.size() + *size > server.bodyLimit(exchange->request.path))
                 exchange->refusal = "body too large";
             else
                 exchange->request.body.append(data, *size);
@@ -269,6 +269,10 @@ MHD_Result PortalServer::onAccess(void* self, MHD_Connection* mhd, const char* u
         return MHD_YES;
     }
     return server.complete(mhd, *exchange);
+}
+
+std::size_t PortalServer::bodyLimit(const std::string& path) const {
+    return path == settings.largeBodyPath ? settings.largeBodyLimit : settings.bodyLimit;
 }
 
 MHD_Result PortalServer::begin(MHD_Connection* mhd, Exchange& exchange, const char* url,
@@ -301,7 +305,7 @@ MHD_Result PortalServer::begin(MHD_Connection* mhd, Exchange& exchange, const ch
     std::size_t bytes = 0;
     auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), bytes);
     if (!length.empty() && (error != std::errc() || end != length.data() + length.size() ||
-                            bytes > settings.bodyLimit))
+                            bytes > bodyLimit(request.path)))
         return refuse(mhd, exchange, 400, "body too large");
     return MHD_YES;
 }

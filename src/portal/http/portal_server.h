@@ -39,6 +39,9 @@ struct ServerSettings {
     std::string tlsCert;   // both set: HTTPS
     std::string tlsKey;
     std::size_t bodyLimit = 4096;
+    // One path may take larger bodies (the game's input records).
+    std::string largeBodyPath;
+    std::size_t largeBodyLimit = 0;
     std::size_t headerLimit = 32;
     std::size_t headerBytes = 16 * 1024;
     unsigned connectionLimit = 10000;
@@ -72,6 +75,7 @@ class PortalServer {
     struct Exchange;
 
   private:
+    std::size_t bodyLimit(const std::string& path) const;
     static MHD_Result onAccess(void* self, MHD_Connection* connection, const char* url,
                                const char* method, const char* version, const char* data,
                                std::size_t* size, void** exchange);

@@ -4,10 +4,12 @@
 #include <string_view>
 
 #include "portal/http/health_check.h"
+#include "portal/http/record_endpoint.h"
 #include "portal/http/submission_endpoint.h"
 #include "portal/web/account_pages.h"
 #include "portal/web/challenge_page.h"
 #include "portal/web/info_pages.h"
+#include "portal/web/referrer_page.h"
 #include "portal/web/score_pages.h"
 
 namespace tankrusch::portal {
@@ -19,33 +21,46 @@ struct Site {
           csrf(settings.publicUrl.starts_with("https://")),
           writer(settings),
           submission({services.accounts, services.scores, services.limits, services.settings}),
-          scores(services.competitions, services.clock, writer),
+          record({services.accounts, services.scores, services.records, services.limits,
+                  services.replaySignal, services.settings}),
+          scores(services.competitions, services.results, services.clock, writer),
           accounts({services.registration, services.limits, services.hasher, services.settings},
                    csrf, writer),
           challenge({services.accounts, services.competitions, services.limits, services.mailer,
                      services.settings},
                     csrf, writer),
           info(settings, services.settings.gameVersion, writer),
+          referrer({services.accounts, services.results, services.limits, services.settings}, csrf,
+                   writer),
           health(services.database, hashes) {}
 
     web::SiteSettings settings;
     web::CsrfGuard csrf;
     web::PageWriter writer;
     SubmissionEndpoint submission;
+    RecordEndpoint record;
     web::ScorePages scores;
     web::AccountPages accounts;
     web::ChallengePage challenge;
     web::InfoPages info;
+    web::ReferrerPage referrer;
     HealthCheck health;
 };
 
 namespace {
 
-void submit(Site& site, const HttpRequest& request, HttpResponse& response) {
-    SubmissionReply reply = site.submission.handle(request.body, request.clientAddress);
+void reply(const SubmissionReply& reply, HttpResponse& response) {
     response.status = reply.httpStatus;
     response.note = reply.note;
     response.setContent(reply.body, "text/plain; charset=iso-8859-1");
+}
+
+void submit(Site& site, const HttpRequest& request, HttpResponse& response) {
+    reply(site.submission.handle(request.body, request.clientAddress), response);
+}
+
+void attachRecord(Site& site, const HttpRequest& request, HttpResponse& response) {
+    reply(site.record.handle(request.body, request.clientAddress), response);
 }
 
 enum class Work { inline_, hash };
@@ -64,10 +79,11 @@ void call(Site& site, const HttpRequest& request, HttpResponse& response) {
     ((site.*part).*member)(request, response);
 }
 
-using web::AccountPages, web::ChallengePage, web::InfoPages, web::ScorePages;
+using web::AccountPages, web::ChallengePage, web::InfoPages, web::ReferrerPage, web::ScorePages;
 
 const Route routes[] = {
     {"POST", submissionPath, submit, Work::hash},
+    {"POST", recordPath, attachRecord, Work::hash},
     {"GET", "/", call<&Site::scores, &ScorePages::list>},
     {"GET", "/api/scores", call<&Site::scores, &ScorePages::json>},
     {"GET", "/reg3.htm", call<&Site::accounts, &AccountPages::signUpForm>},
@@ -82,9 +98,12 @@ const Route routes[] = {
     {"POST", resetPath, call<&Site::accounts, &AccountPages::reset>, Work::hash},
     {"GET", "/index2.htm", call<&Site::challenge, &ChallengePage::form>},
     {"POST", "/index2.htm", call<&Site::challenge, &ChallengePage::send>, Work::hash},
+    {"GET", "/konto.htm", call<&Site::referrer, &ReferrerPage::form>},
+    {"POST", "/konto.htm", call<&Site::referrer, &ReferrerPage::change>, Work::hash},
     {"GET", "/version.htm", call<&Site::info, &InfoPages::version>},
     {"GET", "/regler.htm", call<&Site::info, &InfoPages::rules>},
     {"GET", "/style.css", call<&Site::info, &InfoPages::stylesheet>},
+    {"GET", "/favicon.ico", call<&Site::info, &InfoPages::icon>},
     {"GET", healthPath, call<&Site::health, &HealthCheck::answer>},
 };
 

@@ -16,13 +16,19 @@ std::optional<ScoreState> stateFromName(const std::string& name) {
 const char* const entryColumns =
     "s.id, s.account_id, a.email, a.display_name, s.score, s.play_time, s.speed_count,"
     " s.processor, s.program_checksum, s.program_size, s.consistency_first,"
-    " s.consistency_second, s.address, s.submitted_at, s.state, s.flag_reason, a.confirmed";
+    " s.consistency_second, s.address, s.submitted_at, s.state, s.flag_reason, a.confirmed,"
+    " COALESCE(r.replay_state, 'none'), COALESCE(r.replay_reason, '')";
+// Every score with its account and, when it came with one, its record.
+const char* const entryTables =
+    " FROM scores s JOIN accounts a ON a.id = s.account_id"
+    " LEFT JOIN score_records r ON r.score_id = s.id";
 
 struct EntryRow {
     ScoreEntry entry;
     long long score = 0, playTime = 0, speed = 0, checksum = 0, size = 0, first = 0, second = 0;
     std::string state;
     long long confirmed = 0;  // the account's e-mail
+    std::string replayState;
 
     template <class Statement>
     Statement& bind(Statement&& statement) {
@@ -31,7 +37,8 @@ struct EntryRow {
                soci::into(playTime), soci::into(speed), soci::into(entry.facts.processor),
                soci::into(checksum), soci::into(size), soci::into(first), soci::into(second),
                soci::into(entry.facts.address), soci::into(entry.submittedAt), soci::into(state),
-               soci::into(entry.flagReasons), soci::into(confirmed);
+               soci::into(entry.flagReasons), soci::into(confirmed), soci::into(replayState),
+               soci::into(entry.replay.reason);
     }
     ScoreEntry done() {
         ScoreFacts& facts = entry.facts;
@@ -44,6 +51,7 @@ struct EntryRow {
         facts.consistencySecond = static_cast<std::uint32_t>(second);
         facts.consistent = entry.flagReasons.find(reasonInconsistent) == std::string::npos;
         entry.state = stateFromName(state).value_or(ScoreState::flagged);
+        entry.replay.state = replayStateFromName(replayState);
         return entry;
     }
 };
@@ -66,7 +74,7 @@ ScoreService::ScoreService(Database& database, Verifier& verifier, WallClock& cl
     : database(database), verifier(verifier), clock(clock) {}
 
 RecordedScore ScoreService::record(const Account& account, const ScoreFacts& facts) {
-    std::string reasons = verifier.flagReasons(facts, account.confirmed);
+    std::string reasons = verifier.flagReasons(facts, account.confirmed, ReplayStatus{});
     RecordedScore result;
     result.state = reasons.empty() ? ScoreState::listed : ScoreState::flagged;
     std::string state = scoreStateName(result.state);
@@ -107,8 +115,7 @@ std::vector<ScoreEntry> ScoreService::list(bool flaggedOnly) {
     database.read([&](soci::session& sql) {
         entries.clear();
         soci::statement statement =
-            row.bind((sql.prepare << "SELECT " + std::string(entryColumns) +
-                                         " FROM scores s JOIN accounts a ON a.id = s.account_id"
+            row.bind((sql.prepare << "SELECT " + std::string(entryColumns) + entryTables +
                                          " WHERE :only = 0 OR s.state = :state"
                                          " ORDER BY s.submitted_at DESC, s.id DESC",
                       soci::use(onlyFlagged), soci::use(wanted)));
@@ -121,10 +128,21 @@ std::vector<ScoreEntry> ScoreService::list(bool flaggedOnly) {
 std::optional<ScoreEntry> ScoreService::find(long long id) {
     EntryRow row;
     return database.read([&](soci::session& sql) -> std::optional<ScoreEntry> {
-        row.bind((sql << "SELECT " + std::string(entryColumns) +
-                             " FROM scores s JOIN accounts a ON a.id = s.account_id"
-                             " WHERE s.id = :i",
+        row.bind((sql << "SELECT " + std::string(entryColumns) + entryTables + " WHERE s.id = :i",
                   soci::use(id)));
+        if (!sql.got_data()) return std::nullopt;
+        return row.done();
+    });
+}
+
+std::optional<ScoreEntry> ScoreService::find(long long accountId, std::int32_t score,
+                                             std::int32_t playTime) {
+    EntryRow row;
+    long long wantedScore = score, wantedTime = playTime;
+    return database.read([&](soci::session& sql) -> std::optional<ScoreEntry> {
+        row.bind((sql << "SELECT " + std::string(entryColumns) + entryTables +
+                             " WHERE s.account_id = :a AND s.score = :s AND s.play_time = :p",
+                  soci::use(accountId), soci::use(wantedScore), soci::use(wantedTime)));
         if (!sql.got_data()) return std::nullopt;
         return row.done();
     });
@@ -157,34 +175,39 @@ int ScoreService::reverifyBuild(std::uint32_t checksum, std::uint32_t size) {
     return reverify("s.program_checksum = :first AND s.program_size = :second", checksum, size);
 }
 
-int ScoreService::reverify(const std::string& condition, long long first, long long second) {
+bool ScoreService::refresh(long long id) {
+    return reverify("s.id = :first AND :second = 0", id, 0, true) > 0;
+}
+
+int ScoreService::reverify(const std::string& condition, long long first, long long second,
+                           bool listedToo) {
     std::vector<std::pair<ScoreEntry, bool>> flagged;
     {
         EntryRow row;
         std::string state = scoreStateName(ScoreState::flagged);
+        std::string alsoState =
+            scoreStateName(listedToo ? ScoreState::listed : ScoreState::flagged);
         database.read([&](soci::session& sql) {
             flagged.clear();
-            soci::statement statement =
-                row.bind((sql.prepare << "SELECT " + std::string(entryColumns) +
-                                             " FROM scores s JOIN accounts a ON a.id = s.account_id"
-                                             " WHERE s.state = :state AND " +
-                                             condition,
-                          soci::use(state), soci::use(first), soci::use(second)));
+            soci::statement statement = row.bind(
+                (sql.prepare << "SELECT " + std::string(entryColumns) + entryTables +
+                                    " WHERE (s.state = :state OR s.state = :also) AND " + condition,
+                 soci::use(state), soci::use(alsoState), soci::use(first), soci::use(second)));
             statement.execute();
             while (statement.fetch()) flagged.emplace_back(row.done(), row.confirmed != 0);
         });
     }
     int listed = 0;
     for (const auto& [entry, confirmed] : flagged) {
-        std::string reasons = verifier.flagReasons(entry.facts, confirmed);
+        std::string reasons = verifier.flagReasons(entry.facts, confirmed, entry.replay);
         std::string state =
             scoreStateName(reasons.empty() ? ScoreState::listed : ScoreState::flagged);
-        std::string wasFlagged = scoreStateName(ScoreState::flagged);
+        std::string was = scoreStateName(entry.state);
         long long id = entry.id;
         database.write([&](soci::session& sql) {
-            // Only while it is still flagged: the operator may have decided meanwhile.
+            // Only while it is as it was: the operator may have decided meanwhile.
             sql << "UPDATE scores SET state = :st, flag_reason = :r WHERE id = :i AND state = :f",
-                soci::use(state), soci::use(reasons), soci::use(id), soci::use(wasFlagged);
+                soci::use(state), soci::use(reasons), soci::use(id), soci::use(was);
         });
         if (reasons.empty()) ++listed;
     }

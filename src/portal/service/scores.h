@@ -29,6 +29,7 @@ struct ScoreEntry {
     ScoreState state = ScoreState::flagged;
     std::string flagReasons;
     long long submittedAt = 0;
+    ReplayStatus replay;  // of the score's input record
 };
 
 struct RecordedScore {
@@ -46,6 +47,8 @@ class ScoreService {
     // Newest first; only the flagged ones when asked.
     std::vector<ScoreEntry> list(bool flaggedOnly);
     std::optional<ScoreEntry> find(long long id);
+    // The account's stored submission of that score and play time.
+    std::optional<ScoreEntry> find(long long accountId, std::int32_t score, std::int32_t playTime);
     // False when there is no such score.
     bool approve(long long id);
     bool reject(long long id);
@@ -55,10 +58,14 @@ class ScoreService {
     // Scores the operator rejected stay rejected.
     int reverifyAccount(long long accountId);
     int reverifyBuild(std::uint32_t checksum, std::uint32_t size);
+    // Verifies one score again after its record arrived or was replayed; a rejected score
+    // stays rejected. True when it is listed now.
+    bool refresh(long long id);
 
   private:
     bool setState(long long id, ScoreState state);
-    int reverify(const std::string& condition, long long first, long long second);
+    int reverify(const std::string& condition, long long first, long long second,
+                 bool listedToo = false);
 
     Database& database;
     Verifier& verifier;

@@ -18,7 +18,9 @@
 #include "portal/service/password_hasher.h"
 #include "portal/service/prize_mails.h"
 #include "portal/service/rate_limiter.h"
+#include "portal/service/records.h"
 #include "portal/service/registration.h"
+#include "portal/service/replay_signal.h"
 #include "portal/service/scores.h"
 #include "portal/service/token_store.h"
 #include "portal/service/verification.h"
@@ -39,6 +41,12 @@ struct PortalSettings {
     RateRule mailsPerAddress{"mail-address", 20, 3600};  // mails a visitor may cause
     std::optional<SmtpSettings> smtp;                    // none: every mail to the outbox
     HashCost hashCost = HashCost::interactive();
+    // Scores are listed only when the replay of their input record verified them.
+    bool requireRecord = true;
+    RateRule recordsPerAccount{"record-account", 30, 3600};
+    RateRule recordsPerAddress{"record-address", 300, 3600};
+    unsigned replayWorkers = 2;       // threads replaying records, off the request path
+    long long replaysPerAccount = 1;  // of them, at most this many on one account's records
 };
 
 class Services {
@@ -55,6 +63,8 @@ class Services {
     BuildRegistry builds;
     Verifier verifier;
     ScoreService scores;
+    RecordStore records;
+    ReplaySignal replaySignal;  // a record arrived
     CompetitionService competitions;
     CompetitionResults results;
     RateLimiter limits;

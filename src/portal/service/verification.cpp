@@ -10,7 +10,32 @@ long long plausibleScoreLimit(std::int32_t playTimeMilliseconds) {
     return updates * pointsPerUpdate;
 }
 
-std::string Verifier::flagReasons(const ScoreFacts& facts, bool emailConfirmed) {
+const char* replayStateName(ReplayState state) {
+    switch (state) {
+        case ReplayState::none:
+            return "none";
+        case ReplayState::pending:
+            return "pending";
+        case ReplayState::running:
+            return "running";
+        case ReplayState::verified:
+            return "verified";
+        case ReplayState::failed:
+            return "failed";
+    }
+    return "none";
+}
+
+ReplayState replayStateFromName(const std::string& name) {
+    for (ReplayState state :
+         {ReplayState::pending, ReplayState::running, ReplayState::verified, ReplayState::failed}) {
+        if (name == replayStateName(state)) return state;
+    }
+    return ReplayState::none;
+}
+
+std::string Verifier::flagReasons(const ScoreFacts& facts, bool emailConfirmed,
+                                  const ReplayStatus& replay) {
     std::string reasons;
     auto add = [&](const char* reason) {
         if (!reasons.empty()) reasons += "; ";
@@ -23,6 +48,21 @@ std::string Verifier::flagReasons(const ScoreFacts& facts, bool emailConfirmed) 
         add(reasonImplausible);
     }
     if (!emailConfirmed) add(reasonUnconfirmed);
+    switch (replay.state) {
+        case ReplayState::none:
+            if (requireRecord) add(reasonNoRecord);
+            break;
+        case ReplayState::pending:
+        case ReplayState::running:
+            // Without the requirement the score stays listed, as not replayed, meanwhile.
+            if (requireRecord) add(reasonReplayPending);
+            break;
+        case ReplayState::failed:
+            add(replay.reason.c_str());
+            break;
+        case ReplayState::verified:
+            break;
+    }
     return reasons;
 }
 

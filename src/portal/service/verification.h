@@ -33,15 +33,32 @@ inline constexpr char reasonTampered[] = "tamper mark";
 inline constexpr char reasonUnknownBuild[] = "unknown build";
 inline constexpr char reasonImplausible[] = "implausible for its play time";
 inline constexpr char reasonUnconfirmed[] = "e-mail not confirmed";
+inline constexpr char reasonNoRecord[] = "no record";
+inline constexpr char reasonReplayPending[] = "replay pending";
+
+// Where the replay of a score's input record stands. `none`: the score came without one.
+enum class ReplayState { none, pending, running, verified, failed };
+const char* replayStateName(ReplayState state);
+ReplayState replayStateFromName(const std::string& name);
+
+struct ReplayStatus {
+    ReplayState state = ReplayState::none;
+    std::string reason;  // why a failed replay did not verify the score
+};
 
 class Verifier {
   public:
-    explicit Verifier(BuildRegistry& builds) : builds(builds) {}
+    // With `requireRecord` a score is listed only when the replay of its record verified it;
+    // without, a score that came without a record is listed as before (as not replayed).
+    Verifier(BuildRegistry& builds, bool requireRecord)
+        : builds(builds), requireRecord(requireRecord) {}
 
-    std::string flagReasons(const ScoreFacts& facts, bool emailConfirmed);
+    std::string flagReasons(const ScoreFacts& facts, bool emailConfirmed,
+                            const ReplayStatus& replay);
 
   private:
     BuildRegistry& builds;
+    bool requireRecord;
 };
 
 }  // namespace tankrusch::portal

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The pages' templates and stylesheet become part of the portal program: one byte array per
 # file of web/assets/ and a table that finds them by name. The template engine and the JSON
-# library come with them.
+# library come with them. The game's icon is the site's icon too.
 file(GLOB _site_assets CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/assets/*)
 list(SORT _site_assets)
+list(APPEND _site_assets ${PROJECT_SOURCE_DIR}/resources/140-32.png)
 set(_site_sources "")
 set(ASSET_DECLARATIONS "")
 set(ASSET_ENTRIES "")

@@ -3,6 +3,7 @@
 
 #include "portal/service/text.h"
 #include "portal/web/form_fields.h"
+#include "portal/web/login_form.h"
 
 namespace tankrusch::portal::web {
 namespace {
@@ -41,15 +42,7 @@ void ChallengePage::send(const HttpRequest& request, HttpResponse& response) con
         showError(page, "FORM_ERROR", staleFormText);
         return answer(400);
     }
-    bool wrong = false;
-    if (checkEmail(email) != AccountProblem::none) {
-        showError(page, "EMAIL_ERROR", problemText(AccountProblem::badEmail));
-        wrong = true;
-    }
-    if (secret.empty()) {
-        showError(page, "PASSWORD_ERROR", "Skriv ditt lösenord.");
-        wrong = true;
-    }
+    bool wrong = showLoginFieldErrors(page, email, secret);
     if (checkEmail(friendAddress) != AccountProblem::none) {
         showError(page, "FRIEND_ERROR", problemText(AccountProblem::badEmail));
         wrong = true;
@@ -59,14 +52,10 @@ void ChallengePage::send(const HttpRequest& request, HttpResponse& response) con
     }
     if (wrong) return answer(400);
 
-    if (!services.limits.allow(limits.loginsPerAddress, limitSubject(request.clientAddress)) ||
-        !services.limits.allow(limits.loginsPerAccount, foldCase(email)))
-        return tooMany();
-    Login login = services.accounts.login(email, secret);
-    if (login.result != LoginResult::ok) {
-        showError(page, "PASSWORD_ERROR", "Fel e-mailadress eller lösenord.");
-        return answer(400);
-    }
+    FormLogin login =
+        logIn(request, email, secret, services.accounts, services.limits, limits, page);
+    if (login.step == LoginStep::tooMany) return tooMany();
+    if (login.step == LoginStep::refused) return answer(400);
     std::optional<Competition> competition = services.competitions.current();
     std::optional<long long> best;
     if (competition) best = services.competitions.bestScore(competition->id, login.account.id);

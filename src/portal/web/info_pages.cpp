@@ -57,4 +57,11 @@ void InfoPages::stylesheet(const HttpRequest&, HttpResponse& response) const {
     response.setContent(std::string(css), "text/css; charset=utf-8");
 }
 
+void InfoPages::icon(const HttpRequest&, HttpResponse& response) const {
+    setSiteHeaders(response);
+    response.setHeader("Cache-Control", "public, max-age=86400");
+    // Browsers take a PNG under the icon's customary name.
+    response.setContent(std::string(siteAsset(siteIconAsset)), "image/png");
+}
+
 }  // namespace tankrusch::portal::web

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pages without a form: the competition rules ("/regler.htm"), the newer version
-// ("/version.htm?gameid=N", the operator's text) and the stylesheet.
+// ("/version.htm?gameid=N", the operator's text), the stylesheet and the site's icon (the
+// game's own, which browsers ask for as "/favicon.ico").
 #pragma once
 
 #include <string>
@@ -20,6 +21,7 @@ class InfoPages {
     void rules(const HttpRequest& request, HttpResponse& response) const;
     void version(const HttpRequest& request, HttpResponse& response) const;
     void stylesheet(const HttpRequest& request, HttpResponse& response) const;
+    void icon(const HttpRequest& request, HttpResponse& response) const;
 
   private:
     std::vector<std::string> noteParagraphs;

@@ -25,8 +25,38 @@ void sendJson(HttpResponse& response, const nlohmann::json& value, int status) {
 
 }  // namespace
 
-ScorePages::ScorePages(CompetitionService& competitions, WallClock& clock, const PageWriter& writer)
-    : competitions(competitions), clock(clock), writer(writer) {}
+ScorePages::ScorePages(CompetitionService& competitions, CompetitionResults& results,
+                       WallClock& clock, const PageWriter& writer)
+    : competitions(competitions), results(results), clock(clock), writer(writer) {}
+
+void ScorePages::showResult(ctemplate::TemplateDictionary& shown, const Competition& competition,
+                            long long now) const {
+    if (competition.closedAt) {
+        auto* winners = shown.AddSectionDictionary("WINNERS");
+        for (const Winner& winner : results.winners(competition)) {
+            auto* row = winners->AddSectionDictionary("WINNER");
+            row->SetIntValue("RANK", winner.rank);
+            row->SetValue("NAME", winner.displayName);
+            row->SetValue("SCORE", std::to_string(winner.score));
+        }
+    } else if (now < competition.endsAt) {
+        shown.SetValueAndShowSection("CHOSEN", lastDay(competition), "TO_BE_CHOSEN");
+    } else {
+        shown.AddSectionDictionary("BEING_CHOSEN");
+    }
+}
+
+void ScorePages::showNext(ctemplate::TemplateDictionary& page) const {
+    if (competitions.running()) return;
+    std::optional<Competition> next = competitions.next();
+    if (!next) {
+        page.AddSectionDictionary("NONE_PLANNED");
+        return;
+    }
+    auto* coming = page.AddSectionDictionary("NEXT");
+    coming->SetValue("NAME", next->name);
+    coming->SetValue("STARTS", isoDate(next->startsAt));
+}
 
 std::optional<Competition> ScorePages::chosen(const HttpRequest& request, bool& unknown) const {
     unknown = false;
@@ -62,6 +92,7 @@ void ScorePages::list(const HttpRequest& request, HttpResponse& response) const 
             shown->AddSectionDictionary("ENDED");
         else if (now >= competition->startsAt)
             shown->AddSectionDictionary("RUNNING");
+        showResult(*shown, *competition, now);
         auto* list = page.AddSectionDictionary("LIST");
         std::vector<Standing> standings = competitions.standings(competition->id, listLength);
         for (const Standing& standing : standings) {
@@ -75,6 +106,7 @@ void ScorePages::list(const HttpRequest& request, HttpResponse& response) const 
     } else {
         page.AddSectionDictionary("NO_COMPETITION");
     }
+    showNext(page);
     if (all.size() > 1 || (all.size() == 1 && !competition)) {
         auto* others = page.AddSectionDictionary("OTHERS");
         for (const Competition& other : all) {
@@ -103,12 +135,23 @@ void ScorePages::json(const HttpRequest& request, HttpResponse& response) const 
                           {"name", standing.displayName},
                           {"score", standing.score},
                           {"submitted", isoTime(standing.submittedAt)}});
+    // The winners once the result is fixed; null before.
+    nlohmann::json winners = nullptr, closed = nullptr;
+    if (competition->closedAt) {
+        closed = isoTime(*competition->closedAt);
+        winners = nlohmann::json::array();
+        for (const Winner& winner : results.winners(*competition))
+            winners.push_back(
+                {{"rank", winner.rank}, {"name", winner.displayName}, {"score", winner.score}});
+    }
     sendJson(response,
              {{"competition",
                {{"id", competition->id},
                 {"name", competition->name},
                 {"starts", isoTime(competition->startsAt)},
-                {"ends", isoTime(competition->endsAt)}}},
+                {"ends", isoTime(competition->endsAt)},
+                {"closed", closed}}},
+              {"winners", winners},
               {"scores", scores}},
              200);
 }

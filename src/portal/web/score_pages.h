@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The competition's best-score list: the page "/" and its JSON twin "/api/scores" for other
-// sites. Both show the competition running now unless `?competition=ID` names another.
+// sites. Both show the competition running now unless `?competition=ID` names another; a
+// closed competition's winners come first.
 #pragma once
 
 #include "portal/http/http_request.h"
 #include "portal/http/http_response.h"
+#include "portal/service/competition_results.h"
 #include "portal/service/competitions.h"
 #include "portal/web/page_writer.h"
 
@@ -12,7 +14,8 @@ namespace tankrusch::portal::web {
 
 class ScorePages {
   public:
-    ScorePages(CompetitionService& competitions, WallClock& clock, const PageWriter& writer);
+    ScorePages(CompetitionService& competitions, CompetitionResults& results, WallClock& clock,
+               const PageWriter& writer);
 
     void list(const HttpRequest& request, HttpResponse& response) const;
     void json(const HttpRequest& request, HttpResponse& response) const;
@@ -20,8 +23,14 @@ class ScorePages {
   private:
     // The competition asked for; nothing when the request names none that exists.
     std::optional<Competition> chosen(const HttpRequest& request, bool& unknown) const;
+    // What the page says of the competition's result: its winners, or when they are chosen.
+    void showResult(ctemplate::TemplateDictionary& shown, const Competition& competition,
+                    long long now) const;
+    // When no competition runs: when the next one starts, or that none is planned.
+    void showNext(ctemplate::TemplateDictionary& page) const;
 
     CompetitionService& competitions;
+    CompetitionResults& results;
     WallClock& clock;
     const PageWriter& writer;
 };

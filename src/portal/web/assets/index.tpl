@@ -2,11 +2,25 @@
 {{#COMPETITION}}
 <h1>{{NAME}}</h1>
 <p class="period">{{#RUNNING}}Pågår {{/RUNNING}}{{#ENDED}}Avslutad · {{/ENDED}}{{STARTS}} – {{ENDS}}</p>
+{{#TO_BE_CHOSEN}}<p class="utses">Vinnarna utses när tävlingen är slut, efter den {{CHOSEN}}.</p>{{/TO_BE_CHOSEN}}
+{{#BEING_CHOSEN}}<p class="utses">Tävlingen är slut. Vinnarna utses nu och visas här när de är klara.</p>{{/BEING_CHOSEN}}
+{{#WINNERS}}
+<table class="lista vinnare">
+<caption>Vinnare</caption>
+<thead><tr><th scope="col">Plats</th><th scope="col">Namn</th><th scope="col" class="tal">Poäng</th></tr></thead>
+<tbody>
+{{#WINNER}}<tr><td>{{RANK}}</td><td>{{NAME}}</td><td class="tal">{{SCORE}}</td></tr>
+{{/WINNER}}
+</tbody>
+</table>
+{{/WINNERS}}
 {{/COMPETITION}}
 {{#NO_COMPETITION}}
 <h1>Telvo Tankrusch!</h1>
-<p>Ingen tävling är utlyst ännu. Titta in igen snart!</p>
+<p>Ingen tävling pågår just nu. Titta in igen snart!</p>
 {{/NO_COMPETITION}}
+{{#NEXT}}<p class="besked">Nästa tävling, {{NAME}}, börjar den {{STARTS}}.</p>{{/NEXT}}
+{{#NONE_PLANNED}}<p class="besked">Ingen ny tävling är planerad ännu.</p>{{/NONE_PLANNED}}
 {{#LIST}}
 <table class="lista">
 <caption>Topplista</caption>

@@ -6,6 +6,7 @@
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>{{TITLE}} – Brisko</title>
 <link rel="stylesheet" href="/style.css">
+<link rel="icon" type="image/png" href="/favicon.ico">
 </head>
 <body>
 <header class="topp">
@@ -15,6 +16,7 @@
 <a href="/regler.htm">Tävlingsregler</a>
 <a href="/reg3.htm">Ny användare</a>
 <a href="/index2.htm">Utmana dina vänner</a>
+<a href="/konto.htm">Mitt konto</a>
 <a href="{{DOWNLOAD_URL}}">Ladda ner spelet</a>
 </nav>
 </header>

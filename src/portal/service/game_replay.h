@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the portal asks of a replay of the game's input record, and what it makes of the
+// answer. The replay itself (the game's own update code, headless) comes in through
+// `GameReplayer`, so the verification and its workers are testable with a stand-in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "portal/service/score_facts.h"
+
+namespace tankrusch::portal {
+
+// The largest record the portal takes, in bytes; a larger one is flagged unread.
+inline constexpr std::size_t recordLargest = 256 * 1024;
+// The longest game the portal replays, in updates (six hours at 50 a second): the bound on
+// the CPU time one record can cost.
+inline constexpr long long replayLongest = 6LL * 3600 * 50;
+
+// The most updates a game of `playTimeMilliseconds` can have had: every update is at least
+// 20 ms of play (two a 40 ms frame), the frame in progress counts, and the clock may lag the
+// frames a little (1 % and ten updates).
+long long recordUpdateLimit(std::int32_t playTimeMilliseconds);
+
+struct ReplayFindings {
+    std::string problem;      // why the record could not be read; empty when it could
+    long long updates = 0;    // updates the record holds (played when `problem` is empty)
+    bool overLimit = false;   // it holds more updates than the replay was allowed
+    std::int32_t score = 0;   // the score after the record's last update
+    bool tamperMark = false;  // the record says the game saw its counters tampered with
+    std::string fingerprint;  // one game, whatever idle input was added to it
+};
+
+class GameReplayer {
+  public:
+    virtual ~GameReplayer() = default;
+    // Reads the record and plays it, at most `updateLimit` updates; never throws for bad
+    // bytes (they give a problem).
+    virtual ReplayFindings replay(std::string_view record, long long updateLimit) = 0;
+};
+
+// Why the findings do not verify the submitted score; empty when they do.
+inline constexpr char reasonRecordMalformed[] = "record malformed";
+inline constexpr char reasonRecordTooLarge[] = "record too large";
+inline constexpr char reasonRecordTooLong[] = "record too long for its play time";
+inline constexpr char reasonReplayTooLong[] = "record longer than the portal replays";
+inline constexpr char reasonRecordTampered[] = "record has the tamper mark";
+inline constexpr char reasonNotReproduced[] = "replay does not reach the score";
+inline constexpr char reasonSameGame[] = "the same game as another account's score";
+
+std::string replayVerdict(const ScoreFacts& facts, const ReplayFindings& findings);
+
+}  // namespace tankrusch::portal

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "portal/service/replay_workers.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace tankrusch::portal {
+
+namespace {
+
+// How often an idle worker looks at the queue without being woken: records another
+// process took, or left when it stopped.
+constexpr std::chrono::milliseconds idleLook{2000};
+
+}  // namespace
+
+ReplayWorkers::ReplayWorkers(Services& services, GameReplayer& replayer)
+    : services(services), replayer(replayer) {}
+
+ReplayWorkers::~ReplayWorkers() {
+    stop();
+}
+
+void ReplayWorkers::start(unsigned count, long long perAccount) {
+    services.records.requeueRunning();
+    for (unsigned i = 0; i < count; ++i)
+        threads.emplace_back([this, perAccount] { work(perAccount); });
+}
+
+void ReplayWorkers::stop() {
+    services.replaySignal.stop();
+    for (std::thread& thread : threads) thread.join();
+    threads.clear();
+}
+
+void ReplayWorkers::work(long long perAccount) {
+    while (true) {
+        bool busy = false;
+        try {
+            busy = runOne(perAccount);
+        } catch (const std::exception&) {
+            // The database is away for a moment; the record waits in the queue.
+        }
+        if (!busy && !services.replaySignal.wait(idleLook)) return;
+    }
+}
+
+bool ReplayWorkers::runOne(long long perAccount) {
+    std::optional<ReplayJob> job = services.records.claim(perAccount);
+    if (!job) return false;
+    std::optional<ScoreEntry> entry = services.scores.find(job->scoreId);
+    ReplayOutcome outcome;
+    if (entry) {
+        long long limit = std::min(recordUpdateLimit(entry->facts.playTime), replayLongest);
+        ReplayFindings findings = replayer.replay(job->record, limit);
+        outcome.reason = replayVerdict(entry->facts, findings);
+        outcome.fingerprint = findings.fingerprint;
+        outcome.updates = findings.updates;
+        outcome.score = findings.score;
+        if (outcome.reason.empty()) {
+            if (std::optional<long long> other =
+                    services.records.sameGame(findings.fingerprint, job->accountId)) {
+                outcome.reason = std::string(reasonSameGame) + " " + std::to_string(*other);
+            }
+        }
+        outcome.state = outcome.reason.empty() ? ReplayState::verified : ReplayState::failed;
+    }
+    services.records.finish(job->scoreId, outcome);
+    services.scores.refresh(job->scoreId);
+    return true;
+}
+
+}  // namespace tankrusch::portal

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "autopilot.h"
+
+#include "engine/key_latch.h"
+#include "objects/ball.h"
+#include "objects/tank_truck.h"
+#include "playfield/playfield.h"
+
+namespace tankrusch::sim {
+
+void Autopilot::operator()(Simulation& s) {
+    KeyLatch& keys = s.run.keyLatch;
+    if (spaceDown) keys.keyUp(vk::space);
+    spaceDown = false;
+    const Playfield* game = s.controller->playfield.get();
+    if (!game) return;
+    const Ball* target = nullptr;
+    bool stuck = false;
+    for (std::int32_t i = 0; i < game->balls.count(); ++i) {
+        const auto* b = static_cast<const Ball*>(game->balls.at(i));
+        if (b->dead) continue;
+        stuck = stuck || b->stuck;
+        if (b->stepY > 0 && (!target || b->position.y > target->position.y)) target = b;
+    }
+    if (stuck && ++heldFor > waitToLaunch) {
+        keys.keyDown(vk::space);
+        spaceDown = true;
+        heldFor = 0;
+        waitToLaunch = static_cast<int>(random() % 40);
+        offset = static_cast<int>(random() % 31) - 15;
+    }
+    int direction = 0;
+    if (target) {
+        // Where the truck will be in two updates, at its speed.
+        const int gap = target->position.x + offset - game->truck->position.x;
+        const int lead = game->truck->velocity * 2;
+        if (gap - lead > 3) direction = 1;
+        if (gap - lead < -3) direction = -1;
+    }
+    // Pressed again every tick, as a held key repeats: a serve forgets every key.
+    keys.keyUp(direction > 0 ? vk::left : vk::right);
+    if (direction != 0) keys.keyDown(direction > 0 ? vk::right : vk::left);
+    if (direction == 0) keys.keyUp(vk::left);
+}
+
+}  // namespace tankrusch::sim

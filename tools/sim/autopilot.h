@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Autopilot: a player for long simulated games, for tests and benchmarks. It follows the
+// lowest falling ball with the truck, aiming a little off its centre by an amount that changes
+// at every launch so that the ball leaves at all angles, and launches a held ball after a
+// while. It plays through the key latch as a player does, keys repeating while held.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+#include "simulation.h"
+
+namespace tankrusch::sim {
+
+class Autopilot {
+  public:
+    explicit Autopilot(std::uint32_t seed) : random(seed) {}
+
+    // The keys for the next tick.
+    void operator()(Simulation& simulation);
+
+  private:
+    std::mt19937 random;
+    bool spaceDown = false;
+    int heldFor = 0;
+    int waitToLaunch = 5;
+    int offset = 0;
+};
+
+}  // namespace tankrusch::sim
