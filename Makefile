@@ -4,33 +4,36 @@ JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test play bench bench-desktop bench-portal asan-test fuzz assets-sheet format format-check clean package package-test
+.PHONY: deps deps-play deps-test deps-package deps-fuzz configure build test play bench bench-desktop bench-portal asan-test fuzz assets-sheet format format-check clean package package-test
 
-deps:
-	./scripts/install-deps
+# Each target installs the packages of its own use (scripts/install-deps names the sets).
+deps: deps-test
+deps-play deps-test deps-package deps-fuzz:
+	./scripts/install-deps $(@:deps-%=%)
 
-configure:
+configure: deps-test
 	cmake --preset default
 
 build: configure
 	cmake --build --preset default -j $(JOBS)
 
-test: deps build
+test: build
 	ctest --preset default -j $(JOBS) $(CTEST_ARGS)
 
-# Only the game and what it is built from: no tests, tools or benchmarks.
-play: deps configure
-	cmake --build --preset default -j $(JOBS) --target tankrusch
+# Only the game and what it is built from: no portal, tests or benchmarks.
+play: deps-play
+	cmake --preset play
+	cmake --build --preset play -j $(JOBS) --target tankrusch
 	./build/bin/tankrusch
 
-bench: deps build
+bench: build
 	./build/bin/tankrusch-bench
 	./build/bin/tankrusch-bench-pacing
 	./build/bin/tankrusch-bench-present
 
 # The portal under load: the submissions benchmark (1, 16 and 64 game clients on SQLite and
 # PostgreSQL, next to the argon2id floor), then wrk on loopback (submissions, the list page).
-bench-portal: deps build
+bench-portal: build
 	./build/bin/tankrusch-bench-portal
 	./build/bin/tankrusch-bench-front
 	./build/bin/tankrusch-bench-replay
@@ -40,21 +43,21 @@ bench-portal: deps build
 # The share of a core varies by a fifth from one run to the next on a virtual machine, so each
 # mode runs BENCH_RUNS times.
 BENCH_RUNS ?= 3
-bench-desktop: deps build
+bench-desktop: build
 	for run in $$(seq $(BENCH_RUNS)); do \
 	  for mode in play minimised; do \
 	    xvfb-run -a -s "-screen 0 1024x768x24" bench/desktop/measure-cpu build/bin/tankrusch $$mode 20 || exit 1; \
 	  done; \
 	done
 
-asan-test: deps
+asan-test: deps-test
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS) $(CTEST_ARGS)
 
 # Every reader of outside bytes under libFuzzer for FUZZ_SECONDS each (clang); crashes are
 # kept in build-fuzz/crashes/.
-fuzz: deps
+fuzz: deps-fuzz
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/fuzz
@@ -66,7 +69,7 @@ assets-sheet: build
 # PORTAL_URL=https://HOST[:PORT] FIELD_KEY=HEX build the game for that portal and key.
 PORTAL_URL ?=
 FIELD_KEY ?=
-package: deps
+package: deps-package
 	JOBS=$(JOBS) TANKRUSCH_PORTAL_URL='$(PORTAL_URL)' TANKRUSCH_FIELD_KEY='$(FIELD_KEY)' \
 	  ./scripts/build-package
 

@@ -28,14 +28,15 @@ struct Portal {
         settings.hashCost = HashCost::minimum();
         // Limits would soon answer every input 429 without reading it.
         for (RateRule* rule : {&settings.submissionsPerAccount, &settings.submissionsPerAddress,
-                               &settings.loginsPerAccount, &settings.loginsPerAddress}) {
+                               &settings.logins.perAccount, &settings.logins.perAccountAddress,
+                               &settings.logins.perAddress}) {
             rule->limit = 1'000'000'000;
         }
         migrate(database, clock.now());
         services = std::make_unique<Services>(database, clock, settings);
         services->accounts.create({"anna@example.se", "hemligt123", "Anna", "", true});
         endpoint = std::make_unique<SubmissionEndpoint>(SubmissionServices{
-            services->accounts, services->scores, services->limits, services->settings});
+            services->logins, services->scores, services->limits, services->settings});
     }
 
     FixedClock clock;

@@ -23,6 +23,7 @@ desktop="$prefix/share/applications/$id.desktop"
 desktop-file-validate "$desktop"
 grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || { echo "wrong categories"; exit 1; }
 grep -qx "Icon=$id" "$desktop" || { echo "wrong icon name"; exit 1; }
+grep -qx 'Exec=/.*/tankrusch' "$desktop" || { echo "the command is not the installed path"; exit 1; }
 
 [ -n "$sizes" ] || { echo "no icon sizes in the resources"; exit 1; }
 for px in $sizes; do

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tankrusch-bench-front: the portal's HTTP front under hostile load, on loopback, the portal
-// in this process on a SQLite file with the default limits and the interactive hash cost:
+// in this process on a SQLite file with the interactive hash cost:
 //
 //   - the list page's latency with 1 000 connections trickling header bytes;
 //   - the growth of the process's memory while 16 connections send 95 MB of header fields;
 //   - submissions per second and their p99 at 64 game clients, and the stylesheet's p99
 //     meanwhile;
-//   - an honest game client's submissions with and without 3 000 connections flooding the
-//     endpoint with wrong passwords on kept-alive connections.
+//   - honest players' submissions, with the default rate limits, with and without 3 000
+//     connections flooding the endpoint with wrong passwords on kept-alive connections.
 //
 // Not a test: `make bench-portal`. Clients come from many loopback addresses (127.0.x.y), as
 // an attack from one address would meet the per-address connection limit at once.
@@ -124,22 +124,27 @@ double timedGet(int port, const std::string& path) {
 std::string submissionRequest(const std::string& body, bool close) {
     return "POST /r0002.asp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
            "application/x-www-form-urlencoded\r\nContent-Length: " +
-           std::to_string(body.size()) + (close ? "\r\nConnection: close" : "") + "\r\n\r\n" +
-           body;
+           std::to_string(body.size()) + (close ? "\r\nConnection: close" : "") + "\r\n\r\n" + body;
 }
 
 // A portal on its own database, served from this process.
 struct Portal {
-    // perAddress: the connections one address may have (0: no limit).
-    Portal(const std::string& file, unsigned perAddress) : database(parseDatabaseUrl("sqlite:" + file).value(), defaultDatabaseConnections) {
+    // perAddress: the connections one address may have (0: no limit); limited: the default
+    // rate limits, else none.
+    Portal(const std::string& file, unsigned perAddress, bool limited)
+        : database(parseDatabaseUrl("sqlite:" + file).value(), defaultDatabaseConnections) {
         migrate(database, 0);
         settings.fieldKey = fieldKeyFromHex(keyHex).value();
-        for (RateRule* rule : {&settings.submissionsPerAccount, &settings.submissionsPerAddress,
-                               &settings.loginsPerAccount, &settings.loginsPerAddress})
-            rule->limit = 1'000'000'000;
+        if (!limited) {
+            for (RateRule* rule : {&settings.submissionsPerAccount, &settings.submissionsPerAddress,
+                                   &settings.logins.perAddress, &settings.logins.perAccountAddress,
+                                   &settings.logins.perAccount})
+                rule->limit = 1'000'000'000;
+        }
         services = std::make_unique<Services>(database, clock, settings);
         for (int c = 0; c < accounts; ++c)
-            services->accounts.create({player(c), "hemligt123", "Spelare " + std::to_string(c), "", true});
+            services->accounts.create(
+                {player(c), "hemligt123", "Spelare " + std::to_string(c), "", true});
         routes = std::make_unique<PortalRoutes>(*services, web::SiteSettings{}, hashes);
         ServerSettings server;
         server.port = 0;
@@ -234,7 +239,8 @@ class Flood {
   private:
     void add(int i) {
         int fd = connectFrom(port, 0x200u + static_cast<unsigned>(i % 60));  // 60 addresses
-        if (static_cast<std::size_t>(i) >= sockets.size()) sockets.resize(static_cast<std::size_t>(i) + 1, -1);
+        if (static_cast<std::size_t>(i) >= sockets.size())
+            sockets.resize(static_cast<std::size_t>(i) + 1, -1);
         sockets[static_cast<std::size_t>(i)] = fd;
         if (fd < 0) return;
         epoll_event event{};
@@ -320,14 +326,16 @@ Submissions submit(int port, int clients, double seconds) {
     for (std::thread& thread : threads) thread.join();
     Submissions all;
     for (const Submissions& some : each) {
-        all.milliseconds.insert(all.milliseconds.end(), some.milliseconds.begin(), some.milliseconds.end());
+        all.milliseconds.insert(all.milliseconds.end(), some.milliseconds.begin(),
+                                some.milliseconds.end());
         all.failed += some.failed;
     }
     return all;
 }
 
 // GETs of `path` one after another until `stop`.
-std::vector<double> probe(int port, const std::string& path, std::atomic<bool>& stop, long& failed) {
+std::vector<double> probe(int port, const std::string& path, std::atomic<bool>& stop,
+                          long& failed) {
     std::vector<double> latencies;
     while (!stop) {
         double ms = timedGet(port, path);
@@ -344,7 +352,8 @@ std::string gameBody(int account, const char* password) {
     FixedSystemFacts system;
     ClientFacts facts(system);
     CurlTransport transport;
-    Submission submission(transport, facts, {"http", "127.0.0.1", 80}, fieldKeyFromHex(keyHex).value());
+    Submission submission(transport, facts, {"http", "127.0.0.1", 80},
+                          fieldKeyFromHex(keyHex).value());
     HighScoreRecord record;
     record.userName = player(account);
     record.password = password;
@@ -364,10 +373,11 @@ void pagesUnderTricklers(Portal& portal, double seconds) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         stop = true;
         prober.join();
-        std::printf("list page with %4d trickling connections: %zu answered, %ld failed, p50 %.1f ms, "
-                    "p99 %.1f ms (tricklers reopened %ld times)\n",
-                    slow, pages.size(), failed, percentile(pages, 0.5), percentile(pages, 0.99),
-                    tricklers.reopened());
+        std::printf(
+            "list page with %4d trickling connections: %zu answered, %ld failed, p50 %.1f ms, "
+            "p99 %.1f ms (tricklers reopened %ld times)\n",
+            slow, pages.size(), failed, percentile(pages, 0.5), percentile(pages, 0.99),
+            tricklers.reopened());
         std::fflush(stdout);
     }
 }
@@ -411,10 +421,11 @@ void headerFlood(Portal& portal) {
     std::this_thread::sleep_for(200ms);
     stop = true;
     sampler.join();
-    std::printf("header flood: 16 connections sent %.0f MB of header fields; resident memory %.1f MB "
-                "before, %.1f MB at the peak (+%.1f MB), %.1f MB after\n",
-                static_cast<double>(sent) / 1e6, before, peak.load(), peak.load() - before,
-                residentMegabytes());
+    std::printf(
+        "header flood: 16 connections sent %.0f MB of header fields; resident memory %.1f MB "
+        "before, %.1f MB at the peak (+%.1f MB), %.1f MB after\n",
+        static_cast<double>(sent) / 1e6, before, peak.load(), peak.load() - before,
+        residentMegabytes());
     std::fflush(stdout);
 }
 
@@ -428,11 +439,12 @@ void gameClientsAndStylesheet(Portal& portal, double seconds) {
     double elapsed = since(start) / 1000.0;
     stop = true;
     prober.join();
-    std::printf("64 game clients: %.1f submissions/s, p50 %.1f ms, p99 %.1f ms, %ld not accepted; "
-                "/style.css meanwhile p50 %.1f ms, p99 %.1f ms (%ld failed)\n",
-                static_cast<double>(load.milliseconds.size()) / elapsed,
-                percentile(load.milliseconds, 0.5), percentile(load.milliseconds, 0.99), load.failed,
-                percentile(styles, 0.5), percentile(styles, 0.99), failed);
+    std::printf(
+        "64 game clients: %.1f submissions/s, p50 %.1f ms, p99 %.1f ms, %ld not accepted; "
+        "/style.css meanwhile p50 %.1f ms, p99 %.1f ms (%ld failed)\n",
+        static_cast<double>(load.milliseconds.size()) / elapsed, percentile(load.milliseconds, 0.5),
+        percentile(load.milliseconds, 0.99), load.failed, percentile(styles, 0.5),
+        percentile(styles, 0.99), failed);
     std::fflush(stdout);
 }
 
@@ -451,7 +463,7 @@ Submissions honestSubmissions(int port, int players, double seconds) {
                 std::string answer = exchange(port, 0x400u + static_cast<unsigned>(p), request);
                 mine.milliseconds.push_back(since(sent));
                 if (answer.find("\r\n\r\n0\r\n") == std::string::npos) ++mine.failed;
-                std::this_thread::sleep_for(100ms);
+                std::this_thread::sleep_for(1s);
             }
         });
     }
@@ -475,13 +487,16 @@ void honestUnderFlood(Portal& portal, double seconds) {
             std::this_thread::sleep_for(2s);
         }
         long before = flood ? flood->answers() : 0;
-        Submissions honest = honestSubmissions(portal.port, 4, seconds);
+        Submissions honest = honestSubmissions(portal.port, 16, seconds);
         long floodAnswers = flood ? flood->answers() - before : 0;
-        std::printf("honest submissions (4 players, an address each) with %4d flooding connections: %zu sent, "
-                    "%ld not accepted, p50 %.1f ms, p99 %.1f ms; the flood got %.0f answers/s\n",
-                    flooding, honest.milliseconds.size(), honest.failed,
-                    percentile(honest.milliseconds, 0.5), percentile(honest.milliseconds, 0.99),
-                    static_cast<double>(floodAnswers) / seconds);
+        std::printf(
+            "honest submissions (16 players, an address each, one a second) with %4d flooding "
+            "connections: %zu "
+            "sent, "
+            "%ld not accepted, p50 %.1f ms, p99 %.1f ms; the flood got %.0f answers/s\n",
+            flooding, honest.milliseconds.size(), honest.failed,
+            percentile(honest.milliseconds, 0.5), percentile(honest.milliseconds, 0.99),
+            static_cast<double>(floodAnswers) / seconds);
         std::fflush(stdout);
     }
 }
@@ -496,26 +511,30 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
         if (std::strcmp(argv[i], "--log") == 0) logPath = argv[i + 1];
     }
-    for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(proxy);
-    std::string folder = std::filesystem::temp_directory_path().string() + "/tankrusch-bench-front-" +
-                         std::to_string(getpid());
+    for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY"})
+        unsetenv(proxy);
+    std::string folder = std::filesystem::temp_directory_path().string() +
+                         "/tankrusch-bench-front-" + std::to_string(getpid());
     std::filesystem::create_directories(folder);
     double load[3] = {0, 0, 0};
     if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
         if (std::fscanf(file, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = -1;
         std::fclose(file);
     }
-    std::printf("processors: %u, load average at the start: %.2f\n", std::thread::hardware_concurrency(),
-                load[0]);
+    std::printf("processors: %u, load average at the start: %.2f\n",
+                std::thread::hardware_concurrency(), load[0]);
     {
-        Portal portal(folder + "/front.db", ServerSettings{}.connectionsPerAddress);
+        Portal portal(folder + "/front.db", ServerSettings{}.connectionsPerAddress, false);
         pagesUnderTricklers(portal, seconds);
         headerFlood(portal);
+    }
+    {
+        Portal portal(folder + "/flood.db", ServerSettings{}.connectionsPerAddress, true);
         honestUnderFlood(portal, seconds);
     }
     {
         // Here the 64 players share one address, where each would have their own.
-        Portal portal(folder + "/clients.db", 0);
+        Portal portal(folder + "/clients.db", 0, false);
         gameClientsAndStylesheet(portal, seconds);
     }
     std::filesystem::remove_all(folder);

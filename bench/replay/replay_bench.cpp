@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--hours") == 0) hours = std::atof(argv[i + 1]);
     const auto ticks = static_cast<std::uint64_t>(hours * ticksPerHour);
 
-    std::printf("record sizes per hour of play (%.2f h played each):\n", hours);
+    std::printf("record sizes per hour of play (autopilot and random keys: %.2f h each):\n", hours);
     sim::Autopilot pilot(1);
     const Played autopilot =
         play(ticks, true, [&](sim::Simulation& s, std::uint64_t) { pilot(s); });
@@ -107,32 +109,55 @@ int main(int argc, char** argv) {
         }
     });
     reportSizes("random keys, new game after game over", mashing);
+    // The game recorded from a person's play of the first level, per hour at its own pace.
+    std::ifstream in(TANKRUSCH_RECORDED_GAME);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::vector<sim::ScriptEvent> events = sim::parseScript(text.str()).events;
+    std::size_t next = 0;
+    const Played recorded = play(2000, false, [&](sim::Simulation& s, std::uint64_t k) {
+        for (; next < events.size() && events[next].tick == k; ++next) {
+            if (events[next].kind == sim::ScriptEvent::Kind::KeyDown)
+                s.run.keyLatch.keyDown(events[next].key);
+            else if (events[next].kind == sim::ScriptEvent::Kind::KeyUp)
+                s.run.keyLatch.keyUp(events[next].key);
+        }
+    });
+    reportSizes("recorded play of level 0 (80 s)", recorded);
 
-    // One game of the whole time, the autopilot at the keys: the portal's worst case is the
-    // longest record it accepts, and this is one that long in play.
-    sim::Autopilot longPilot(2);
-    const Played single =
-        play(ticks, false, [&](sim::Simulation& s, std::uint64_t) { longPilot(s); });
-    const GameRecord& game = single.games.front();
-    reportSizes("autopilot, one game", single);
-
+    // The portal replays every game: an hour of play costs the replays of all its games.
     static const EmbeddedResources resources;
-    ReplayOutcome outcome;
-    const double replaySeconds = secondsOf([&] { outcome = replayGame(game, resources); });
-    const double drawnSeconds = secondsOf([&] { replayGame(game, resources, {}, true); });
-    std::printf("\nreplay of that game: %llu updates, score %d, %s\n",
-                static_cast<unsigned long long>(outcome.updates), outcome.score,
-                outcome.played ? "played to its end" : outcome.problem.c_str());
-    std::printf("replay without frames: %.0f updates/s (%.3f s for the record)\n",
-                outcome.updates / replaySeconds, replaySeconds);
-    std::printf("replay drawing every frame: %.0f updates/s (%.3f s)\n",
-                outcome.updates / drawnSeconds, drawnSeconds);
+    std::uint64_t updates = 0;
+    int unplayed = 0;
+    const double replaySeconds = secondsOf([&] {
+        for (const GameRecord& game : autopilot.games) {
+            const ReplayOutcome outcome = replayGame(game, resources);
+            updates += outcome.updates;
+            if (!outcome.played) ++unplayed;
+        }
+    });
+    const double drawnSeconds = secondsOf([&] {
+        for (const GameRecord& game : autopilot.games) replayGame(game, resources, {}, true);
+    });
+    std::printf(
+        "\nreplay of the autopilot's %.2f h: %zu games, %llu updates, %d not played "
+        "to their end\n",
+        hours, autopilot.games.size(), static_cast<unsigned long long>(updates), unplayed);
+    std::printf("replay without frames: %.0f updates/s (%.3f s)\n", updates / replaySeconds,
+                replaySeconds);
+    std::printf("replay drawing every frame: %.0f updates/s (%.3f s)\n", updates / drawnSeconds,
+                drawnSeconds);
+    std::size_t longest = 0;
+    for (std::size_t g = 0; g < autopilot.games.size(); ++g)
+        if (autopilot.games[g].ticks() > autopilot.games[longest].ticks()) longest = g;
+    const GameRecord& game = autopilot.games[longest];
     const double decodeSeconds = secondsOf([&] {
                                      for (int i = 0; i < 100; ++i)
                                          decodeGameRecord(encodeGameRecord(game));
                                  }) /
                                  100;
-    std::printf("encode + decode of that record: %.3f ms\n", 1000 * decodeSeconds);
+    std::printf("encode + decode of the longest record (%.2f h): %.3f ms\n",
+                static_cast<double>(game.ticks()) / ticksPerHour, 1000 * decodeSeconds);
 
     portal::PasswordHasher hasher(portal::HashCost::interactive(), 1);
     const std::string stored = hasher.hash("hemligt123");
@@ -142,7 +167,7 @@ int main(int argc, char** argv) {
                                        hasher.verify(stored, "hemligt123");
                                }) /
                                verifications;
-    const double perHour = replaySeconds / (static_cast<double>(single.ticks) / ticksPerHour);
+    const double perHour = replaySeconds / hours;
     std::printf("argon2id (interactive) verification: %.1f ms\n", 1000 * hashSeconds);
     std::printf("replay of one hour of play = %.2f argon2id verifications\n",
                 perHour / hashSeconds);

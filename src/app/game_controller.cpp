@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/game_controller.h"
 
-#include <exception>
+#include <new>
 
 #include "gfx/screen.h"
 #include "platform/clock.h"
@@ -24,11 +24,13 @@ GameController::~GameController() = default;
 
 void GameController::newPlayfield() {
     playfield.reset();
-    record = std::make_shared<GameRecord>();
     try {
+        record = std::make_shared<GameRecord>();
         playfield = std::make_unique<Playfield>(services);
-    } catch (const std::exception&) {
-        // Out of memory while building: the controller carries on without a game.
+    } catch (const std::bad_alloc&) {
+        // Out of memory while building: the controller carries on without a game, as the
+        // main loop does without a controller.
+        playfield.reset();
     }
 }
 
@@ -78,15 +80,17 @@ void GameController::tick() {
         if (frameLength * static_cast<std::uint32_t>(frameCount) > tickTime - startTime) {
             playfield->updateBeforeDraw();
             recordUpdate();
-            // While nothing would show the picture (the window minimised or not the active
-            // one) the game runs on undrawn; the first frame that is seen again is drawn.
-            if (services.screen.showsFrames()) playfield->draw();
+            // Drawn also while nothing shows it (the window minimised or not the active one):
+            // only the present is left out then, so the first one after a restore shows the
+            // frame drawn last, however late the ticks after it are. Drawing a frame that
+            // differs little from the last costs little.
+            playfield->draw();
             drewLastTick = true;
         }
         if (playfield->gameOver) gameOver = true;
     }
 
-    record->endTick();
+    if (record) record->endTick();
     busy = false;
     // Wraps like the clock instead of overflowing, after years of frames.
     frameCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(frameCount) + 1);

@@ -46,8 +46,7 @@ class GameController {
     std::int32_t frameCount = 0;
     std::uint32_t tickTime = 0;
 
-    // True when the last tick() was on time and rendered its frame (drawn if the screen
-    // shows frames at the moment).
+    // True when the last tick() was on time and rendered its frame.
     bool drewLastTick = false;
 
     // What the current game's state has depended on so far, tick by tick: a new one with

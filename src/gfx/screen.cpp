@@ -30,7 +30,7 @@ void Screen::realizePalette() {
 }
 
 void Screen::present() {
-    if (!showsFrames()) return;
+    if (!buffer || !display.isActive()) return;
     const std::span<const std::uint8_t> indices(buffer.get(), frameBytes);
     if (tracked)
         display.showFrame(indices, changes);

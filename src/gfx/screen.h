@@ -32,7 +32,9 @@ class Screen {
     // Hands the palette to the display again (the window is about to get the focus).
     void realizePalette();
 
-    // Shows the frame buffer, unless there is none or the window is not active.
+    // Shows the frame buffer, unless there is none or the window is not active. What was noted
+    // meanwhile is kept for the next present() that shows: frames are drawn whether shown
+    // or not, and the display compares against the frame it showed last.
     void present();
     // What whoever draws says it changed in the frame buffer since the last present(), so that
     // the display looks only there. Until the first note after a present() the display is
@@ -41,8 +43,6 @@ class Screen {
         tracked = true;
         changes.add(area);
     }
-    // Whether present() would show anything now: a frame drawn at another time is never seen.
-    bool showsFrames() const { return buffer && display.isActive(); }
 
     // Releases the frame buffer (teardown); nothing presents any more.
     void release();

@@ -3,8 +3,8 @@
 // allSprites, every sprite; balls and milkBoxes only refer to sprites that allSprites holds.
 //
 // The controller calls update() once per frame and, in frames that are on time,
-// updateBeforeDraw() (one more update and the blink) and then, while the frame can be seen,
-// draw(). It reads gameOver.
+// updateBeforeDraw() (one more update and the blink) and then draw(), recording each update
+// as it goes. It reads gameOver.
 #pragma once
 
 #include <array>
@@ -52,7 +52,8 @@ class Playfield {
     void buildLevel();
     // One step of the game.
     void update();
-    // updateBeforeDraw(), then draw(): a frame on time that is seen (tests and benchmarks).
+    // What a frame that is on time does after its update, for tests and benchmarks, which
+    // record nothing: updateBeforeDraw(), then draw().
     void render() {
         updateBeforeDraw();
         draw();

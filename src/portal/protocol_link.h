@@ -7,6 +7,7 @@
 
 #include "platform/system_facts.h"
 #include "protocol/client_facts.h"
+#include "protocol/score_bound.h"
 #include "protocol/scramble.h"
 #include "protocol/submission.h"
 #include "protocol/submission_form.h"

@@ -64,6 +64,13 @@ void Replay::play(RecordedInput input, bool beforeDraw) {
 
 bool Replay::runTick() {
     if (!why.empty() || timingAt >= timing.size()) return false;
+    // The game asks to play again or ends before its next tick: no game goes on after it
+    // is over, where it would serve again and again.
+    if (overAt >= 0) {
+        why = "tick " + std::to_string(ticks + 1) + ": the game was over in tick " +
+              std::to_string(overAt + 1);
+        return false;
+    }
     const bool onTime = timing[timingAt].onTime;
     if (++ticksIntoRun == timing[timingAt].ticks) {
         ++timingAt;
@@ -83,7 +90,7 @@ bool Replay::runTick() {
         play(input, u == 1);
     }
     if (onTime && why.empty()) {
-        if (drawFrames && screen.showsFrames()) playfield->draw();
+        if (drawFrames && screen.frameBuffer()) playfield->draw();
         drawnLast = true;
     }
     sounds.assign(sound.started.begin() + static_cast<std::ptrdiff_t>(soundsBefore),

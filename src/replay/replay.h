@@ -7,7 +7,9 @@
 // on-time tick updates, then updates before drawing and draws. Before every update the key
 // latch is set so that the truck's poll finds the recorded input; after it the keyboard must
 // hold exactly that input, or the record cannot have come from the game (after a serve, for
-// instance, the game forgets every key) and the replay stops with a problem.
+// instance, the game forgets every key) and the replay stops with a problem. So does a
+// record that goes on after the tick in which its game was over: the game asks whether to
+// play again before it would tick once more.
 #pragma once
 
 #include <cstdint>

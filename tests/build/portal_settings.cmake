@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 cmake_minimum_required(VERSION 3.25)
 # Configures the project with portal settings that cannot work, each of which must fail with
-# a message naming the setting; then reads the port that valid settings give.
+# a message naming the setting; then reads the port that valid settings give, and checks that
+# the default preset goes back to the default settings.
 set(_failures "")
 
 # name | scheme | host | port | the setting the message must name
@@ -57,6 +58,51 @@ foreach(_case IN LISTS _good)
          "${_case}: port ${TANKRUSCH_PORTAL_PORT_NUMBER}, expected ${_expected}")
   endif()
 endforeach()
+
+# After a build for a portal on this machine, configuring with the default preset again goes
+# back to the settings a fresh configure has: the preset must name every one of them.
+set(_settings TANKRUSCH_PORTAL_URL TANKRUSCH_PORTAL_SCHEME TANKRUSCH_PORTAL_HOST TANKRUSCH_PORTAL_PORT
+              TANKRUSCH_SPONSOR_HOST TANKRUSCH_FIELD_KEY)
+function(_cached_settings dir out)
+  load_cache(${dir} READ_WITH_PREFIX _c_ ${_settings})
+  set(_values "")
+  foreach(_name IN LISTS _settings)
+    list(APPEND _values "${_name}=${_c_${_name}}")
+  endforeach()
+  set(${out} "${_values}" PARENT_SCOPE)
+endfunction()
+set(_fresh "${WORK}/fresh")
+set(_back "${WORK}/back")
+file(REMOVE_RECURSE "${_fresh}" "${_back}")
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${_fresh} -G ${GENERATOR}
+                        -DBUILD_TESTING=OFF -DTANKRUSCH_BUILD_BENCHMARKS=OFF
+                RESULT_VARIABLE _result OUTPUT_QUIET ERROR_VARIABLE _err)
+if(NOT _result EQUAL 0)
+  list(APPEND _failures "a fresh configure failed: ${_err}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --preset default -S ${SOURCE} -B ${_back}
+                        -DTANKRUSCH_PORTAL_URL=https://127.0.0.1:8443
+                        -DTANKRUSCH_PORTAL_SCHEME=https -DTANKRUSCH_PORTAL_HOST=127.0.0.1
+                        -DTANKRUSCH_PORTAL_PORT=8443 -DTANKRUSCH_SPONSOR_HOST=127.0.0.1
+                        -DTANKRUSCH_FIELD_KEY=0102030405060708
+                WORKING_DIRECTORY ${SOURCE} RESULT_VARIABLE _result OUTPUT_QUIET
+                ERROR_VARIABLE _err)
+if(NOT _result EQUAL 0)
+  list(APPEND _failures "the configure for a local portal failed: ${_err}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --preset default -S ${SOURCE} -B ${_back}
+                WORKING_DIRECTORY ${SOURCE} RESULT_VARIABLE _result OUTPUT_QUIET
+                ERROR_VARIABLE _err)
+if(NOT _result EQUAL 0)
+  list(APPEND _failures "the configure back with the preset failed: ${_err}")
+endif()
+_cached_settings(${_fresh} _fresh_values)
+_cached_settings(${_back} _back_values)
+if(NOT _fresh_values STREQUAL _back_values)
+  list(APPEND _failures
+       "the default preset keeps another portal: ${_back_values}, fresh: ${_fresh_values}")
+endif()
+file(REMOVE_RECURSE "${_fresh}" "${_back}")
 
 if(_failures)
   list(JOIN _failures "\n  " _text)

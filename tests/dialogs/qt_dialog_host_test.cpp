@@ -24,6 +24,7 @@
 #include "app/registration_dialog.h"
 #include "backends/headless/recording_browser.h"
 #include "game_fixture.h"
+#include "support/qt_dialogs.h"
 
 namespace tankrusch {
 namespace {
@@ -65,34 +66,8 @@ QString qs(const char8_t* utf8) {
     return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
 }
 
-// Runs the dialog modally through a QtDialogHost; `player` acts on it once it is shown and
-// active. A dialog the player leaves open is hidden afterwards, so run() returns (-1).
-int runDialog(const DialogTemplate& dialogTemplate, DialogProcedure& procedure,
-              const std::function<void(QDialog&)>& player = {}) {
-    QTimer play;
-    play.setSingleShot(true);
-    QObject::connect(&play, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            ADD_FAILURE() << "no modal dialog shown";
-            return;
-        }
-        dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-        if (player) player(*dialog);
-        if (dialog->isVisible()) dialog->hide();
-    });
-    play.start(0);
-    QtDialogHost host(nullptr);
-    return host.run(dialogTemplate, procedure);
-}
-
-template <typename Widget>
-Widget* control(QDialog& dialog, int id) {
-    auto* widget = dialog.findChild<Widget*>(QStringLiteral("control%1").arg(id));
-    EXPECT_NE(widget, nullptr) << "control " << id;
-    return widget;
-}
+using testing::control;
+using testing::runDialog;
 
 // A template like the registration dialog's: group boxes, a password field, three buttons.
 const DialogTemplate& accountTemplate() {
@@ -250,6 +225,32 @@ INSTANTIATE_TEST_SUITE_P(Input, QtDialogHostKeys, ::testing::Values(
             {"init", "colours 1000"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+TEST(QtDialogHost, AMinimisedDialogComesBackWithItsOwner) {
+    QWidget owner;
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    RecordingProcedure procedure;
+    bool restored = false;
+    bool ownerRestored = false;
+    QTimer play;
+    play.setSingleShot(true);
+    QObject::connect(&play, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        // What a window manager does that minimises the group in spite of the hints.
+        owner.showMinimized();
+        dialog->showMinimized();
+        restored = QTest::qWaitFor([&] { return !dialog->isMinimized() && dialog->isVisible(); });
+        ownerRestored = !owner.isMinimized();
+        dialog->hide();
+    });
+    play.start(0);
+    QtDialogHost host(&owner);
+    host.run(informationTemplate(), procedure);
+    EXPECT_TRUE(restored);
+    EXPECT_TRUE(ownerRestored);
+}
 
 TEST(QtDialogHost, EndClosesTheDialogAfterTheCurrentMessage) {
     // Ended while opening: run() returns at once and nothing more arrives.

@@ -64,27 +64,49 @@ TEST_F(ControllerTest, TheWaitEndsAtTheDueMillisecondItself) {
     }
 }
 
-// Minimised or behind another program, nothing shows a frame: the game runs on exactly as
-// before (two updates per on-time frame) but the frame buffer is left alone until a frame
-// will be seen again.
-TEST_F(ControllerTest, FramesNobodySeesAreUpdatedButNotDrawn) {
-    GameController c(world.services);
-    c.tick();
-    c.tick();
-    ASSERT_TRUE(c.drewLastTick);
-    const std::vector<std::uint8_t> seen(world.screen.frameBuffer(),
-                                         world.screen.frameBuffer() + Screen::frameBytes);
+// Minimised or behind another program, nothing shows a frame, but the game is drawn on as
+// before. After a stall while minimised the ticks that catch up are late and draw nothing, so
+// the first frame shown after the restore is the last one drawn on time: what a window that
+// was never minimised shows at that moment, not the frame from before minimising. The notes
+// handed with it cover all that differs from the frame the display showed last.
+TEST_F(ControllerTest, TheFirstFrameShownAfterARestoreIsTheCurrentOne) {
+    testing::HeadlessGame neverMinimised;
+    GameController c(world.services), twin(neverMinimised.services);
+    auto pass = [&] {
+        c.tick();
+        world.screen.present();
+        twin.tick();
+        neverMinimised.screen.present();
+    };
+    pass();
+    pass();
+    const std::vector<std::uint8_t> beforeMinimising = world.display.frame;
+    ASSERT_EQ(beforeMinimising, neverMinimised.display.frame);
+
     world.display.active = false;
     world.run.keyLatch.keyDown(vk::right);
-    c.tick();
-    EXPECT_TRUE(c.drewLastTick) << "on time, so rendered: its second update ran";
-    EXPECT_EQ(c.playfield->truck->velocity, 2);
-    EXPECT_TRUE(std::equal(seen.begin(), seen.end(), world.screen.frameBuffer())) << "not drawn";
+    neverMinimised.run.keyLatch.keyDown(vk::right);
+    for (int k = 0; k < 5; ++k) pass();  // on time: the truck drives on
+    ASSERT_TRUE(c.drewLastTick);
+    const int shown = world.display.frameCount;
+    world.clock.advance(3000);
+    neverMinimised.clock.advance(3000);
     world.display.active = true;
-    c.tick();
-    EXPECT_EQ(c.playfield->truck->velocity, 4);
-    EXPECT_FALSE(std::equal(seen.begin(), seen.end(), world.screen.frameBuffer()))
-        << "drawn again, the truck moved on";
+    pass();
+
+    EXPECT_FALSE(c.drewLastTick) << "late after the stall";
+    ASSERT_EQ(world.display.frameCount, shown + 1);
+    EXPECT_TRUE(world.display.frame == neverMinimised.display.frame);
+    EXPECT_FALSE(world.display.frame == beforeMinimising) << "the truck has moved";
+    const FrameChanges& notes = world.display.changes;
+    for (int i = 0; i < Screen::frameBytes; ++i) {
+        if (world.display.frame[i] == beforeMinimising[i] || notes.isEverywhere()) continue;
+        const int x = i % Screen::width, y = i / Screen::width;
+        const bool noted = std::any_of(notes.rects().begin(), notes.rects().end(), [&](auto r) {
+            return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        });
+        ASSERT_TRUE(noted) << "changed but not noted: " << x << "," << y;
+    }
 }
 
 TEST_F(ControllerTest, RestartStartsANewScheduleAndLeavesGameOverAlone) {

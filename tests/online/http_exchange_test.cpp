@@ -2,9 +2,14 @@
 // Submissions over libcurl to the portal test server on 127.0.0.1: what goes over the wire,
 // how much of the reply is read, and a library that is missing.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <functional>
+#include <stdexcept>
+#include <thread>
 
 #include "backends/curl/portal_submitter.h"
 #include "portal_fixture.h"
@@ -226,7 +231,12 @@ TEST(HttpLibrary, AMissingLibraryOrEntryPointIsNamedAndLookedForAgain) {
 
 TEST(HttpLibrary, AnAddressThatCannotBeReachedFailsTheConnection) {
     const PortalEndpoint endpoints[] = {
-        {"ftp", "127.0.0.1", 21}, {"http", "", 80}, {"http", "evil@host", 80}, {"http", "h", 0}};
+        {"ftp", "127.0.0.1", 21},        {"http", "", 80},
+        {"http", "evil@host", 80},       {"http", "h", 0},
+        {"http", "127.0.0.1:1", 80},     {"http", "a\tb", 80},
+        {"http", "portal.example.", 80}, {"http", "-a.example", 80},
+        {"http", "[::1]", 80},           {"http", "a..b", 80},
+        {"http", "b\x7F", 80},           {"http", std::string(254, 'a'), 80}};
     for (const PortalEndpoint& endpoint : endpoints) {
         CurlTransport transport;
         testing::QuickClockFacts system;
@@ -235,6 +245,82 @@ TEST(HttpLibrary, AnAddressThatCannotBeReachedFailsTheConnection) {
         HighScoreRecord record = playerRecord();
         EXPECT_EQ(submission.submit(record), -1) << endpoint.scheme << "://" << endpoint.host;
         EXPECT_EQ(record.status, CurlTransport::codeBase + 3) << endpoint.host;
+    }
+}
+
+// Answers one request on 127.0.0.1 with fixed bytes, whatever it asked.
+class CannedServer {
+  public:
+    explicit CannedServer(std::string reply) : reply(std::move(reply)) {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener, 1) != 0 ||
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("the canned server cannot listen");
+        }
+        port = ntohs(address.sin_port);
+        thread = std::thread([this] { answerOne(); });
+    }
+    ~CannedServer() {
+        shutdown(listener, SHUT_RDWR);
+        thread.join();
+        close(listener);
+    }
+
+    int port = 0;
+
+  private:
+    void answerOne() {
+        int s = accept(listener, nullptr, nullptr);
+        if (s < 0) return;
+        // The request's headers and its body, by its Content-Length.
+        std::string request;
+        char buffer[4096];
+        std::size_t end = std::string::npos;
+        std::size_t length = 0;
+        while (end == std::string::npos || request.size() < end + 4 + length) {
+            ssize_t got = recv(s, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            request.append(buffer, static_cast<std::size_t>(got));
+            if (end == std::string::npos && (end = request.find("\r\n\r\n")) != std::string::npos) {
+                std::size_t field = request.find("Content-Length: ");
+                if (field != std::string::npos) length = std::stoul(request.substr(field + 16));
+            }
+        }
+        send(s, reply.data(), reply.size(), MSG_NOSIGNAL);
+        close(s);
+    }
+
+    std::string reply;
+    int listener = -1;
+    std::thread thread;
+};
+
+TEST(HttpLibrary, AReplyWithTwoDifferentLengthsIsAFailure) {
+    struct Case {
+        const char* name;
+        const char* lengths;
+        std::int32_t result;
+        std::int32_t status;
+    };
+    const Case cases[] = {
+        {"one length", "Content-Length: 3\r\n", 0, 0},
+        {"the same length twice", "Content-Length: 3\r\ncontent-length: 3\r\n", 0, 0},
+        {"two lengths", "Content-Length: 3\r\nContent-Length: 30\r\n", -2,
+         CurlTransport::codeBase + 8},
+        {"two lengths in one field", "Content-Length: 3, 30\r\n", -2, CurlTransport::codeBase + 8},
+    };
+    for (const Case& c : cases) {
+        CannedServer server(std::string("HTTP/1.1 200 OK\r\n") + c.lengths +
+                            "Connection: close\r\n\r\n0\r\n" + std::string(27, ' '));
+        PortalClient client(server.port);
+        HighScoreRecord record = playerRecord();
+        EXPECT_EQ(client.submission.submit(record), c.result) << c.name;
+        EXPECT_EQ(record.status, c.status) << c.name << ": " << record.replyText;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "backends/qt/qt_dialog_host.h"
 #include "portal_fixture.h"
 #include "support/headless_game.h"
+#include "support/qt_dialogs.h"
 
 namespace tankrusch {
 namespace {
@@ -42,10 +43,7 @@ void typeText(QWidget* widget, const QString& text) {
     }
 }
 
-template <typename Widget>
-Widget* control(QDialog& dialog, int id) {
-    return dialog.findChild<Widget*>(QStringLiteral("control%1").arg(id));
-}
+using testing::control;
 
 class QtRegistrationTest : public ::testing::Test {
   protected:
@@ -57,24 +55,9 @@ class QtRegistrationTest : public ::testing::Test {
 
     // Runs the dialog; `player` acts once it is shown. A dialog left open is hidden after.
     int run(const std::function<void(QDialog&)>& player) {
-        QTimer play;
-        play.setSingleShot(true);
-        QObject::connect(&play, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                ADD_FAILURE() << "no modal dialog shown";
-                return;
-            }
-            dialog->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-            player(*dialog);
-            stillOpen = dialog->isVisible();
-            if (stillOpen) dialog->hide();
-        });
-        play.start(0);
-        QtDialogHost host(nullptr);
         RegistrationDialog procedure(game.controller, game.run, watching, browser, game.clock);
-        return host.run(RegistrationDialog::dialogTemplate(), procedure);
+        return testing::runDialog(RegistrationDialog::dialogTemplate(), procedure, player,
+                                  &stillOpen);
     }
 
     static void typeAndSend(QDialog& dialog, const QString& name, const QString& password) {

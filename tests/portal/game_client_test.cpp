@@ -185,16 +185,20 @@ TEST_P(GameClientTest, MalformedRequestsAre400AndNotStored) {
 }
 
 TEST_P(GameClientTest, OverTheLimitIs429AndTheGameKeepsItsScore) {
-    // Six per account and hour (see SetUp); the account need not exist to be counted.
+    // Six per account and hour (see SetUp), counted only once the password is right, so
+    // nobody else can use up a player's budget.
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(submit("flood@example.se", "x").status, 1) << i;
+        EXPECT_EQ(submit("anna@example.se", "fel-gissning").status, 2) << i;
+        EXPECT_EQ(submit("anna@example.se", "hemligt123", 1000 + i).status, 0) << i;
     }
-    HighScoreRecord refused = submit("flood@example.se", "x");
+    HighScoreRecord refused = submit("anna@example.se", "hemligt123", 2000);
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.status, 1);
     EXPECT_NE(refused.status, 2);
     EXPECT_TRUE(portal->waitForLog("POST /r0002.asp 429")) << portal->log();
-    EXPECT_EQ(submit("anna@example.se", "hemligt123").status, 0) << "other accounts go on";
+    expectCommand({"accounts", "add", "bertil@example.se", "--name", "Bertil", "--confirmed"},
+                  "hemligt456\n");
+    EXPECT_EQ(submit("bertil@example.se", "hemligt456").status, 0) << "other accounts go on";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GameClientTest,

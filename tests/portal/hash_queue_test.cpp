@@ -29,17 +29,18 @@ TEST(HashQueue, RunsInOrderAndAFullQueueTakesALighterClientInPlaceOfTheHeaviests
     std::vector<std::string> dropped;
     std::atomic<bool> started{false};
     auto job = [&](const std::string& owner, const std::string& name) {
-        return HashJob{owner, [] { return false; },
-                       [&, name] {
-                           started = true;
-                           std::lock_guard<std::mutex> wait(gate);
-                           std::lock_guard<std::mutex> guard(record);
-                           ran.push_back(name);
-                       },
-                       [&, name](Dropped why) {
-                           std::lock_guard<std::mutex> guard(record);
-                           dropped.push_back(name + (why == Dropped::displaced ? " displaced" : ""));
-                       }};
+        return HashJob{
+            owner, [] { return false; },
+            [&, name] {
+                started = true;
+                std::lock_guard<std::mutex> wait(gate);
+                std::lock_guard<std::mutex> guard(record);
+                ran.push_back(name);
+            },
+            [&, name](Dropped why) {
+                std::lock_guard<std::mutex> guard(record);
+                dropped.push_back(name + (why == Dropped::displaced ? " displaced" : ""));
+            }};
     };
     ASSERT_TRUE(queue.submit(job("flood", "running")));
     while (!started) std::this_thread::yield();

@@ -110,7 +110,7 @@ std::vector<SmtpRelay::Received> SmtpRelay::all() {
     }
 }
 
-TEST(Mail, GoesThroughTheRelayWithAnEncodedSubject) {
+TEST(Mail, TheWorkerWritesARequestedMailAndTheRelayGetsIt) {
     std::string folder = ::testing::TempDir() + "/portal-smtp-" + std::to_string(getpid());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -120,14 +120,17 @@ TEST(Mail, GoesThroughTheRelayWithAnEncodedSubject) {
     settings.url = "smtp://127.0.0.1:" + std::to_string(relay.port);
     settings.tls = "none";
     settings.from = "portal@brisko.example";
-    SmtpMailer mailer(settings, portal.services->outbox);
+    portal.settings.smtp = settings;
+    portal.services = std::make_unique<Services>(*portal.database, portal.clock, portal.settings);
+    Services& services = *portal.services;
+    services.accounts.create({"anna@example.se", "hemligt123", "Åsa", "", true});
+    services.outbox.onQueued([&] { services.mailWorker.wake(); });
+    services.mailWorker.start();
 
-    Account account;
-    account.email = "anna@example.se";
-    account.displayName = "Åsa";
-    Mail mail = resetMail(account, "https://portal.example/reset?token=T");
-    ASSERT_TRUE(mailer.send(mail));
+    EXPECT_FALSE(services.registration.requestReset("anna@example.se", "192.0.2.1").tooMany);
+    // Sent by the worker's thread, after the request has had its answer.
     std::string received = relay.firstMail();
+    services.mailWorker.stop();
     EXPECT_EQ(received.rfind("FROM portal@brisko.example\nTO anna@example.se\n\n", 0), 0u)
         << received;
     EXPECT_NE(received.find("Subject: =?UTF-8?B?Tnl0dCBsw7ZzZW5vcmQ=?="), std::string::npos)
@@ -138,23 +141,57 @@ TEST(Mail, GoesThroughTheRelayWithAnEncodedSubject) {
     ASSERT_NE(headersEnd, std::string::npos) << received;
     std::string body = decodeBase64Lines(received.substr(headersEnd));
     EXPECT_NE(body.find("Hej Åsa!\r\n"), std::string::npos) << body;
-    EXPECT_NE(body.find("https://portal.example/reset?token=T"), std::string::npos) << body;
-    EXPECT_TRUE(portal.services->outbox.list().empty());
+    EXPECT_NE(body.find("https://portal.example/reset?token="), std::string::npos) << body;
+    EXPECT_TRUE(services.outbox.list().empty()) << "a sent mail leaves the outbox";
     std::filesystem::remove_all(folder);
 }
 
-TEST(Mail, RefusedMailStaysInTheOutboxWithTheReason) {
+// Refuses the first `refusals` mails.
+class RefusingRelay final : public Relay {
+  public:
+    explicit RefusingRelay(int refusals) : refusals(refusals) {}
+    std::optional<std::string> deliver(const Mail& mail) override {
+        if (refusals-- > 0) return "451 try again later";
+        taken.push_back(mail);
+        return std::nullopt;
+    }
+    int refusals;
+    std::vector<Mail> taken;
+};
+
+TEST(Mail, ARefusedMailIsTriedAgainLaterAndKeptWithTheReasonWhenItNeverGoes) {
     TestPortal portal(Engine::sqlite);
-    SmtpSettings settings;
-    settings.url = "smtp://127.0.0.1:1";  // nothing listens there
-    settings.tls = "none";
-    settings.from = "portal@brisko.example";
-    SmtpMailer mailer(settings, portal.services->outbox);
-    EXPECT_FALSE(mailer.send({"anna@example.se", "Hej", "Text"}));
-    std::vector<OutboxEntry> kept = portal.services->outbox.list();
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].mail.recipient, "anna@example.se");
-    EXPECT_FALSE(kept[0].failure.empty());
+    Outbox& outbox = portal.services->outbox;
+    auto noRequests = [](MailRequest, const std::string&) { return std::optional<Mail>(); };
+
+    RefusingRelay flaky(2);
+    MailWorker worker(outbox, noRequests, &flaky, portal.clock);
+    outbox.send({"anna@example.se", "Hej", "Text"});
+    EXPECT_EQ(worker.runOnce(), 1u);
+    std::vector<OutboxEntry> waiting = outbox.list();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].failure, "451 try again later");
+    EXPECT_EQ(worker.runOnce(), 0u) << "not due again at once";
+    portal.clock.time += retryDelay(1);
+    EXPECT_EQ(worker.runOnce(), 1u);
+    EXPECT_TRUE(flaky.taken.empty());
+    portal.clock.time += retryDelay(2);
+    EXPECT_EQ(worker.runOnce(), 1u);
+    ASSERT_EQ(flaky.taken.size(), 1u);
+    EXPECT_EQ(flaky.taken[0].recipient, "anna@example.se");
+    EXPECT_TRUE(outbox.list().empty());
+
+    RefusingRelay down(1000);
+    MailWorker giving(outbox, noRequests, &down, portal.clock);
+    outbox.send({"bertil@example.se", "Hej", "Text"});
+    for (int i = 0; i < 20; ++i) {
+        giving.runOnce();
+        portal.clock.time += 4 * 3600;
+    }
+    EXPECT_EQ(down.refusals, 1000 - static_cast<int>(MailWorker::attempts));
+    ASSERT_EQ(outbox.list().size(), 1u);
+    EXPECT_EQ(outbox.list()[0].attempts, MailWorker::attempts);
+    EXPECT_EQ(outbox.list()[0].failure, "451 try again later");
 }
 
 class PrizeMailTest : public ::testing::TestWithParam<Engine> {};

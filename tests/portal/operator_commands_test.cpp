@@ -298,7 +298,8 @@ TEST_P(OperatorCommandsTest, CompetitionsAndTheOutbox) {
     PortalSettings settings;
     settings.publicUrl = "https://portal.example";
     std::unique_ptr<Services> portal = services(clock, settings);
-    portal->registration.signUp({"anna@example.se", "hemligt123", "Anna"});
+    portal->registration.signUp({"anna@example.se", "hemligt123", "Anna"}, "192.0.2.1");
+    portal->mailWorker.runOnce();
     CommandResult outbox = run({"outbox", "list"});
     EXPECT_NE(outbox.out.find("To: anna@example.se\n"), std::string::npos) << outbox.out;
     EXPECT_NE(outbox.out.find("Subject: Bekräfta din e-mailadress\n"), std::string::npos);

@@ -16,7 +16,7 @@ namespace tankrusch::portal::testing {
 namespace {
 
 SubmissionServices submissionServices(Services& services) {
-    return {services.accounts, services.scores, services.limits, services.settings};
+    return {services.logins, services.scores, services.limits, services.settings};
 }
 
 RecordServices recordServices(Services& services) {

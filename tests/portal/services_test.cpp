@@ -17,6 +17,7 @@ class ServicesTest : public ::testing::TestWithParam<Engine> {
 
     // The token of the link in the newest mail of the outbox.
     std::string tokenOfLastMail() {
+        services.mailWorker.runOnce();
         std::vector<OutboxEntry> mails = services.outbox.list();
         if (mails.empty()) return "";
         std::smatch found;
@@ -27,6 +28,7 @@ class ServicesTest : public ::testing::TestWithParam<Engine> {
 
     TestPortal portal;
     Services& services;
+    const std::string client = "192.0.2.1";
 };
 
 TEST_P(ServicesTest, NewAccountFieldsAreChecked) {
@@ -116,12 +118,13 @@ TEST_P(ServicesTest, TokensAreSingleUseExpiringAndForOnePurpose) {
 
 TEST_P(ServicesTest, SignUpConfirmationListsTheScoresThatWaitedForIt) {
     Registration& registration = services.registration;
-    CreatedAccount created =
-        registration.signUp({"anna@example.se", "hemligt123", "Anna", "bertil@example.se", true});
+    SignUpResult created = registration.signUp(
+        {"anna@example.se", "hemligt123", "Anna", "bertil@example.se", true}, client);
     ASSERT_EQ(created.problem, AccountProblem::none);
-    Account anna = services.accounts.find(created.id).value();
+    Account anna = services.accounts.find("anna@example.se").value();
     EXPECT_FALSE(anna.confirmed) << "sign-up never confirms by itself";
 
+    services.mailWorker.runOnce();
     std::vector<OutboxEntry> mails = services.outbox.list();
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0].mail.recipient, "anna@example.se");
@@ -135,25 +138,27 @@ TEST_P(ServicesTest, SignUpConfirmationListsTheScoresThatWaitedForIt) {
     std::string token = tokenOfLastMail();
     EXPECT_TRUE(registration.confirm(token));
     EXPECT_FALSE(registration.confirm(token)) << "a link confirms once";
-    EXPECT_TRUE(services.accounts.find(created.id)->confirmed);
+    EXPECT_TRUE(services.accounts.find(anna.id)->confirmed);
     EXPECT_EQ(services.scores.find(waiting.id)->state, ScoreState::listed);
     EXPECT_EQ(services.scores.find(tampered.id)->state, ScoreState::flagged);
 }
 
 TEST_P(ServicesTest, ConfirmationAndResetMailsGoOnlyToWhoCanUseThem) {
     portal.addAccount("anna@example.se", "hemligt123", true);
-    services.registration.resendConfirmation("anna@example.se");  // confirmed already
-    services.registration.resendConfirmation("nobody@example.se");
-    services.registration.requestReset("nobody@example.se");
+    services.registration.resendConfirmation("anna@example.se", client);  // confirmed already
+    services.registration.resendConfirmation("nobody@example.se", client);
+    services.registration.requestReset("nobody@example.se", client);
+    EXPECT_EQ(services.mailWorker.runOnce(), 3u);
     EXPECT_TRUE(services.outbox.list().empty());
     services.accounts.setDisabled("anna@example.se", true);
-    services.registration.requestReset("anna@example.se");
+    services.registration.requestReset("anna@example.se", client);
+    services.mailWorker.runOnce();
     EXPECT_TRUE(services.outbox.list().empty());
 }
 
 TEST_P(ServicesTest, ResetSetsANewPasswordOnce) {
     portal.addAccount("anna@example.se", "hemligt123");
-    services.registration.requestReset("Anna@example.se");
+    services.registration.requestReset("Anna@example.se", client);
     std::string token = tokenOfLastMail();
     ASSERT_FALSE(token.empty());
     Registration& registration = services.registration;
@@ -290,11 +295,18 @@ TEST(ProgramFileFacts, AreTheCrc32AndSizeOfTheFile) {
     EXPECT_FALSE(programFileFactsOf(path));
 }
 
-TEST(PlausibleScoreLimit, FollowsThePlayTime) {
-    EXPECT_EQ(plausibleScoreLimit(0), 2 * 1311);
-    EXPECT_EQ(plausibleScoreLimit(1000), 52 * 1311);
+TEST(PlausibleScoreLimit, GrowsWithThePlayTime) {
+    // The points of one update are checked in play by the game's soak test; here only that
+    // the limit follows the time: nothing before the game, the frame in progress at once,
+    // never less for a longer game, and a long game within 64 bits.
     EXPECT_EQ(plausibleScoreLimit(-1), 0);
-    // A long game stays within 64 bits.
+    EXPECT_GE(plausibleScoreLimit(0), maxUpdatesPerFrame * maxPointsPerUpdate);
+    long long last = 0;
+    for (std::int32_t time : {0, 19, 20, 40, 1000, 60'000, 3'600'000, INT32_MAX}) {
+        EXPECT_GE(plausibleScoreLimit(time), last) << time;
+        last = plausibleScoreLimit(time);
+    }
+    EXPECT_GT(plausibleScoreLimit(1000), plausibleScoreLimit(0));
     EXPECT_GT(plausibleScoreLimit(INT32_MAX), 0);
 }
 

@@ -14,7 +14,7 @@ class SubmissionEndpointTest : public ::testing::TestWithParam<Engine> {
   protected:
     SubmissionEndpointTest()
         : portal(GetParam()),
-          endpoint({portal.services->accounts, portal.services->scores, portal.services->limits,
+          endpoint({portal.services->logins, portal.services->scores, portal.services->limits,
                     portal.settings}) {
         portal.addAccount("anna@example.se", "hemligt123");
         ProgramFileFacts program = programFacts();

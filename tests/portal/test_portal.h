@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@ namespace tankrusch::portal::testing {
 class ManualClock final : public WallClock {
   public:
     long long now() override { return time; }
-    long long time = 1'800'000'000;  // some day in 2027
+    void pause(std::chrono::milliseconds length) override { paused += length.count(); }
+    long long time = 1'800'000'000;    // some day in 2027
+    std::atomic<long long> paused{0};  // milliseconds the services would have waited
 };
 
 // The test key of the build, which the game of this build uses too.

@@ -67,6 +67,10 @@ std::vector<PlayedGame> play(const std::string& script, std::uint32_t clockStart
     std::vector<PlayedGame> games;
     for (int k = 0; k < ticks; ++k) {
         if (driver) driver(s, static_cast<std::uint64_t>(k));
+        if (s.controller->gameOver) {  // the player says "Ja" to playing again
+            s.controller->gameOver = false;
+            s.controller->restartRequested = true;
+        }
         s.runTick();
         const GameController& c = *s.controller;
         if (games.empty() || games.back().record != c.record) games.push_back({c.record, {}});
@@ -140,11 +144,11 @@ std::vector<Scenario> scenarios() {
          true,
          false,
          false},
-        {"AutopilotManyLevels", "", 0, 40000, autopilot(1), 1, 8, 3, true, true, false, false},
+        {"AutopilotManyLevels", "", 0, 60000, autopilot(7), 2, 8, 3, true, true, false, true},
         {"AutopilotAcrossTheClockWrap", "", 0xFFFFFFFFu - 60000u, 12000, autopilot(2), 1, 2, 2,
          true, true, false, false},
         {"AutopilotWithF1Restarts", "", 0, 16000, restarts, 4, 1, 2, true, true, false, false},
-        {"AutopilotWithLateFrames", "", 0, 12000, jumps, 1, 2, 2, true, true, true, false},
+        {"AutopilotWithLateFrames", "", 0, 12000, jumps, 1, 1, 2, false, false, true, false},
         {"RandomKeysWithF1", randomKeys(11, 6000), 0, 6000, {}, 4, 0, 1, false, false, false, true},
     };
 }
@@ -219,6 +223,23 @@ TEST(ReplayGame, GivesTheScoreAtTheLastTickOfARecordCutWhereTheBestScoreWas) {
         EXPECT_EQ(outcome.tampered, tampered);
         EXPECT_EQ(outcome.gameOverTick, -1);
     }
+}
+
+TEST(ReplayGame, ARecordThatGoesOnAfterItsGameIsOverStopsThere) {
+    sim::Simulation s(gameArt(), 0, sim::parseScript(randomKeys(11, 3000)).events);
+    std::int64_t overAt = -1;
+    for (int k = 0; k < 1400; ++k) {
+        s.runTick();
+        if (overAt < 0 && s.controller->gameOver) overAt = k;
+    }
+    ASSERT_GE(overAt, 0) << "the random keys lose the first game in time";
+    const ReplayOutcome outcome = replayGame(*s.controller->record, gameArt());
+    EXPECT_FALSE(outcome.played);
+    EXPECT_EQ(outcome.gameOverTick, overAt);
+    EXPECT_EQ(outcome.ticks, static_cast<std::uint64_t>(overAt + 1));
+    EXPECT_EQ(outcome.problem, "tick " + std::to_string(overAt + 2) +
+                                   ": the game was over in tick " + std::to_string(overAt + 1));
+    EXPECT_TRUE(replayGame(s.controller->record->firstTicks(overAt + 1), gameArt()).played);
 }
 
 // The game forgets every key in the update after a serve: a record that holds one there was

@@ -5,10 +5,12 @@
 // allocates exactly once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
 
+#include "protocol/score_bound.h"
 #include "sim_run.h"
 
 namespace tankrusch {
@@ -72,7 +74,8 @@ TEST(Soak, LongGameUnderRandomKeysKeepsItsInvariants) {
     constexpr int ticks = 60000;  // 40 minutes of play
     testing::SimRun run(randomScript(20261222, ticks));
     int games = 1, levels = 0, lostLives = 0;
-    std::int32_t lastLevel = 0, lastLives = 4;
+    std::int32_t lastLevel = 0, lastLives = 4, lastScore = 0;
+    long long mostInATick = 0;
     for (int k = 0; k < ticks; ++k) {
         run.tick();
         Playfield& g = run.game();
@@ -85,13 +88,19 @@ TEST(Soak, LongGameUnderRandomKeysKeepsItsInvariants) {
         } else {
             levels += g.levelNumber - lastLevel;
             if (g.lives.value < lastLives) lostLives += lastLives - g.lives.value;
+            // The portal's plausibility limit rests on this bound of one update's points.
+            const long long gained = g.score.get() - lastScore;
+            ASSERT_LE(gained, maxUpdatesPerFrame * maxPointsPerUpdate) << "tick " << k;
+            mostInATick = std::max(mostInATick, gained);
         }
+        lastScore = g.score.get();
         lastLevel = g.levelNumber;
         lastLives = g.lives.value;
     }
     // The run must have exercised serving, losing and restarting, or it proves little.
     EXPECT_GT(lostLives, 4);
     EXPECT_GT(games, 1);
+    EXPECT_GT(mostInATick, 0) << "the run must have scored";
     RecordProperty("games", games);
     RecordProperty("levels", levels);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "autopilot.h"
 
+#include <algorithm>
+
 #include "engine/key_latch.h"
 #include "objects/ball.h"
 #include "objects/tank_truck.h"
@@ -29,10 +31,21 @@ void Autopilot::operator()(Simulation& s) {
         waitToLaunch = static_cast<int>(random() % 40);
         offset = static_cast<int>(random() % 31) - 15;
     }
+    // A new aim for every catch, so that the ball never settles into a path that repeats.
+    // Half of them on the centre of the truck, which sends the ball up steeply, half further
+    // out, which sends it up flat: between them the ball reaches every box sooner or later.
+    if (!target)
+        offset = random() % 2 ? static_cast<int>(random() % 13) - 6
+                              : static_cast<int>(random() % 41) - 20;
     int direction = 0;
     if (target) {
+        // Where the ball comes down to the truck: straight on, mirrored at the side walls.
+        const int span = 307 - 17;
+        int x = target->position.x - 17 + target->stepX * std::max(0, 251 - target->position.y);
+        x = ((x % (2 * span)) + 2 * span) % (2 * span);
+        if (x > span) x = 2 * span - x;
         // Where the truck will be in two updates, at its speed.
-        const int gap = target->position.x + offset - game->truck->position.x;
+        const int gap = x + 17 + offset - game->truck->position.x;
         const int lead = game->truck->velocity * 2;
         if (gap - lead > 3) direction = 1;
         if (gap - lead < -3) direction = -1;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Autopilot: a player for long simulated games, for tests and benchmarks. It follows the
-// lowest falling ball with the truck, aiming a little off its centre by an amount that changes
-// at every launch so that the ball leaves at all angles, and launches a held ball after a
-// while. It plays through the key latch as a player does, keys repeating while held.
+// Autopilot: a player for long simulated games, for tests and benchmarks. It drives the
+// truck to where the lowest falling ball will come down, aiming off the truck's centre by an
+// amount drawn afresh for every catch so that the ball leaves at all angles, and launches a
+// held ball after a while. It plays through the key latch as a player does, keys repeating
+// while held.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,10 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
+#include <string_view>
+#include <vector>
+
 // Only the types and constants come from the header; every function is looked up at run
 // time, so nothing links against libcurl. The older protocol option is used on purpose,
 // for a library that predates the newer one.
@@ -48,10 +52,70 @@ size_t keepBody(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+// The Content-Length values of the last response's header block. Two that differ make the
+// reply's framing ambiguous: libcurl would read by one of them.
+struct ReceivedLengths {
+    std::vector<std::string> values;
+    bool conflicting = false;
+};
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\n')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+size_t noteHeader(char* data, size_t size, size_t count, void* user) {
+    auto* lengths = static_cast<ReceivedLengths*>(user);
+    std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        *lengths = {};  // a new response (after an interim one) starts again
+        return size * count;
+    }
+    constexpr std::string_view name = "content-length:";
+    if (line.size() < name.size()) return size * count;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(line[i])) != name[i]) return size * count;
+    }
+    // A field may also list several values, separated by commas.
+    std::string_view values = line.substr(name.size());
+    while (true) {
+        std::size_t comma = values.find(',');
+        std::string value(trimmed(values.substr(0, comma)));
+        for (const std::string& seen : lengths->values) lengths->conflicting |= seen != value;
+        lengths->values.push_back(value);
+        if (comma == std::string_view::npos) break;
+        values.remove_prefix(comma + 1);
+    }
+    return size * count;
+}
+
+// A host name (letters, digits and hyphens in dot-separated labels) or an IPv4 address:
+// nothing that a URL would read as a port, user or path, and no blank or control character.
+bool isHostName(const std::string& host) {
+    if (host.empty() || host.size() > 253) return false;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = host.find('.', start);
+        std::string_view label =
+            std::string_view(host).substr(start, end == std::string::npos ? end : end - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') {
+            return false;
+        }
+        for (char c : label) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+        }
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
 bool isValidAddress(const HttpEndpoint& endpoint) {
-    return (endpoint.scheme == "http" || endpoint.scheme == "https") && !endpoint.host.empty() &&
-           endpoint.port >= 1 && endpoint.port <= 65535 &&
-           endpoint.host.find_first_of("/?#@ \r\n") == std::string::npos;
+    return (endpoint.scheme == "http" || endpoint.scheme == "https") && endpoint.port >= 1 &&
+           endpoint.port <= 65535 && isHostName(endpoint.host);
 }
 
 bool isValidPath(const std::string& path) {
@@ -181,6 +245,7 @@ HttpOutcome CurlTransport::post(const HttpEndpoint& endpoint, const HttpForm& fo
     char errorText[CURL_ERROR_SIZE] = {};
     ReceivedBody received;
     received.limit = replyLimit;
+    ReceivedLengths lengths;
     bool ready =
         x.restrictProtocols() && x.set(CURLOPT_ERRORBUFFER, errorText, "ERRORBUFFER") &&
         x.set(CURLOPT_URL, url.c_str(), "URL") &&
@@ -191,7 +256,9 @@ HttpOutcome CurlTransport::post(const HttpEndpoint& endpoint, const HttpForm& fo
               "CONNECTTIMEOUT_MS") &&
         x.set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.exchange.count()), "TIMEOUT_MS") &&
         x.set(CURLOPT_WRITEFUNCTION, &keepBody, "WRITEFUNCTION") &&
-        x.set(CURLOPT_WRITEDATA, &received, "WRITEDATA") && x.set(CURLOPT_POST, 1L, "POST") &&
+        x.set(CURLOPT_WRITEDATA, &received, "WRITEDATA") &&
+        x.set(CURLOPT_HEADERFUNCTION, &noteHeader, "HEADERFUNCTION") &&
+        x.set(CURLOPT_HEADERDATA, &lengths, "HEADERDATA") && x.set(CURLOPT_POST, 1L, "POST") &&
         x.set(CURLOPT_POSTFIELDS, form.body.data(), "POSTFIELDS") &&
         x.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.body.size()),
               "POSTFIELDSIZE_LARGE");
@@ -201,6 +268,10 @@ HttpOutcome CurlTransport::post(const HttpEndpoint& endpoint, const HttpForm& fo
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && received.truncated)) {
         x.fail(code,
                errorText[0] ? std::string(errorText) : std::string(library->easyStrerror(code)));
+        return outcome;
+    }
+    if (lengths.conflicting) {
+        x.fail(CURLE_WEIRD_SERVER_REPLY, "the reply has two different lengths");
         return outcome;
     }
     long status = 0;

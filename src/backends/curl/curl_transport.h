@@ -5,7 +5,9 @@
 //
 // Each post is one curl easy handle, set up, performed and cleaned up. Every option is
 // checked, and a request whose restriction to HTTP and HTTPS could not be set is never
-// sent. Failure codes are 10000 plus curl's own code.
+// sent. Failure codes are 10000 plus curl's own code: an address whose host is not a host
+// name or an IPv4 address is 10003 before anything is sent, a reply with two different
+// Content-Length values 10008 (its framing is ambiguous, so it is nobody's answer).
 #pragma once
 
 #include <chrono>

@@ -239,6 +239,22 @@ class ModalDialog final : public QDialog, public DialogWindow {
         requestDecorations(*this, {dialogTemplate.systemMenu, false, dialogTemplate.systemMenu});
     }
 
+    // The decorations tell the window manager that a dialog has no minimise function, but
+    // some minimise it all the same (a key, a task bar), and with it its owner, which a
+    // modal dialog leaves no way to bring back. A dialog that is minimised anyway comes
+    // straight back, and its owner with it.
+    void changeEvent(QEvent* event) override {
+        QDialog::changeEvent(event);
+        if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget* owner = parentWidget(); owner && owner->isMinimized()) owner->showNormal();
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            show();
+            raise();
+            activateWindow();
+        });
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         switch (event->key()) {
             case Qt::Key_Return:

@@ -17,8 +17,11 @@ std::string problemText(AccountProblem problem) {
             return "the e-mail address is not valid (at most 64 Latin-1 characters)";
         case AccountProblem::badPassword:
             return "the password must have 8 to 16 characters the game can type (Latin-1)";
+        case AccountProblem::weakPassword:
+            return "the password is too easy to guess (a common word or password, or the "
+                   "address)";
         case AccountProblem::badDisplayName:
-            return "the name must have 1 to 40 characters";
+            return "the name must have 1 to 40 characters, none of them control characters";
         case AccountProblem::badReferrer:
             return "the referrer must be an e-mail address other than the account's own";
         case AccountProblem::emailTaken:

@@ -41,20 +41,30 @@ std::vector<OptionDefinition> serveOptions(const Environment& environment) {
          "http://ADDRESS:PORT"},
         {"submissions-per-account", "N", "score submissions per account and hour", "30"},
         {"submissions-per-address", "N", "score submissions per client address and hour", "300"},
-        {"logins-per-account", "N", "web logins per account and hour", "30"},
-        {"logins-per-address", "N", "web logins per client address and hour", "300"},
+        {"logins-per-address", "N", "wrong passwords per client address and hour", "300"},
+        {"logins-per-account-address", "N", "wrong passwords per account and address and hour",
+         "10"},
+        {"logins-per-account", "N",
+         "wrong passwords per account and hour before logins from addresses it never logged in "
+         "from are slowed (refused at twice as many)",
+         "30"},
         requireRecordOption(),
         {"records-per-account", "N", "input records per account and hour", "30"},
         {"records-per-address", "N", "input records per client address and hour", "300"},
         {"replay-workers", "N", "threads replaying records", "2"},
         {"replays-per-account", "N", "of them, at most this many on one account's records", "1"},
         {"mails-per-address", "N", "mails one client address may cause per hour", "20"},
+        {"mails-per-recipient", "N", "mails one address may receive per hour", "5"},
         {"trusted-proxies", "LIST",
          "addresses or CIDR ranges of the reverse proxies whose forwarding header names the "
          "client",
          "none"},
         {"proxy-header", "NAME", "the header those proxies write: x-forwarded-for or forwarded",
          "x-forwarded-for"},
+        {"common-passwords", "FILE",
+         "list of passwords too easy to guess, one a line; an empty value: only the built-in "
+         "rules",
+         defaultCommonPasswords},
         {"download-url", "URL", "where players download the game (the pages link to it)",
          "the portal's front page"},
         {"version-note", "TEXT",
@@ -84,14 +94,17 @@ PortalSettings portalSettings(const Options& options, const ServerSettings& serv
     };
     limit(settings.submissionsPerAccount, "submissions-per-account");
     limit(settings.submissionsPerAddress, "submissions-per-address");
-    limit(settings.loginsPerAccount, "logins-per-account");
-    limit(settings.loginsPerAddress, "logins-per-address");
+    limit(settings.logins.perAddress, "logins-per-address");
+    limit(settings.logins.perAccountAddress, "logins-per-account-address");
+    limit(settings.logins.perAccount, "logins-per-account");
     limit(settings.recordsPerAccount, "records-per-account");
     limit(settings.recordsPerAddress, "records-per-address");
     settings.requireRecord = requireRecord(options);
     settings.replayWorkers = static_cast<unsigned>(options.number("replay-workers", 2, 1, 256));
     settings.replaysPerAccount = options.number("replays-per-account", 1, 1, 256);
     limit(settings.mailsPerAddress, "mails-per-address");
+    limit(settings.mailsPerRecipient, "mails-per-recipient");
+    settings.commonPasswords = options.value("common-passwords", defaultCommonPasswords);
     settings.smtp = smtpSettings(options);
     return settings;
 }
@@ -157,7 +170,13 @@ int runServe(CommandContext& context) {
         options.number("database-connections", defaultDatabaseConnections, 1, 1000));
     std::unique_ptr<Database> database =
         openDatabase(options, context.environment, true, connections);
-    Services services(*database, context.clock, settings);
+    std::unique_ptr<Services> made;
+    try {
+        made = std::make_unique<Services>(*database, context.clock, settings);
+    } catch (const std::runtime_error& e) {
+        throw RunError(e.what());
+    }
+    Services& services = *made;
     warnWithoutCompetition(services.competitions, context.err);
     if (fieldKeyFromHex(developmentFieldKey) == settings.fieldKey) {
         context.err << "tankrusch-portal: warning: the field key is the development default; "
@@ -199,6 +218,8 @@ int runServe(CommandContext& context) {
                 << server.address << ":" << port << "\n"
                 << std::flush;
 
+    services.outbox.onQueued([&services] { services.mailWorker.wake(); });
+    services.mailWorker.start();
     std::thread stopper([&] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
@@ -208,6 +229,7 @@ int runServe(CommandContext& context) {
     // Wake the stopper when the server ended on its own.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
+    services.mailWorker.stop();
     context.err << "tankrusch-portal: stopped\n";
     return clean ? 0 : 1;
 }

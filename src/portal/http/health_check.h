@@ -15,8 +15,7 @@ inline constexpr char healthPath[] = "/healthz";
 
 class HealthCheck {
   public:
-    HealthCheck(Database& database, const HashQueue& hashes)
-        : database(database), hashes(hashes) {}
+    HealthCheck(Database& database, const HashQueue& hashes) : database(database), hashes(hashes) {}
 
     void answer(const HttpRequest& request, HttpResponse& response) const;
 

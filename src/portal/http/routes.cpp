@@ -20,18 +20,16 @@ struct Site {
         : settings(given),
           csrf(settings.publicUrl.starts_with("https://")),
           writer(settings),
-          submission({services.accounts, services.scores, services.limits, services.settings}),
+          submission({services.logins, services.scores, services.limits, services.settings}),
           record({services.accounts, services.scores, services.records, services.limits,
                   services.replaySignal, services.settings}),
           scores(services.competitions, services.results, services.clock, writer),
-          accounts({services.registration, services.limits, services.hasher, services.settings},
-                   csrf, writer),
-          challenge({services.accounts, services.competitions, services.limits, services.mailer,
-                     services.settings},
+          accounts({services.registration, services.accounts, services.settings}, csrf, writer),
+          challenge({services.logins, services.competitions, services.limits, services.mailLimits,
+                     services.mailer, services.settings},
                     csrf, writer),
           info(settings, services.settings.gameVersion, writer),
-          referrer({services.accounts, services.results, services.limits, services.settings}, csrf,
-                   writer),
+          referrer({services.accounts, services.results, services.logins}, csrf, writer),
           health(services.database, hashes) {}
 
     web::SiteSettings settings;
@@ -52,6 +50,7 @@ namespace {
 void reply(const SubmissionReply& reply, HttpResponse& response) {
     response.status = reply.httpStatus;
     response.note = reply.note;
+    if (reply.retryAfter > 0) response.setHeader("Retry-After", std::to_string(reply.retryAfter));
     response.setContent(reply.body, "text/plain; charset=iso-8859-1");
 }
 

@@ -16,20 +16,27 @@ SubmissionReply SubmissionEndpoint::handle(std::string_view body, const std::str
     const PortalSettings& settings = services.settings;
     // Every attempt counts against the address, malformed ones too.
     if (!services.limits.allow(settings.submissionsPerAddress, limitSubject(address))) {
-        return {429, "too many submissions\r\n", "rate limit of the address"};
+        return {429, "too many submissions\r\n", "rate limit of the address",
+                services.limits.secondsLeft(settings.submissionsPerAddress)};
     }
     DecodedForm parsed = decodeSubmissionForm(body, settings.fieldKey);
     if (!parsed.form) return {400, "malformed submission\r\n", "malformed: " + parsed.problem};
     const SubmissionForm& form = *parsed.form;
 
     // The game sends Latin-1; accounts are kept in UTF-8.
-    std::string email = latin1ToUtf8(form.userName);
-    if (!services.limits.allow(settings.submissionsPerAccount, foldCase(email))) {
-        return {429, "too many submissions\r\n", "rate limit of the account"};
+    GatedLogin gated =
+        services.logins.login(latin1ToUtf8(form.userName), latin1ToUtf8(form.password), address);
+    if (gated.refused) {
+        return {429, "too many submissions\r\n", "login limit", gated.retryAfter};
     }
-    Login login = services.accounts.login(email, latin1ToUtf8(form.password));
+    const Login& login = gated.login;
     if (login.result == LoginResult::unknownAccount) return answer(1, "unknown account");
     if (login.result == LoginResult::wrongPassword) return answer(2, "wrong password");
+    // Counted only once the password is right: nobody else can use up a player's budget.
+    if (!services.limits.allow(settings.submissionsPerAccount, std::to_string(login.account.id))) {
+        return {429, "too many submissions\r\n", "rate limit of the account",
+                services.limits.secondsLeft(settings.submissionsPerAccount)};
+    }
 
     RecordedScore recorded = services.scores.record(login.account, scoreFacts(form, address));
     std::string note = "score " + std::to_string(recorded.id) + " " +

@@ -18,12 +18,13 @@ namespace tankrusch::portal {
 struct SubmissionReply {
     int httpStatus = 200;
     std::string body;
-    std::string note;  // for the access log: the outcome, never a secret
+    std::string note;          // for the access log: the outcome, never a secret
+    long long retryAfter = 0;  // seconds, for a 429
 };
 
 // What the endpoint reaches of the portal's services.
 struct SubmissionServices {
-    AccountService& accounts;
+    LoginGate& logins;
     ScoreService& scores;
     RateLimiter& limits;
     const PortalSettings& settings;

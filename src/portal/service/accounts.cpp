@@ -60,7 +60,7 @@ AccountProblem checkPassword(std::string_view password) {
 
 AccountProblem checkDisplayName(std::string_view name) {
     std::optional<std::size_t> length = utf8Length(name);
-    if (!length || *length == 0 || *length > displayNameLongest || hasControlCharacter(name) ||
+    if (!length || *length == 0 || *length > displayNameLongest || hasControlOrBidi(name) ||
         name.find_first_not_of(' ') == std::string_view::npos) {
         return AccountProblem::badDisplayName;
     }
@@ -75,12 +75,20 @@ AccountProblem checkReferrer(std::string_view referrer, std::string_view ownEmai
     return AccountProblem::none;
 }
 
-AccountService::AccountService(Database& database, PasswordHasher& hasher, WallClock& clock)
-    : database(database), hasher(hasher), clock(clock) {}
+AccountService::AccountService(Database& database, PasswordHasher& hasher, WallClock& clock,
+                               const PasswordPolicy& policy)
+    : database(database), hasher(hasher), clock(clock), policy(policy) {}
+
+AccountProblem AccountService::checkNewPassword(std::string_view email,
+                                                std::string_view password) const {
+    AccountProblem problem = checkPassword(password);
+    if (problem != AccountProblem::none) return problem;
+    return policy.tooEasy(password, email) ? AccountProblem::weakPassword : AccountProblem::none;
+}
 
 CreatedAccount AccountService::create(const NewAccount& account) {
     for (AccountProblem problem :
-         {checkEmail(account.email), checkPassword(account.password),
+         {checkEmail(account.email), checkNewPassword(account.email, account.password),
           checkDisplayName(account.displayName), checkReferrer(account.referrer, account.email)}) {
         if (problem != AccountProblem::none) return {problem, 0};
     }
@@ -108,11 +116,14 @@ Login AccountService::login(std::string_view email, std::string_view password) {
     std::string key = foldCase(email);
     std::string hash;
     long long id = 0;
-    database.read([&](soci::session& sql) {
-        sql << "SELECT id, password_hash FROM accounts WHERE email_key = :k AND disabled = 0",
-            soci::use(key), soci::into(id), soci::into(hash);
-        if (!sql.got_data()) id = 0;
-    });
+    // PostgreSQL would read a bound text only up to a NUL byte, SQLite the whole of it.
+    if (!hasControlCharacter(email)) {
+        database.read([&](soci::session& sql) {
+            sql << "SELECT id, password_hash FROM accounts WHERE email_key = :k AND disabled = 0",
+                soci::use(key), soci::into(id), soci::into(hash);
+            if (!sql.got_data()) id = 0;
+        });
+    }
     if (id == 0) {
         // As slow as a known account, so the time of the answer tells no one which
         // addresses have accounts.
@@ -132,6 +143,7 @@ const std::string& AccountService::standInHash() {
 }
 
 std::optional<Account> AccountService::find(std::string_view email) {
+    if (hasControlCharacter(email)) return std::nullopt;
     std::string key = foldCase(email);
     AccountRow row;
     return database.read([&](soci::session& sql) -> std::optional<Account> {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "portal/service/password_hasher.h"
+#include "portal/service/password_policy.h"
 #include "portal/service/wall_clock.h"
 #include "portal/store/database.h"
 #include "protocol/high_score_record.h"
@@ -43,7 +44,8 @@ enum class AccountProblem {
     none,
     badEmail,        // not an address, too long, or not writable in Latin-1
     badPassword,     // too short, too long, or a character the game cannot type
-    badDisplayName,  // empty, too long or with control characters
+    weakPassword,    // common, a dictionary word, or the address itself
+    badDisplayName,  // empty, too long or with control or bidi-control characters
     badReferrer,     // not an address (see badEmail), or the account's own
     emailTaken,
 };
@@ -77,10 +79,14 @@ struct Login {
 
 class AccountService {
   public:
-    AccountService(Database& database, PasswordHasher& hasher, WallClock& clock);
+    AccountService(Database& database, PasswordHasher& hasher, WallClock& clock,
+                   const PasswordPolicy& policy);
 
     CreatedAccount create(const NewAccount& account);
-    // Checks the password of an enabled account; an unknown one takes as long.
+    // checkPassword, and not too easy to guess for the account of `email`.
+    AccountProblem checkNewPassword(std::string_view email, std::string_view password) const;
+    // Checks the password of an enabled account; an unknown one takes as long. An address
+    // with a control character (a NUL byte, say) is no account's, on either engine.
     Login login(std::string_view email, std::string_view password);
     std::optional<Account> find(std::string_view email);
     std::optional<Account> find(long long id);
@@ -100,6 +106,7 @@ class AccountService {
     Database& database;
     PasswordHasher& hasher;
     WallClock& clock;
+    const PasswordPolicy& policy;
     std::once_flag standInMade;
     std::string standIn;  // verified against when there is no account
 };

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 namespace tankrusch::portal {
 
@@ -71,50 +72,154 @@ std::string formatMessage(const Mail& mail, const std::string& from, long long d
     return message;
 }
 
+namespace {
+
+const char* requestName(MailRequest request) {
+    return request == MailRequest::confirm ? "confirm" : "reset";
+}
+
+std::optional<MailRequest> requestOf(const std::string& name) {
+    if (name == "confirm") return MailRequest::confirm;
+    if (name == "reset") return MailRequest::reset;
+    return std::nullopt;
+}
+
+const char* const entryColumns =
+    "id, recipient, subject, body, created_at, failure, attempts, next_attempt_at, request";
+
+// Reads entryColumns into entries.
+std::vector<OutboxEntry> readEntries(Database& database, const std::string& query,
+                                     long long parameter) {
+    return database.read([&](soci::session& sql) {
+        std::vector<OutboxEntry> entries;
+        OutboxEntry entry;
+        std::string request;
+        soci::statement statement =
+            (sql.prepare << query, soci::use(parameter), soci::into(entry.id),
+             soci::into(entry.mail.recipient), soci::into(entry.mail.subject),
+             soci::into(entry.mail.body), soci::into(entry.createdAt), soci::into(entry.failure),
+             soci::into(entry.attempts), soci::into(entry.nextAttemptAt), soci::into(request));
+        statement.execute();
+        while (statement.fetch()) {
+            entry.request = requestOf(request);
+            entries.push_back(entry);
+        }
+        return entries;
+    });
+}
+
+// Runs one statement that changes rows; how many it changed.
+template <class... Values>
+long long change(Database& database, const char* statementText, const Values&... values) {
+    return database.write([&](soci::session& sql) {
+        soci::statement statement = ((sql.prepare << statementText), ..., soci::use(values));
+        statement.execute(true);
+        return static_cast<long long>(statement.get_affected_rows());
+    });
+}
+
+}  // namespace
+
 Outbox::Outbox(Database& database, WallClock& clock) : database(database), clock(clock) {}
 
 bool Outbox::send(const Mail& mail) {
-    keep(mail, "");
+    long long now = clock.now();
+    change(database,
+           "INSERT INTO outbox (recipient, subject, body, created_at, next_attempt_at)"
+           " VALUES (:r, :s, :b, :t, :n)",
+           mail.recipient, mail.subject, mail.body, now, now);
+    tellQueued();
     return true;
 }
 
-void Outbox::keep(const Mail& mail, const std::string& failure) {
+void Outbox::keepUnsent(const Mail& mail, const std::string& reason) {
     long long now = clock.now();
-    database.write([&](soci::session& sql) {
-        sql << "INSERT INTO outbox (recipient, subject, body, created_at, failure)"
-               " VALUES (:r, :s, :b, :t, :f)",
-            soci::use(mail.recipient), soci::use(mail.subject), soci::use(mail.body),
-            soci::use(now), soci::use(failure);
-    });
+    long long never = std::numeric_limits<long long>::max();
+    change(database,
+           "INSERT INTO outbox (recipient, subject, body, created_at, failure, next_attempt_at)"
+           " VALUES (:r, :s, :b, :t, :f, :n)",
+           mail.recipient, mail.subject, mail.body, now, reason, never);
+}
+
+bool ImmediateMailer::send(const Mail& mail) {
+    if (relay == nullptr) return outbox.send(mail);
+    std::optional<std::string> failure = relay->deliver(mail);
+    if (failure) outbox.keepUnsent(mail, *failure);
+    return !failure;
+}
+
+void Outbox::request(MailRequest request, std::string_view address) {
+    long long now = clock.now();
+    std::string recipient(address);
+    std::string name = requestName(request);
+    change(database,
+           "INSERT INTO outbox (recipient, subject, body, created_at, next_attempt_at, request)"
+           " VALUES (:r, '', '', :t, :n, :q)",
+           recipient, now, now, name);
+    tellQueued();
+}
+
+void Outbox::tellQueued() const {
+    if (queued) queued();
 }
 
 std::vector<OutboxEntry> Outbox::list() {
-    std::vector<OutboxEntry> entries;
-    OutboxEntry entry;
-    database.read([&](soci::session& sql) {
-        entries.clear();
-        soci::statement statement =
-            (sql.prepare << "SELECT id, recipient, subject, body, created_at, failure FROM outbox"
-                            " ORDER BY id DESC",
-             soci::into(entry.id), soci::into(entry.mail.recipient), soci::into(entry.mail.subject),
-             soci::into(entry.mail.body), soci::into(entry.createdAt), soci::into(entry.failure));
-        statement.execute();
-        while (statement.fetch()) entries.push_back(entry);
-    });
+    return readEntries(database,
+                       "SELECT " + std::string(entryColumns) +
+                           " FROM outbox WHERE sent_at IS NULL AND request = '' AND id > :p"
+                           " ORDER BY id DESC",
+                       0);
+}
+
+std::vector<OutboxEntry> Outbox::due(std::size_t most) {
+    std::vector<OutboxEntry> entries =
+        readEntries(database,
+                    "SELECT " + std::string(entryColumns) +
+                        " FROM outbox WHERE sent_at IS NULL AND next_attempt_at <= :n ORDER BY id",
+                    clock.now());
+    if (entries.size() > most) entries.resize(most);
     return entries;
 }
 
-SmtpMailer::SmtpMailer(SmtpSettings settings, Outbox& failures)
-    : settings(std::move(settings)), failures(failures) {
+bool Outbox::claim(const OutboxEntry& entry, long long seconds) {
+    long long until = clock.now() + seconds;
+    return change(database,
+                  "UPDATE outbox SET next_attempt_at = :u"
+                  " WHERE id = :i AND next_attempt_at = :o AND sent_at IS NULL",
+                  until, entry.id, entry.nextAttemptAt) == 1;
+}
+
+void Outbox::written(long long id, const Mail& mail) {
+    long long now = clock.now();
+    change(database,
+           "UPDATE outbox SET recipient = :r, subject = :s, body = :b, request = '',"
+           " next_attempt_at = :n WHERE id = :i",
+           mail.recipient, mail.subject, mail.body, now, id);
+}
+
+void Outbox::drop(long long id) {
+    change(database, "DELETE FROM outbox WHERE id = :i", id);
+}
+
+void Outbox::sent(long long id) {
+    long long now = clock.now();
+    change(database, "UPDATE outbox SET sent_at = :t, failure = '' WHERE id = :i", now, id);
+}
+
+void Outbox::failed(long long id, const std::string& reason, long long nextAttemptAt) {
+    change(database,
+           "UPDATE outbox SET failure = :f, attempts = attempts + 1, next_attempt_at = :n"
+           " WHERE id = :i",
+           reason, nextAttemptAt, id);
+}
+
+SmtpRelay::SmtpRelay(SmtpSettings settings) : settings(std::move(settings)) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
 }
 
-bool SmtpMailer::send(const Mail& mail) {
+std::optional<std::string> SmtpRelay::deliver(const Mail& mail) {
     CURL* curl = curl_easy_init();
-    if (curl == nullptr) {
-        failures.keep(mail, "curl cannot be initialised");
-        return false;
-    }
+    if (curl == nullptr) return "curl cannot be initialised";
     Upload upload{formatMessage(mail, settings.from, static_cast<long long>(std::time(nullptr)))};
     curl_slist* recipients = curl_slist_append(nullptr, angle(mail.recipient).c_str());
     std::string from = angle(settings.from);
@@ -136,11 +241,8 @@ bool SmtpMailer::send(const Mail& mail) {
     CURLcode result = curl_easy_perform(curl);
     curl_slist_free_all(recipients);
     curl_easy_cleanup(curl);
-    if (result != CURLE_OK) {
-        failures.keep(mail, curl_easy_strerror(result));
-        return false;
-    }
-    return true;
+    if (result != CURLE_OK) return std::string(curl_easy_strerror(result));
+    return std::nullopt;
 }
 
 }  // namespace tankrusch::portal

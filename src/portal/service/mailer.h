@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Mail: confirmation, reset and challenge mails. Without a relay every mail is kept in the
-// outbox table for the operator to read (`tankrusch-portal outbox list`); with one it goes
-// out through SMTP, and a mail the relay refused stays in the outbox with the reason.
+// Mail: confirmation, reset, challenge and notice mails, sent off the request path.
+//
+// The outbox table is the queue. A page only adds a row: a mail written already, or a
+// request ("confirm", "reset") for a mail to an address that the mail worker writes later,
+// looking the account up then. So a page does the same work, and takes the same time,
+// whether or not the address has an account. Without a relay every mail stays in the outbox
+// for the operator to read (`tankrusch-portal outbox list`); with one the worker sends it and
+// tries again later when the relay fails, keeping the reason.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "portal/service/wall_clock.h"
@@ -26,25 +34,51 @@ class Mailer {
     virtual bool send(const Mail& mail) = 0;
 };
 
+// A mail that the worker writes when its turn comes.
+enum class MailRequest { confirm, reset };
+
 struct OutboxEntry {
     long long id = 0;
     Mail mail;
     long long createdAt = 0;
-    std::string failure;  // empty for a mail kept because there is no relay
+    std::string failure;  // why the last attempt failed; empty before any
+    long long attempts = 0;
+    long long nextAttemptAt = 0;
+    std::optional<MailRequest> request;  // set while the mail is not written yet
 };
 
 class Outbox final : public Mailer {
   public:
     Outbox(Database& database, WallClock& clock);
 
+    // Queues the mail, to be sent later: true.
     bool send(const Mail& mail) override;
-    void keep(const Mail& mail, const std::string& failure);
-    // The newest first.
+    void request(MailRequest request, std::string_view address);
+    // Called after each mail or request is queued (the worker's wake-up), on the thread that
+    // queued it. Set once, before the portal serves.
+    void onQueued(std::function<void()> queued) { this->queued = std::move(queued); }
+    // The mails not sent, the newest first.
     std::vector<OutboxEntry> list();
 
+    // For the worker. Entries not sent whose next attempt is due, the oldest first.
+    std::vector<OutboxEntry> due(std::size_t most);
+    // Takes the entry for `seconds`, so that no other worker (of this process or another)
+    // handles it meanwhile; false when another took it first.
+    bool claim(const OutboxEntry& entry, long long seconds);
+    void written(long long id, const Mail& mail);
+    void drop(long long id);
+    void sent(long long id);
+    void failed(long long id, const std::string& reason, long long nextAttemptAt);
+    // Keeps a mail that was not sent, with the reason, for the operator only: no worker
+    // tries it again.
+    void keepUnsent(const Mail& mail, const std::string& reason);
+
   private:
+    void tellQueued() const;
+
     Database& database;
     WallClock& clock;
+    std::function<void()> queued;
 };
 
 struct SmtpSettings {
@@ -55,14 +89,34 @@ struct SmtpSettings {
     std::string tls = "starttls";  // "starttls" or "none" for smtp://
 };
 
-class SmtpMailer final : public Mailer {
+// Where the worker hands a mail over.
+class Relay {
   public:
-    SmtpMailer(SmtpSettings settings, Outbox& failures);
-    bool send(const Mail& mail) override;
+    virtual ~Relay() = default;
+    // Nothing when the relay took the mail, else why not.
+    virtual std::optional<std::string> deliver(const Mail& mail) = 0;
+};
+
+class SmtpRelay final : public Relay {
+  public:
+    explicit SmtpRelay(SmtpSettings settings);
+    std::optional<std::string> deliver(const Mail& mail) override;
 
   private:
     SmtpSettings settings;
-    Outbox& failures;
+};
+
+// Sends through the relay at once, for a sender that reports what failed and tries again
+// itself (the operator's commands); a refused mail is kept in the outbox with the reason.
+// Without a relay the mail is queued in the outbox.
+class ImmediateMailer final : public Mailer {
+  public:
+    ImmediateMailer(Relay* relay, Outbox& outbox) : relay(relay), outbox(outbox) {}
+    bool send(const Mail& mail) override;
+
+  private:
+    Relay* relay;
+    Outbox& outbox;
 };
 
 // The message as it goes over SMTP: headers (the subject encoded for any characters) and

@@ -28,8 +28,15 @@ class RateLimiter {
     // Counts one hit of `subject` (an address, an account) under the rule; false when the
     // limit of the current window is exceeded.
     bool allow(const RateRule& rule, std::string_view subject);
+    // Counts one hit without asking; the hits of the current window so far.
+    long long count(const RateRule& rule, std::string_view subject);
+    // The hits of the current window, not counting this look.
+    long long hits(const RateRule& rule, std::string_view subject);
+    // Seconds until the rule's current window ends: the answer's Retry-After.
+    long long secondsLeft(const RateRule& rule);
 
   private:
+    long long windowStart(const RateRule& rule, long long now) const;
     void forgetOldWindows(long long now);
 
     Database& database;

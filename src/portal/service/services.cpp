@@ -5,9 +5,14 @@ namespace tankrusch::portal {
 
 namespace {
 
-std::unique_ptr<SmtpMailer> makeRelay(const PortalSettings& settings, Outbox& outbox) {
+std::unique_ptr<SmtpRelay> makeRelay(const PortalSettings& settings) {
     if (!settings.smtp) return nullptr;
-    return std::make_unique<SmtpMailer>(*settings.smtp, outbox);
+    return std::make_unique<SmtpRelay>(*settings.smtp);
+}
+
+PasswordPolicy makePolicy(const PortalSettings& settings) {
+    if (settings.commonPasswords.empty()) return PasswordPolicy();
+    return PasswordPolicy(settings.commonPasswords);
 }
 
 }  // namespace
@@ -17,8 +22,9 @@ Services::Services(Database& database, WallClock& clock, const PortalSettings& s
       clock(clock),
       settings(settings),
       hasher(settings.hashCost),
+      passwordPolicy(makePolicy(settings)),
       tokens(database, clock),
-      accounts(database, hasher, clock),
+      accounts(database, hasher, clock, passwordPolicy),
       builds(database, clock),
       verifier(builds, settings.requireRecord),
       scores(database, verifier, clock),
@@ -26,10 +32,19 @@ Services::Services(Database& database, WallClock& clock, const PortalSettings& s
       competitions(database, clock),
       results(database, competitions, accounts, clock),
       limits(database, clock),
+      logins(accounts, limits, database, clock, settings.logins),
+      mailLimits(limits, settings.mailsPerAddress, settings.mailsPerRecipient),
       outbox(database, clock),
-      smtp(makeRelay(settings, outbox)),
-      mailer(smtp ? static_cast<Mailer&>(*smtp) : static_cast<Mailer&>(outbox)),
-      registration(accounts, tokens, scores, mailer, settings.publicUrl),
-      prizeMails(database, mailer, clock) {}
+      mailer(outbox),
+      registration(accounts, hasher, tokens, scores, outbox, mailLimits, settings.publicUrl),
+      relay(makeRelay(settings)),
+      immediateMailer(relay.get(), outbox),
+      prizeMails(database, immediateMailer, clock),
+      mailWorker(
+          outbox,
+          [this](MailRequest request, const std::string& address) {
+              return registration.writeMail(request, address);
+          },
+          relay.get(), clock) {}
 
 }  // namespace tankrusch::portal

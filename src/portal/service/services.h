@@ -13,9 +13,13 @@
 #include "portal/service/builds.h"
 #include "portal/service/competition_results.h"
 #include "portal/service/competitions.h"
+#include "portal/service/login_gate.h"
+#include "portal/service/mail_limits.h"
+#include "portal/service/mail_worker.h"
 #include "portal/service/mailer.h"
 #include "portal/service/network_address.h"
 #include "portal/service/password_hasher.h"
+#include "portal/service/password_policy.h"
 #include "portal/service/prize_mails.h"
 #include "portal/service/rate_limiter.h"
 #include "portal/service/records.h"
@@ -36,10 +40,11 @@ struct PortalSettings {
     // Hits per hour.
     RateRule submissionsPerAccount{"submit-account", 30, 3600};
     RateRule submissionsPerAddress{"submit-address", 300, 3600};
-    RateRule loginsPerAccount{"login-account", 30, 3600};
-    RateRule loginsPerAddress{"login-address", 300, 3600};
-    RateRule mailsPerAddress{"mail-address", 20, 3600};  // mails a visitor may cause
-    std::optional<SmtpSettings> smtp;                    // none: every mail to the outbox
+    LoginLimits logins;                                     // wrong passwords
+    RateRule mailsPerAddress{"mail-address", 20, 3600};     // mails a visitor may cause
+    RateRule mailsPerRecipient{"mail-recipient", 5, 3600};  // mails one inbox may get
+    std::optional<SmtpSettings> smtp;                       // none: every mail to the outbox
+    std::string commonPasswords = defaultCommonPasswords;   // empty: only the built-in rules
     HashCost hashCost = HashCost::interactive();
     // Scores are listed only when the replay of their input record verified them.
     bool requireRecord = true;
@@ -58,6 +63,7 @@ class Services {
     const PortalSettings& settings;
 
     PasswordHasher hasher;
+    PasswordPolicy passwordPolicy;
     TokenStore tokens;
     AccountService accounts;
     BuildRegistry builds;
@@ -68,15 +74,21 @@ class Services {
     CompetitionService competitions;
     CompetitionResults results;
     RateLimiter limits;
+    LoginGate logins;
+    MailLimits mailLimits;
     Outbox outbox;
+    Mailer& mailer;  // the queue: every mail goes out through the outbox
+    Registration registration;
 
   private:
-    std::unique_ptr<SmtpMailer> smtp;
+    std::unique_ptr<SmtpRelay> relay;
 
   public:
-    Mailer& mailer;  // the relay when one is set, else the outbox
-    Registration registration;
+    // Sends at once where the sender reports what failed (the operator's commands).
+    ImmediateMailer immediateMailer;
     PrizeMails prizeMails;
+    // Writes requested mails and, with a relay, sends them; `serve` runs its thread.
+    MailWorker mailWorker;
 };
 
 }  // namespace tankrusch::portal

@@ -79,4 +79,18 @@ bool hasControlCharacter(std::string_view text) {
     return false;
 }
 
+bool hasControlOrBidi(std::string_view utf8) {
+    for (std::size_t at = 0; at < utf8.size();) {
+        auto decoded = decodeAt(utf8, at);
+        if (!decoded) return true;
+        char32_t c = decoded->first;
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+            (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) {
+            return true;
+        }
+        at += decoded->second;
+    }
+    return false;
+}
+
 }  // namespace tankrusch::portal

@@ -19,5 +19,10 @@ std::optional<std::size_t> utf8Length(std::string_view utf8);
 std::string foldCase(std::string_view text);
 // True when the text has a control character (below 0x20 or 0x7F).
 bool hasControlCharacter(std::string_view text);
+// True when valid UTF-8 text has a C0 or C1 control character (U+0000–U+001F,
+// U+007F–U+009F) or one that changes the direction of the text around it (the bidi marks,
+// embeddings, overrides and isolates), which could make a name read as something else on
+// a page or in the operator's terminal.
+bool hasControlOrBidi(std::string_view utf8);
 
 }  // namespace tankrusch::portal

@@ -64,4 +64,28 @@ std::optional<long long> TokenStore::consume(std::string_view token, TokenPurpos
     });
 }
 
+std::optional<long long> TokenStore::holder(std::string_view token, TokenPurpose purpose) {
+    std::string hash = tokenHash(token);
+    std::string kind = purposeName(purpose);
+    long long now = clock.now();
+    return database.read([&](soci::session& sql) -> std::optional<long long> {
+        long long accountId = 0;
+        sql << "SELECT account_id FROM tokens"
+               " WHERE token_hash = :h AND purpose = :p AND used_at IS NULL AND expires_at > :now",
+            soci::use(hash), soci::use(kind), soci::use(now), soci::into(accountId);
+        if (!sql.got_data()) return std::nullopt;
+        return accountId;
+    });
+}
+
+void TokenStore::revokeAll(long long accountId, TokenPurpose purpose) {
+    std::string kind = purposeName(purpose);
+    long long now = clock.now();
+    database.write([&](soci::session& sql) {
+        sql << "UPDATE tokens SET used_at = :now"
+               " WHERE account_id = :a AND purpose = :p AND used_at IS NULL",
+            soci::use(now), soci::use(accountId), soci::use(kind);
+    });
+}
+
 }  // namespace tankrusch::portal

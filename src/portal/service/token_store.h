@@ -26,6 +26,10 @@ class TokenStore {
     // The account the token was issued to, once: nothing when it is unknown, used, expired
     // or was issued for another purpose.
     std::optional<long long> consume(std::string_view token, TokenPurpose purpose);
+    // The account a usable token was issued to, leaving the token as it is.
+    std::optional<long long> holder(std::string_view token, TokenPurpose purpose);
+    // Uses up every token of the account for the purpose.
+    void revokeAll(long long accountId, TokenPurpose purpose);
 
   private:
     Database& database;

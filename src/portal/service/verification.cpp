@@ -5,9 +5,8 @@ namespace tankrusch::portal {
 
 long long plausibleScoreLimit(std::int32_t playTimeMilliseconds) {
     if (playTimeMilliseconds < 0) return 0;
-    constexpr long long pointsPerUpdate = 10 * 3 * 4 * 10 + 111;
     long long updates = playTimeMilliseconds / 20 + 2;
-    return updates * pointsPerUpdate;
+    return updates * maxPointsPerUpdate;
 }
 
 const char* replayStateName(ReplayState state) {

@@ -15,16 +15,8 @@ namespace tankrusch::portal {
 //
 // The game runs at most 50 logic updates a second (two per 40 ms frame, the play time being
 // counted in whole frames) and the play time is taken after the frame in progress, so a play
-// time of t ms has at most t / 20 + 2 updates. In one update:
-// - a ball makes at most 3 steps (the highest ball speed);
-// - in one step its 6 by 6 pixels overlap at most 4 boxes of the grid (32 by 18 boxes at
-//   34 by 21 pixel pitch), and every overlap scores at most 10 points;
-// - at most 10 balls are in play: a level starts with one, and only a caught yellow drop
-//   adds one; yellow drops leak only from column 3, which has 9 rows; a new level or a
-//   lost last ball starts again from one;
-// - at most one drop is caught (there is one drop), a red one giving 111 points.
-// So one update scores at most 10 * 3 * 4 * 10 + 111 = 1311 points. The bound is loose on
-// purpose: it holds for every possible game, so no honest score is ever flagged by it.
+// time of t ms has at most t / 20 + 2 updates, each scoring at most maxPointsPerUpdate
+// (protocol/score_bound.h). So no honest score is ever flagged by it.
 long long plausibleScoreLimit(std::int32_t playTimeMilliseconds);
 
 // The reasons, joined by "; " in a fixed order; empty when the score may be listed.

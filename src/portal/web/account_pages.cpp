@@ -31,14 +31,6 @@ void AccountPages::protect(ctemplate::TemplateDictionary& page, const HttpReques
     page.SetValue("CSRF", csrf.token(request, response));
 }
 
-bool AccountPages::mayMail(const HttpRequest& request, HttpResponse& response) const {
-    if (services.limits.allow(services.settings.mailsPerAddress,
-                              limitSubject(request.clientAddress)))
-        return true;
-    writer.notice(response, "Vänta en stund", {tooManyText}, "Till topplistan", "/", 429);
-    return false;
-}
-
 void AccountPages::signUpForm(const HttpRequest& request, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("signup");
     protect(page, request, response);
@@ -46,7 +38,6 @@ void AccountPages::signUpForm(const HttpRequest& request, HttpResponse& response
 }
 
 void AccountPages::signUp(const HttpRequest& request, HttpResponse& response) const {
-    if (!mayMail(request, response)) return;
     NewAccount account{field(request, "email"), rawField(request, "password"),
                        field(request, "name"), field(request, "referrer"), false};
     bool rulesAccepted = field(request, "rules") == "ja";
@@ -62,7 +53,8 @@ void AccountPages::signUp(const HttpRequest& request, HttpResponse& response) co
         wrong = true;
     }
     showProblem(page, "EMAIL_ERROR", checkEmail(account.email), wrong);
-    showProblem(page, "PASSWORD_ERROR", checkPassword(account.password), wrong);
+    showProblem(page, "PASSWORD_ERROR",
+                services.accounts.checkNewPassword(account.email, account.password), wrong);
     if (account.password != rawField(request, "password2")) {
         showError(page, "PASSWORD2_ERROR", passwordsDifferText);
         wrong = true;
@@ -74,15 +66,9 @@ void AccountPages::signUp(const HttpRequest& request, HttpResponse& response) co
         wrong = true;
     }
     if (!wrong) {
-        CreatedAccount created = services.registration.signUp(account);
-        if (created.problem == AccountProblem::emailTaken) {
-            // As long as a new account takes, so that the time does not tell either; the
-            // owner of an unconfirmed account gets a fresh link, as on "/reg2.htm".
-            services.hasher.hash(account.password);
-            services.registration.resendConfirmation(account.email);
-        } else if (created.problem != AccountProblem::none) {
-            showProblem(page, "EMAIL_ERROR", created.problem, wrong);
-        }
+        SignUpResult result = services.registration.signUp(account, request.clientAddress);
+        if (result.mail.tooMany) return writer.tooMany(response, result.mail.retryAfter);
+        showProblem(page, "EMAIL_ERROR", result.problem, wrong);
     }
     if (wrong) {
         protect(page, request, response);
@@ -105,11 +91,13 @@ void AccountPages::unknownForm(const HttpRequest& request, HttpResponse& respons
 }
 
 void AccountPages::resendConfirmation(const HttpRequest& request, HttpResponse& response) const {
-    mailRequest(request, response, "unknown.tpl", unknownTitle, [this](const std::string& email) {
-        services.registration.resendConfirmation(email);
-        return " hör till en anmälan som inte är bekräftad än har vi skickat ett nytt "
-               "bekräftelsemail dit. Öppna länken i mailet för att bekräfta adressen.";
-    });
+    mailRequest(
+        request, response, "unknown.tpl", unknownTitle,
+        [&](const std::string& email) {
+            return services.registration.resendConfirmation(email, request.clientAddress);
+        },
+        " hör till en anmälan som inte är bekräftad än har vi skickat ett nytt "
+        "bekräftelsemail dit. Öppna länken i mailet för att bekräfta adressen.");
 }
 
 void AccountPages::forgotForm(const HttpRequest& request, HttpResponse& response) const {
@@ -120,17 +108,19 @@ void AccountPages::forgotForm(const HttpRequest& request, HttpResponse& response
 }
 
 void AccountPages::requestReset(const HttpRequest& request, HttpResponse& response) const {
-    mailRequest(request, response, "forgot.tpl", forgotTitle, [this](const std::string& email) {
-        services.registration.requestReset(email);
-        return " hör till ett konto har vi skickat ett mail dit med en länk där du väljer ett nytt "
-               "lösenord. Länken gäller i en timme.";
-    });
+    mailRequest(
+        request, response, "forgot.tpl", forgotTitle,
+        [&](const std::string& email) {
+            return services.registration.requestReset(email, request.clientAddress);
+        },
+        " hör till ett konto har vi skickat ett mail dit med en länk där du väljer ett nytt "
+        "lösenord. Länken gäller i en timme.");
 }
 
 void AccountPages::mailRequest(const HttpRequest& request, HttpResponse& response,
                                const char* templateName, const char* title,
-                               const std::function<const char*(const std::string&)>& send) const {
-    if (!mayMail(request, response)) return;
+                               const std::function<MailAnswer(const std::string&)>& send,
+                               const char* sentText) const {
     std::string email = field(request, "email");
     ctemplate::TemplateDictionary page(templateName);
     page.SetValue("EMAIL", echo(email));
@@ -145,9 +135,10 @@ void AccountPages::mailRequest(const HttpRequest& request, HttpResponse& respons
         writer.write(response, templateName, title, page, 400);
         return;
     }
-    // The same words whether or not a mail went out.
-    std::string sentText = "Om " + email + send(email);
-    writer.notice(response, "Titta i din mail", {sentText}, "Till topplistan", "/");
+    MailAnswer answer = send(email);
+    if (answer.tooMany) return writer.tooMany(response, answer.retryAfter);
+    // The same words whether or not a mail goes out.
+    writer.notice(response, "Titta i din mail", {"Om " + email + sentText}, "Till topplistan", "/");
 }
 
 void AccountPages::confirmForm(const HttpRequest& request, HttpResponse& response) const {
@@ -217,6 +208,9 @@ void AccountPages::reset(const HttpRequest& request, HttpResponse& response) con
                 return;
             case ResetResult::badPassword:
                 showProblem(page, "PASSWORD_ERROR", AccountProblem::badPassword, wrong);
+                break;
+            case ResetResult::weakPassword:
+                showProblem(page, "PASSWORD_ERROR", AccountProblem::weakPassword, wrong);
                 break;
         }
     }

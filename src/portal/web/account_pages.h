@@ -21,8 +21,7 @@ namespace tankrusch::portal::web {
 // What the account pages reach of the portal's services.
 struct AccountPagesServices {
     Registration& registration;
-    RateLimiter& limits;
-    PasswordHasher& hasher;
+    AccountService& accounts;  // for the rules of a new password
     const PortalSettings& settings;
 };
 
@@ -45,13 +44,11 @@ class AccountPages {
     // Puts the visitor's token into a form page.
     void protect(ctemplate::TemplateDictionary& page, const HttpRequest& request,
                  HttpResponse& response) const;
-    // A form of one address that asks for a mail: `send` sends it when the address has an
-    // account that may get it and gives the answer's words after the address.
+    // A form of one address that asks for a mail: `send` has it sent when the address has
+    // an account that may get it; `sentText` is the answer's words after the address.
     void mailRequest(const HttpRequest& request, HttpResponse& response, const char* templateName,
-                     const char* title,
-                     const std::function<const char*(const std::string&)>& send) const;
-    // False, with the answer written, when the visitor has caused too many mails.
-    bool mayMail(const HttpRequest& request, HttpResponse& response) const;
+                     const char* title, const std::function<MailAnswer(const std::string&)>& send,
+                     const char* sentText) const;
 
     AccountPagesServices services;
     const CsrfGuard& csrf;

@@ -30,13 +30,9 @@ void ChallengePage::send(const HttpRequest& request, HttpResponse& response) con
     page.SetValue("EMAIL", echo(email));
     page.SetValue("FRIEND", echo(friendAddress));
 
-    const PortalSettings& limits = services.settings;
     auto answer = [&](int status) {
         page.SetValue("CSRF", csrf.token(request, response));
         writer.write(response, "challenge.tpl", title, page, status);
-    };
-    auto tooMany = [&] {
-        writer.notice(response, "Vänta en stund", {tooManyText}, "Till topplistan", "/", 429);
     };
     if (!csrf.accepts(request)) {
         showError(page, "FORM_ERROR", staleFormText);
@@ -52,9 +48,8 @@ void ChallengePage::send(const HttpRequest& request, HttpResponse& response) con
     }
     if (wrong) return answer(400);
 
-    FormLogin login =
-        logIn(request, email, secret, services.accounts, services.limits, limits, page);
-    if (login.step == LoginStep::tooMany) return tooMany();
+    FormLogin login = logIn(request, email, secret, services.logins, page);
+    if (login.step == LoginStep::tooMany) return writer.tooMany(response, login.retryAfter);
     if (login.step == LoginStep::refused) return answer(400);
     std::optional<Competition> competition = services.competitions.current();
     std::optional<long long> best;
@@ -65,11 +60,17 @@ void ChallengePage::send(const HttpRequest& request, HttpResponse& response) con
                   "först, så har du något att utmana med.");
         return answer(400);
     }
-    if (!services.limits.allow(challengesPerAccount, std::to_string(login.account.id)) ||
-        !services.limits.allow(limits.mailsPerAddress, limitSubject(request.clientAddress)))
-        return tooMany();
-    services.mailer.send(
-        challengeMail(friendAddress, login.account.displayName, *best, writer.downloadUrl()));
+    if (!services.limits.allow(challengesPerAccount, std::to_string(login.account.id))) {
+        return writer.tooMany(response, services.limits.secondsLeft(challengesPerAccount));
+    }
+    MailPermit permit = services.mailLimits.permit(request.clientAddress, friendAddress);
+    if (permit == MailPermit::refuse) {
+        return writer.tooMany(response, services.mailLimits.retryAfter());
+    }
+    if (permit == MailPermit::send) {
+        services.mailer.send(
+            challengeMail(friendAddress, login.account.displayName, *best, writer.downloadUrl()));
+    }
     writer.notice(response, "Utmaningen är skickad",
                   {"Vi har skickat din utmaning till " + friendAddress + ", med dina " +
                    std::to_string(*best) + " poäng. Lycka till!"},

@@ -14,9 +14,10 @@ namespace tankrusch::portal::web {
 
 // What the challenge form reaches of the portal's services.
 struct ChallengePageServices {
-    AccountService& accounts;
+    LoginGate& logins;
     CompetitionService& competitions;
     RateLimiter& limits;
+    MailLimits& mailLimits;
     Mailer& mailer;
     const PortalSettings& settings;
 };

@@ -36,6 +36,9 @@ std::string problemText(AccountProblem problem) {
         case AccountProblem::badPassword:
             return "Lösenordet ska ha 8 till 16 tecken: bokstäver, siffror och andra tecken "
                    "som går att skriva i spelet.";
+        case AccountProblem::weakPassword:
+            return "Lösenordet är för lätt att gissa (ett vanligt ord eller lösenord, eller din "
+                   "e-mailadress). Välj ett annat.";
         case AccountProblem::badDisplayName:
             return "Skriv ett namn på 1 till 40 tecken.";
         case AccountProblem::badReferrer:

@@ -29,8 +29,6 @@ std::string problemText(AccountProblem problem);
 
 // Texts several forms share.
 inline constexpr char staleFormText[] = "Formuläret hade gått ut. Fyll i det och skicka det igen.";
-inline constexpr char tooManyText[] =
-    "Du har skickat för många förfrågningar. Vänta en stund och försök igen.";
 inline constexpr char passwordsDifferText[] = "Lösenorden är inte lika.";
 
 }  // namespace tankrusch::portal::web

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/web/login_form.h"
 
-#include "portal/service/network_address.h"
-#include "portal/service/text.h"
 #include "portal/web/form_fields.h"
 #include "portal/web/page_writer.h"
 
@@ -23,18 +21,14 @@ bool showLoginFieldErrors(ctemplate::TemplateDictionary& page, const std::string
 }
 
 FormLogin logIn(const HttpRequest& request, const std::string& email, const std::string& password,
-                AccountService& accounts, RateLimiter& limits, const PortalSettings& settings,
-                ctemplate::TemplateDictionary& page) {
-    if (!limits.allow(settings.loginsPerAddress, limitSubject(request.clientAddress)) ||
-        !limits.allow(settings.loginsPerAccount, foldCase(email))) {
-        return {LoginStep::tooMany, {}};
-    }
-    Login login = accounts.login(email, password);
-    if (login.result != LoginResult::ok) {
+                LoginGate& logins, ctemplate::TemplateDictionary& page) {
+    GatedLogin gated = logins.login(email, password, request.clientAddress);
+    if (gated.refused) return {LoginStep::tooMany, {}, gated.retryAfter};
+    if (gated.login.result != LoginResult::ok) {
         showError(page, "PASSWORD_ERROR", "Fel e-mailadress eller lösenord.");
-        return {LoginStep::refused, {}};
+        return {LoginStep::refused, {}, 0};
     }
-    return {LoginStep::ok, login.account};
+    return {LoginStep::ok, gated.login.account, 0};
 }
 
 }  // namespace tankrusch::portal::web

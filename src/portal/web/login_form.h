@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the forms behind the game's password share: the "email" and "password" fields, the
-// login limits per address and per account, and the login itself. Errors are shown beside
+// What the forms behind the game's password share: the "email" and "password" fields, and
+// the login through the login limits (see LoginGate). Errors are shown beside
 // the fields of the page being answered.
 #pragma once
 
@@ -10,8 +10,7 @@
 
 #include "portal/http/http_request.h"
 #include "portal/service/accounts.h"
-#include "portal/service/rate_limiter.h"
-#include "portal/service/services.h"
+#include "portal/service/login_gate.h"
 
 namespace tankrusch::portal::web {
 
@@ -27,12 +26,12 @@ enum class LoginStep {
 
 struct FormLogin {
     LoginStep step = LoginStep::refused;
-    Account account;  // set when step is ok
+    Account account;           // set when step is ok
+    long long retryAfter = 0;  // seconds, when tooMany
 };
 
-// Counts the attempt against the limits, then checks the password.
+// Checks the password within the login limits.
 FormLogin logIn(const HttpRequest& request, const std::string& email, const std::string& password,
-                AccountService& accounts, RateLimiter& limits, const PortalSettings& settings,
-                ctemplate::TemplateDictionary& page);
+                LoginGate& logins, ctemplate::TemplateDictionary& page);
 
 }  // namespace tankrusch::portal::web

@@ -42,6 +42,13 @@ void PageWriter::notice(HttpResponse& response, std::string_view heading,
     write(response, "notice.tpl", heading, page, status);
 }
 
+void PageWriter::tooMany(HttpResponse& response, long long retryAfter) const {
+    notice(response, "Vänta en stund",
+           {"Du har skickat för många förfrågningar. Vänta en stund och försök igen."},
+           "Till topplistan", "/", 429);
+    response.setHeader("Retry-After", std::to_string(retryAfter));
+}
+
 void showError(ctemplate::TemplateDictionary& page, const char* section, std::string_view message) {
     page.AddSectionDictionary(section)->SetValue("MESSAGE", std::string(message));
 }

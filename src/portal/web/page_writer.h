@@ -29,6 +29,9 @@ class PageWriter {
                 std::initializer_list<std::string_view> paragraphs, std::string_view linkText = {},
                 std::string_view linkHref = {}, int status = 200) const;
 
+    // "Wait a while": 429 with the seconds until the visitor may try again.
+    void tooMany(HttpResponse& response, long long retryAfter) const;
+
     const std::string& downloadUrl() const { return download; }
 
   private:

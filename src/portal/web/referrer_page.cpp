@@ -43,12 +43,8 @@ void ReferrerPage::change(const HttpRequest& request, HttpResponse& response) co
     }
     if (wrong) return answer(400);
 
-    FormLogin login =
-        logIn(request, email, secret, services.accounts, services.limits, services.settings, page);
-    if (login.step == LoginStep::tooMany) {
-        writer.notice(response, "Vänta en stund", {tooManyText}, "Till topplistan", "/", 429);
-        return;
-    }
+    FormLogin login = logIn(request, email, secret, services.logins, page);
+    if (login.step == LoginStep::tooMany) return writer.tooMany(response, login.retryAfter);
     if (login.step == LoginStep::refused) return answer(400);
     if (services.results.referrerHeld(login.account.id)) {
         showError(page, "FORM_ERROR",

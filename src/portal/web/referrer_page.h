@@ -19,8 +19,7 @@ namespace tankrusch::portal::web {
 struct ReferrerPageServices {
     AccountService& accounts;
     CompetitionResults& results;
-    RateLimiter& limits;
-    const PortalSettings& settings;
+    LoginGate& logins;
 };
 
 class ReferrerPage {
