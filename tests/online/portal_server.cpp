@@ -58,6 +58,10 @@ struct PortalServer::State {
     std::mutex lock;
     std::condition_variable quit;
     bool quitting = false;
+    // Submissions whose report is not stored yet: the client may have given up on one (the
+    // silent case) while its program file is still being read.
+    int checking = 0;
+    std::condition_variable checked;
     std::string replyBytes = "0";
     int replyStatus = 200;
     bool silent = false;
@@ -135,10 +139,13 @@ std::map<std::string, std::string> PortalServer::State::check(
 void PortalServer::State::submission(const httplib::Request& request, httplib::Response& response) {
     std::unique_lock<std::mutex> guard(lock);
     std::optional<std::string> file = programFile;
+    ++checking;
     guard.unlock();
     std::map<std::string, std::string> report = check(request, file);
     guard.lock();
     last = std::move(report);
+    --checking;
+    checked.notify_all();
     if (silent) {
         // Hold the connection without a word until the client gives up and the test ends.
         quit.wait_for(guard, std::chrono::minutes(5), [this] { return quitting; });
@@ -217,7 +224,9 @@ void PortalServer::program(const std::string& path) {
 }
 
 std::map<std::string, std::string> PortalServer::last() {
-    std::lock_guard<std::mutex> guard(state->lock);
+    std::unique_lock<std::mutex> guard(state->lock);
+    state->checked.wait_for(guard, std::chrono::seconds(60),
+                            [this] { return state->checking == 0; });
     return state->last;
 }
 

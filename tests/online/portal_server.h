@@ -32,7 +32,8 @@ class PortalServer {
     // What the last submission carried, decoded: f1 to fb in plain text, the request line
     // and headers (method, path, host, user_agent, content_type, expect, body), "program"
     // (match, zero, mismatch, unchecked, unreadable) and "problems" (empty when every check
-    // passed). Empty when nothing was submitted.
+    // passed). Empty when nothing was submitted. Waits for a submission still being checked
+    // (a client that gave up does not wait for the check of its program file).
     std::map<std::string, std::string> last();
 
     // The pages requested so far, path and query as sent.

@@ -111,7 +111,8 @@ TEST(SimProgram, HelpPrintsTheOptionsAndTheScriptFormat) {
         EXPECT_EQ(r.status, 0) << flag;
         EXPECT_EQ(r.err, "") << flag;
         for (const char* mentioned :
-             {"--ticks", "--script", "--clock-start", "--frames", "keydown", "keyup", "f1", "0x41"})
+             {"--ticks", "--script", "--record", "--write-record", "--clock-start", "--frames",
+              "keydown", "keyup", "f1", "0x41"})
             EXPECT_NE(r.out.find(mentioned), std::string::npos) << flag << ": " << mentioned;
     }
 }

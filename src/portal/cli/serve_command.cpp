@@ -10,6 +10,8 @@
 #include "portal/http/portal_server.h"
 #include "portal/http/record_endpoint.h"
 #include "portal/http/routes.h"
+#include "portal/replay/record_replayer.h"
+#include "portal/service/replay_workers.h"
 
 namespace tankrusch::portal::cli {
 
@@ -191,6 +193,11 @@ int runServe(CommandContext& context) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // Records are replayed off the request path, by threads of their own.
+    RecordReplayer replayer;
+    ReplayWorkers replays(services, replayer);
+    replays.start(settings.replayWorkers, settings.replaysPerAccount);
+
     web::SiteSettings site;
     site.publicUrl = settings.publicUrl;
     site.downloadUrl = options.value("download-url", "");
@@ -229,6 +236,7 @@ int runServe(CommandContext& context) {
     // Wake the stopper when the server ended on its own.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
+    replays.stop();  // a replay under way ends first; the waiting ones stay queued
     services.mailWorker.stop();
     context.err << "tankrusch-portal: stopped\n";
     return clean ? 0 : 1;

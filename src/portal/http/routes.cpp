@@ -23,7 +23,8 @@ struct Site {
           submission({services.logins, services.scores, services.limits, services.settings}),
           record({services.accounts, services.scores, services.records, services.limits,
                   services.replaySignal, services.settings}),
-          scores(services.competitions, services.results, services.clock, writer),
+          listCache(services.listChanges, services.competitions, services.clock),
+          scores(services.competitions, services.results, services.clock, writer, listCache),
           accounts({services.registration, services.accounts, services.settings}, csrf, writer),
           challenge({services.logins, services.competitions, services.limits, services.mailLimits,
                      services.mailer, services.settings},
@@ -37,6 +38,7 @@ struct Site {
     web::PageWriter writer;
     SubmissionEndpoint submission;
     RecordEndpoint record;
+    web::PageCache listCache;
     web::ScorePages scores;
     web::AccountPages accounts;
     web::ChallengePage challenge;

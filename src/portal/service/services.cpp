@@ -35,6 +35,7 @@ Services::Services(Database& database, WallClock& clock, const PortalSettings& s
       logins(accounts, limits, database, clock, settings.logins),
       mailLimits(limits, settings.mailsPerAddress, settings.mailsPerRecipient),
       outbox(database, clock),
+      listChanges(database),
       mailer(outbox),
       registration(accounts, hasher, tokens, scores, outbox, mailLimits, settings.publicUrl),
       relay(makeRelay(settings)),

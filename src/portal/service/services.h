@@ -13,6 +13,7 @@
 #include "portal/service/builds.h"
 #include "portal/service/competition_results.h"
 #include "portal/service/competitions.h"
+#include "portal/service/list_changes.h"
 #include "portal/service/login_gate.h"
 #include "portal/service/mail_limits.h"
 #include "portal/service/mail_worker.h"
@@ -77,6 +78,7 @@ class Services {
     LoginGate logins;
     MailLimits mailLimits;
     Outbox outbox;
+    ListChanges listChanges;
     Mailer& mailer;  // the queue: every mail goes out through the outbox
     Registration registration;
 

@@ -7,6 +7,7 @@
 // differ (identity columns, how a write transaction begins) come from here.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -109,6 +110,10 @@ class Database {
     // The column type of an id that the database numbers itself.
     std::string identityColumn() const;
 
+    // How many write transactions this process has committed: what this process changed
+    // since an earlier reading, without asking the database.
+    unsigned long long commits() const { return committed.load(std::memory_order_acquire); }
+
   private:
     std::size_t acquire();
     void release(std::size_t index, bool suspect);
@@ -124,6 +129,7 @@ class Database {
     std::mutex poolMutex;
     std::condition_variable sessionFree;
     std::mutex writeMutex;
+    std::atomic<unsigned long long> committed{0};
 };
 
 // A write transaction on one session: committed by commit(), rolled back otherwise. On SQLite
@@ -186,10 +192,12 @@ decltype(auto) Database::write(Work&& work) {
             if constexpr (std::is_void_v<decltype(work(*sql))>) {
                 work(*sql);
                 transaction->commit();
+                committed.fetch_add(1, std::memory_order_release);
                 return;
             } else {
                 auto result = work(*sql);
                 transaction->commit();
+                committed.fetch_add(1, std::memory_order_release);
                 return result;
             }
         } catch (const soci::soci_error& failure) {

@@ -165,8 +165,56 @@ const std::vector<Migration>& migrations() {
              " name TEXT PRIMARY KEY,"
              " value TEXT NOT NULL)",
          }},
+        {6,
+         {
+             // A number that grows whenever anything the best-score lists show changes, so
+             // each portal process knows when its copy of a list is out of date. Triggers
+             // keep it, so every writer counts, the operator's commands and other processes
+             // included; adding a flagged score changes no list and does not count.
+             "CREATE TABLE list_version (version BIGINT NOT NULL)",
+             "INSERT INTO list_version (version) VALUES (1)",
+             "postgresql:CREATE FUNCTION list_changed() RETURNS trigger LANGUAGE plpgsql AS"
+             " 'BEGIN UPDATE list_version SET version = version + 1; RETURN NULL; END'",
+             "{trigger scores_listed AFTER INSERT ON scores|NEW.state = 'listed'}",
+             "{trigger scores_decided AFTER UPDATE ON scores|"
+             "OLD.state = 'listed' OR NEW.state = 'listed'}",
+             "{trigger scores_removed AFTER DELETE ON scores|OLD.state = 'listed'}",
+             "{trigger accounts_shown AFTER UPDATE ON accounts|"
+             "OLD.display_name <> NEW.display_name OR OLD.disabled <> NEW.disabled}",
+             "{trigger competitions_added AFTER INSERT ON competitions|1 = 1}",
+             "{trigger competitions_changed AFTER UPDATE ON competitions|1 = 1}",
+             "{trigger competitions_removed AFTER DELETE ON competitions|1 = 1}",
+             "{trigger winners_added AFTER INSERT ON competition_winners|1 = 1}",
+             "{trigger winners_removed AFTER DELETE ON competition_winners|1 = 1}",
+         }},
     };
     return all;
+}
+
+// "{trigger NAME WHEN ON TABLE|CONDITION}": a row trigger that counts a change of the lists,
+// in the engine's own words; "ENGINE:STATEMENT" runs on that engine only. Nothing when the
+// statement is not for this engine.
+std::optional<std::string> forEngine(const std::string& statement, Engine engine) {
+    const std::string sqlitePrefix = "sqlite:", postgresPrefix = "postgresql:";
+    if (statement.rfind(sqlitePrefix, 0) == 0) {
+        if (engine != Engine::sqlite) return std::nullopt;
+        return statement.substr(sqlitePrefix.size());
+    }
+    if (statement.rfind(postgresPrefix, 0) == 0) {
+        if (engine != Engine::postgresql) return std::nullopt;
+        return statement.substr(postgresPrefix.size());
+    }
+    const std::string triggerPrefix = "{trigger ";
+    if (statement.rfind(triggerPrefix, 0) != 0) return statement;
+    std::size_t bar = statement.find('|');
+    std::string head = statement.substr(triggerPrefix.size(), bar - triggerPrefix.size());
+    std::string condition = statement.substr(bar + 1, statement.size() - bar - 2);
+    if (engine == Engine::sqlite) {
+        return "CREATE TRIGGER " + head + " FOR EACH ROW WHEN " + condition +
+               " BEGIN UPDATE list_version SET version = version + 1; END";
+    }
+    return "CREATE TRIGGER " + head + " FOR EACH ROW WHEN (" + condition +
+           ") EXECUTE FUNCTION list_changed()";
 }
 
 std::string withIdentity(std::string statement, const std::string& identity) {
@@ -278,7 +326,8 @@ int migrate(Database& database, long long now) {
             soci::into(present);
         if (present != 0) continue;  // the transaction rolls back: nothing was written
         for (const std::string& statement : migration.statements) {
-            *sql << withIdentity(statement, database.identityColumn());
+            std::optional<std::string> ours = forEngine(statement, database.engine());
+            if (ours) *sql << withIdentity(*ours, database.identityColumn());
         }
         *sql << "INSERT INTO schema_migrations (version, applied_at) VALUES (:v, :t)",
             soci::use(version), soci::use(now);

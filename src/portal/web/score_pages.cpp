@@ -26,8 +26,28 @@ void sendJson(HttpResponse& response, const nlohmann::json& value, int status) {
 }  // namespace
 
 ScorePages::ScorePages(CompetitionService& competitions, CompetitionResults& results,
-                       WallClock& clock, const PageWriter& writer)
-    : competitions(competitions), results(results), clock(clock), writer(writer) {}
+                       WallClock& clock, const PageWriter& writer, PageCache& cache)
+    : competitions(competitions), results(results), clock(clock), writer(writer), cache(cache) {}
+
+namespace {
+
+// What the answer depends on besides the data: the path and the competition asked for.
+std::string cacheKey(const HttpRequest& request) {
+    if (!request.hasParam("competition")) return request.path;
+    return request.path + "?competition=" + request.param("competition");
+}
+
+}  // namespace
+
+void ScorePages::list(const HttpRequest& request, HttpResponse& response) const {
+    cache.serve(cacheKey(request), request, response,
+                [this](const HttpRequest& asked, HttpResponse& made) { makeList(asked, made); });
+}
+
+void ScorePages::json(const HttpRequest& request, HttpResponse& response) const {
+    cache.serve(cacheKey(request), request, response,
+                [this](const HttpRequest& asked, HttpResponse& made) { makeJson(asked, made); });
+}
 
 void ScorePages::showResult(ctemplate::TemplateDictionary& shown, const Competition& competition,
                             long long now) const {
@@ -71,7 +91,7 @@ std::optional<Competition> ScorePages::chosen(const HttpRequest& request, bool& 
     return found;
 }
 
-void ScorePages::list(const HttpRequest& request, HttpResponse& response) const {
+void ScorePages::makeList(const HttpRequest& request, HttpResponse& response) const {
     bool unknown = false;
     std::optional<Competition> competition = chosen(request, unknown);
     if (unknown) {
@@ -120,7 +140,7 @@ void ScorePages::list(const HttpRequest& request, HttpResponse& response) const 
     writer.write(response, "index.tpl", competition ? competition->name : "Topplista", page);
 }
 
-void ScorePages::json(const HttpRequest& request, HttpResponse& response) const {
+void ScorePages::makeJson(const HttpRequest& request, HttpResponse& response) const {
     bool unknown = false;
     std::optional<Competition> competition = chosen(request, unknown);
     if (!competition) {

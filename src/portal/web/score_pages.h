@@ -8,6 +8,7 @@
 #include "portal/http/http_response.h"
 #include "portal/service/competition_results.h"
 #include "portal/service/competitions.h"
+#include "portal/web/page_cache.h"
 #include "portal/web/page_writer.h"
 
 namespace tankrusch::portal::web {
@@ -15,12 +16,16 @@ namespace tankrusch::portal::web {
 class ScorePages {
   public:
     ScorePages(CompetitionService& competitions, CompetitionResults& results, WallClock& clock,
-               const PageWriter& writer);
+               const PageWriter& writer, PageCache& cache);
 
+    // Both answer from the cache's copy while the list is unchanged.
     void list(const HttpRequest& request, HttpResponse& response) const;
     void json(const HttpRequest& request, HttpResponse& response) const;
 
   private:
+    void makeList(const HttpRequest& request, HttpResponse& response) const;
+    void makeJson(const HttpRequest& request, HttpResponse& response) const;
+
     // The competition asked for; nothing when the request names none that exists.
     std::optional<Competition> chosen(const HttpRequest& request, bool& unknown) const;
     // What the page says of the competition's result: its winners, or when they are chosen.
@@ -33,6 +38,7 @@ class ScorePages {
     CompetitionResults& results;
     WallClock& clock;
     const PageWriter& writer;
+    PageCache& cache;
 };
 
 // How many entries a list shows.

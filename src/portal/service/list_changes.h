@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Whether anything the best-score lists show has changed: the database's list version,
+// which its triggers raise with every change of a listed score, an account's shown name,
+// a competition or its winners, whoever writes them. Read at most every `recheck` unless
+// this process committed something meanwhile, so a list served from memory costs no
+// database round trip per request, and another process's change shows within `recheck`.
+#pragma once
+
+#include <chrono>
+#include <mutex>
+
+#include "portal/store/database.h"
+
+namespace tankrusch::portal {
+
+class ListChanges {
+  public:
+    explicit ListChanges(Database& database,
+                         std::chrono::milliseconds recheck = std::chrono::milliseconds(100));
+
+    long long version();
+
+  private:
+    Database& database;
+    std::chrono::milliseconds recheck;
+    std::mutex lock;
+    long long known = -1;
+    unsigned long long commitsSeen = 0;
+    std::chrono::steady_clock::time_point checked{};
+};
+
+}  // namespace tankrusch::portal

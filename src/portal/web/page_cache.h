@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Answers kept in memory: the best-score lists, which everybody reloads at once at the end
+// of a competition, are made once per change of what they show and then served as bytes.
+//
+// A kept answer is used while the lists' version (ListChanges) is the one it was made at
+// and no competition has started or ended since; it carries an ETag and a Last-Modified,
+// so a browser that already has it gets 304 without the body, and may keep it for a
+// second or two. Only complete 200 answers without cookies are kept.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "portal/http/http_request.h"
+#include "portal/http/http_response.h"
+#include "portal/service/competitions.h"
+#include "portal/service/list_changes.h"
+#include "portal/service/wall_clock.h"
+
+namespace tankrusch::portal::web {
+
+class PageCache {
+  public:
+    PageCache(ListChanges& changes, CompetitionService& competitions, WallClock& clock);
+
+    using Make = std::function<void(const HttpRequest&, HttpResponse&)>;
+    // Answers the request from the copy kept under `key`, or makes the answer with `make`
+    // and keeps it.
+    void serve(const std::string& key, const HttpRequest& request, HttpResponse& response,
+               const Make& make);
+
+  private:
+    struct Kept {
+        long long version = 0;
+        long long validUntil = 0;  // the next start or end of a competition
+        long long madeAt = 0;
+        std::string etag;
+        HttpResponse response;
+    };
+    std::shared_ptr<const Kept> make(const std::string& key, long long version,
+                                     const HttpRequest& request, const Make& make);
+    long long nextBoundary(long long now);
+
+    ListChanges& changes;
+    CompetitionService& competitions;
+    WallClock& clock;
+    std::mutex lock;
+    std::map<std::string, std::shared_ptr<const Kept>> kept;
+};
+
+// Whether a request's If-None-Match / If-Modified-Since say the client has this answer.
+bool notModified(const HttpRequest& request, const std::string& etag, long long lastModified);
+
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT") and back; nothing for another text.
+std::string httpDate(long long seconds);
+std::optional<long long> parseHttpDate(const std::string& text);
+
+}  // namespace tankrusch::portal::web

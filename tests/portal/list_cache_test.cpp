@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The best-score list and its JSON served from memory: made again when what they show
+// changes (here or in another process on the same database), revalidated with 304.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "portal/http/routes.h"
+#include "portal/store/migrations.h"
+#include "portal/web/page_cache.h"
+#include "postgres_server.h"
+#include "test_portal.h"
+
+namespace tankrusch::portal::testing {
+namespace {
+
+class ListCacheTest : public ::testing::TestWithParam<Engine> {
+  protected:
+    void SetUp() override {
+        std::string url;
+        if (GetParam() == Engine::postgresql) {
+            url = PostgresServer::shared().createDatabase();
+        } else {
+            folder = std::filesystem::temp_directory_path() /
+                     ("tankrusch-list-" + std::to_string(::getpid()));
+            std::filesystem::create_directories(folder);
+            url = "sqlite:" + folder + "/portal.db";
+        }
+        settings.hashCost = HashCost::minimum();
+        settings.fieldKey = testFieldKey();
+        settings.requireRecord = false;
+        for (auto& instance : instances) {
+            instance.database = std::make_unique<Database>(parseDatabaseUrl(url).value(), 2);
+            if (&instance == &instances[0]) migrate(*instance.database, 1);
+            instance.services = std::make_unique<Services>(*instance.database, clock, settings);
+        }
+        routes = std::make_unique<PortalRoutes>(serving(), web::SiteSettings{});
+        serving().builds.add(testBuildChecksum, testBuildSize, "1.0");
+        long long start = clock.time;
+        competition = serving().competitions.create("Vinter", start, start + 1000).value();
+        serving().accounts.create({"anna@example.se", "hemligt123", "Anna", "", true});
+        anna = serving().accounts.find("anna@example.se").value();
+    }
+    void TearDown() override {
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+    }
+
+    Services& serving() { return *instances[0].services; }
+    Services& other() { return *instances[1].services; }  // another process on the database
+
+    HttpResponse get(const std::string& path,
+                     std::vector<std::pair<std::string, std::string>> headers = {}) {
+        HttpRequest request;
+        request.method = "GET";
+        request.path = path;
+        request.headers = std::move(headers);
+        HttpResponse response;
+        routes->handle(request, response);
+        return response;
+    }
+
+    struct Instance {
+        std::unique_ptr<Database> database;
+        std::unique_ptr<Services> services;
+    };
+    std::string folder;
+    ManualClock clock;
+    PortalSettings settings;
+    Instance instances[2];
+    std::unique_ptr<PortalRoutes> routes;
+    long long competition = 0;
+    Account anna;
+};
+
+TEST_P(ListCacheTest, ListIsMadeAgainOnlyWhenWhatItShowsChanges) {
+    for (const char* path : {"/", "/api/scores"}) {
+        SCOPED_TRACE(path);
+        HttpResponse first = get(path);
+        ASSERT_EQ(first.status, 200);
+        std::string etag = first.headerValue("ETag");
+        EXPECT_FALSE(etag.empty());
+        EXPECT_EQ(first.headerValue("Cache-Control"), "public, max-age=2");
+        EXPECT_EQ(get(path).headerValue("ETag"), etag);
+
+        // A flagged score shows nowhere: the kept list stays.
+        serving().scores.record(anna, scoreFacts(4321, false));
+        EXPECT_EQ(get(path).headerValue("ETag"), etag);
+
+        RecordedScore listed = serving().scores.record(anna, scoreFacts(5000 + (path[1] ? 1 : 0)));
+        ASSERT_EQ(listed.state, ScoreState::listed);
+        HttpResponse after = get(path);
+        EXPECT_NE(after.headerValue("ETag"), etag);
+        EXPECT_NE(after.body.find(std::to_string(5000 + (path[1] ? 1 : 0))), std::string::npos);
+
+        // The operator, from another process, rejects it: shown within the recheck.
+        ASSERT_TRUE(other().scores.reject(listed.id));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        HttpResponse rejected = get(path);
+        EXPECT_EQ(rejected.body.find(std::to_string(5000 + (path[1] ? 1 : 0))), std::string::npos);
+    }
+}
+
+TEST_P(ListCacheTest, RevalidationGets304WithoutTheBody) {
+    HttpResponse first = get("/");
+    std::string etag = first.headerValue("ETag");
+    std::string modified = first.headerValue("Last-Modified");
+    ASSERT_TRUE(web::parseHttpDate(modified)) << modified;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> headers;
+        int status;
+    };
+    const Case cases[] = {
+        {"same tag", {{"If-None-Match", etag}}, 304},
+        {"among others, weak", {{"if-none-match", "\"x\", W/" + etag}}, 304},
+        {"another tag", {{"If-None-Match", "\"other\""}}, 200},
+        {"tag wins over date",
+         {{"If-None-Match", "\"other\""}, {"If-Modified-Since", modified}},
+         200},
+        {"not modified since", {{"If-Modified-Since", modified}}, 304},
+        {"modified since", {{"If-Modified-Since", web::httpDate(clock.time - 60)}}, 200},
+        {"a date that is none", {{"If-Modified-Since", "gestern"}}, 200},
+    };
+    for (const Case& c : cases) {
+        HttpResponse response = get("/", c.headers);
+        EXPECT_EQ(response.status, c.status) << c.name;
+        EXPECT_EQ(response.body.empty(), c.status == 304) << c.name;
+        EXPECT_EQ(response.headerValue("ETag"), etag) << c.name;
+    }
+}
+
+TEST_P(ListCacheTest, TheEndOfTheCompetitionShowsWithoutAnyWrite) {
+    std::string running = get("/").body;
+    EXPECT_NE(running.find("Pågår"), std::string::npos);
+    clock.time += 1000;
+    std::string ended = get("/").body;
+    EXPECT_NE(ended.find("Avslutad"), std::string::npos) << ended;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ListCacheTest,
+                         ::testing::Values(Engine::sqlite, Engine::postgresql), engineName);
+
+TEST(HttpDate, RoundTripsAndRefusesOtherTexts) {
+    EXPECT_EQ(web::httpDate(784111777), "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(web::parseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777);
+    EXPECT_FALSE(web::parseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT trailing"));
+    EXPECT_FALSE(web::parseHttpDate(""));
+}
+
+}  // namespace
+}  // namespace tankrusch::portal::testing

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Forged scores against a running tankrusch-portal, each with a record of a game the game's
+// own code played and recorded: none of them lists, each is flagged with its reason, and
+// the honest one lists as verified by replay.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "portal/http/record_endpoint.h"
+#include "portal_process.h"
+#include "recorded_game.h"
+#include "test_portal.h"
+
+namespace tankrusch::portal::testing {
+namespace {
+
+class RecordForgeryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = ::testing::TempDir() + "/portal-forgery-" + std::to_string(getpid());
+        std::filesystem::create_directories(folder);
+        database = "sqlite:" + folder + "/portal.db";
+        expectCommand({"init"});
+        expectCommand({"accounts", "add", "anna@example.se", "--name", "Anna", "--confirmed"},
+                      "hemligt123\n");
+        expectCommand({"accounts", "add", "bertil@example.se", "--name", "Bertil", "--confirmed"},
+                      "hemligt456\n");
+        std::string program = folder + "/tankrusch";
+        std::vector<std::uint8_t> bytes = gameProgramBytes();
+        std::ofstream(program, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        expectCommand({"builds", "add", program});
+        portal = std::make_unique<ServingPortal>(std::vector<std::string>{
+            "--database", database, "--field-key", TANKRUSCH_TEST_FIELD_KEY});
+    }
+
+    void TearDown() override {
+        portal.reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    CommandResult expectCommand(std::vector<std::string> args, const std::string& input = "") {
+        args.insert(args.end(), {"--database", database});
+        CommandResult result = runPortalCommand(args, input);
+        EXPECT_EQ(result.exitCode, 0) << args[0] << ": " << result.err;
+        return result;
+    }
+
+    // The body of an answer of the portal to a POST.
+    std::string post(const std::string& path, const std::string& body) {
+        std::string answer =
+            rawExchange(portal->port(),
+                        "POST " + path +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Content-Type: application/octet-stream\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        std::size_t end = answer.find("\r\n\r\n");
+        return end == std::string::npos ? answer : answer.substr(end + 4);
+    }
+
+    // Submits, as the game does, then sends the record bound to that submission.
+    void submitWithRecord(const GameSubmission& submission, const std::string& record) {
+        std::string form = gameBody(submission);
+        ASSERT_EQ(post("/r0002.asp", form), "0\r\n3\r\n");
+        ASSERT_EQ(post(recordPath, form + recordSeparator + record), "0\r\n3\r\n");
+    }
+
+    // The line of `scores list` for that score and play time, once its replay is done.
+    std::string scoreLine(std::int32_t score, std::int32_t playTime, const std::string& email) {
+        std::string key =
+            "\t" + std::to_string(score) + "\t" + std::to_string(playTime) + " ms\t" + email + "\t";
+        std::string line;
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            std::string out = expectCommand({"scores", "list"}).out;
+            std::size_t at = out.find(key);
+            if (at == std::string::npos) return "";
+            line = out.substr(out.rfind('\n', at) + 1);
+            line = line.substr(0, line.find('\n'));
+            if (line.find("replay pending") == std::string::npos) return line;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return line;
+    }
+
+    std::string folder;
+    std::string database;
+    std::unique_ptr<ServingPortal> portal;
+};
+
+TEST_F(RecordForgeryTest, OnlyTheGameThatWasPlayedLists) {
+    RecordedGame game = playRecordedGame(2500);
+    ASSERT_GT(game.score, 100) << "the player keeps the ball in play";
+    GameRecord half = game.record.firstTicks(game.record.ticks() / 2);
+    GameRecord madeUp;  // well formed, but not the game of the claimed score
+    for (int tick = 0; tick < 1000; ++tick) {
+        madeUp.addUpdate({});
+        madeUp.addUpdate({});
+        madeUp.endTick();
+    }
+    std::string corrupt = game.bytes;
+    corrupt[corrupt.size() / 2] = static_cast<char>(corrupt[corrupt.size() / 2] ^ 0x5A);
+
+    const std::int32_t s = game.score, t = game.playTime;
+    struct Case {
+        const char* name;
+        GameSubmission submission;
+        std::string record;
+        std::string state;  // of the line: "listed" or "flagged"
+        std::string reason;
+    };
+    const std::string reaches = "replay does not reach the score (it reaches ";
+    const Case cases[] = {
+        {"the game as played", {"anna@example.se", "hemligt123", s, t}, game.bytes, "listed", ""},
+        {"a raised score with the real record",
+         {"anna@example.se", "hemligt123", s + 100, t},
+         game.bytes,
+         "flagged",
+         reaches + std::to_string(s) + ")"},
+        {"a made-up record",
+         {"anna@example.se", "hemligt123", s + 200, t},
+         recordBytes(madeUp),
+         "flagged",
+         reaches + "0)"},
+        {"the real record of a lower score",
+         {"anna@example.se", "hemligt123", s, t + 40},
+         recordBytes(half),
+         "flagged",
+         reaches},
+        {"the record for another account",
+         {"bertil@example.se", "hemligt456", s, t},
+         game.bytes,
+         "flagged",
+         "the same game as another account's score"},
+        {"a play time too short for the record",
+         {"anna@example.se", "hemligt123", s, t / 2},
+         game.bytes,
+         "flagged",
+         "record too long for its play time"},
+        {"a truncated record",
+         {"anna@example.se", "hemligt123", s + 1, t},
+         game.bytes.substr(0, game.bytes.size() / 2),
+         "flagged",
+         "record malformed: "},
+        {"a corrupt record",
+         {"anna@example.se", "hemligt123", s + 2, t},
+         corrupt,
+         "flagged",
+         "record malformed: "},
+        {"an oversized record",
+         {"anna@example.se", "hemligt123", s + 3, t},
+         game.bytes + std::string(recordLargest, '\0'),
+         "flagged",
+         "record too large"},
+    };
+    for (const Case& c : cases) {
+        submitWithRecord(c.submission, c.record);
+        std::string line =
+            scoreLine(c.submission.score, c.submission.playTime, c.submission.userName);
+        EXPECT_NE(line.find("\t" + c.state + "\t"), std::string::npos) << c.name << ": " << line;
+        if (c.reason.empty()) {
+            EXPECT_NE(line.find("\t\tverified by replay"), std::string::npos)
+                << c.name << ": " << line;
+        } else {
+            EXPECT_NE(line.find("\t" + c.reason), std::string::npos) << c.name << ": " << line;
+            EXPECT_EQ(line.find("verified by replay"), std::string::npos) << c.name << ": " << line;
+        }
+    }
+    // None of the forgeries is on the public list; the played game is, once.
+    std::string list = expectCommand({"scores", "list"}).out;
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1 + 9) << list;
+    EXPECT_EQ(std::count_if(cases, cases + 9, [&](const Case& c) { return c.state == "listed"; }),
+              1);
+}
+
+}  // namespace
+}  // namespace tankrusch::portal::testing
