@@ -36,6 +36,7 @@ bench: build
 bench-portal: build
 	./build/bin/tankrusch-bench-portal
 	./build/bin/tankrusch-bench-front
+	./build/bin/tankrusch-bench-enumeration
 	./build/bin/tankrusch-bench-replay
 	/usr/bin/python3 bench/portal-load/load.py --portal build/bin/tankrusch-portal
 

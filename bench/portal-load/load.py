@@ -4,11 +4,14 @@
 
   - score submissions at 64 concurrent clients, on SQLite and on PostgreSQL (a server of its
     own, started with Debian's initdb and pg_ctl in a temporary folder);
-  - the list page "/" under 256 concurrent readers.
+  - the list page "/" under 256 concurrent readers, with 10 000 accounts and 100 000 listed
+    scores in the database, on both engines, side by side with nginx serving the same bytes
+    from a file.
 
 It prints requests per second and the p50/p99 latency of each, next to what the processors
 allow: every submission checks one argon2id password hash (libsodium's interactive limits),
-so the hashes per second that all cores manage are the ceiling. The portal's processor time
+so the hashes per second of as many separate processes as there are cores (which share
+nothing, not even a memory map) are the ceiling. The portal's processor time
 per request, taken from /proc, shows how much of a submission is the hash and how much the
 rest; processor time below all cores busy is time spent waiting (locks, the disk).
 
@@ -17,6 +20,7 @@ rest; processor time below all cores busy is time spent waiting (locks, the disk
 
 import argparse
 import ctypes
+import multiprocessing
 import os
 import pathlib
 import pwd
@@ -25,8 +29,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
+import socket
 import time
+import urllib.request
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests" / "web"))
 import harness  # noqa: E402
@@ -38,9 +43,8 @@ ACCOUNTS = 16
 HERE = pathlib.Path(__file__).resolve().parent
 
 
-def hash_ceiling(seconds=3.0):
-    """argon2id hashes per second on one core alone and on all cores together, and the
-    processor time of one hash when all cores hash."""
+def hash_count(seconds, counts, slot):
+    """Hashes in one process for `seconds`, into counts[slot]."""
     sodium = ctypes.CDLL("libsodium.so.23")
     if sodium.sodium_init() < 0:
         raise SystemExit("libsodium could not be initialised")
@@ -50,25 +54,30 @@ def hash_ceiling(seconds=3.0):
     mem = sodium.crypto_pwhash_memlimit_interactive()
     sodium.crypto_pwhash_str.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_ulonglong,
                                          ctypes.c_ulonglong, ctypes.c_size_t]
+    out = ctypes.create_string_buffer(128)
+    stop = time.monotonic() + seconds
+    done = 0
+    while time.monotonic() < stop:
+        sodium.crypto_pwhash_str(out, PASSWORD.encode(), len(PASSWORD), ops, mem)
+        done += 1
+    counts[slot] = done
 
-    def run(threads):
-        counts = [0] * threads
-        cpu = time.process_time()
-        stop = time.monotonic() + seconds
 
-        def work(i):
-            out = ctypes.create_string_buffer(128)
-            while time.monotonic() < stop:
-                sodium.crypto_pwhash_str(out, PASSWORD.encode(), len(PASSWORD), ops, mem)
-                counts[i] += 1
+def hash_ceiling(seconds=3.0):
+    """argon2id hashes per second in one process alone, and in as many processes as there
+    are cores together (the ceiling), with the processor time of one hash then."""
 
-        pool = [threading.Thread(target=work, args=(i,)) for i in range(threads)]
+    def run(processes):
+        counts = multiprocessing.Array("l", processes)
+        pool = [multiprocessing.Process(target=hash_count, args=(seconds, counts, i))
+                for i in range(processes)]
         started = time.monotonic()
-        for t in pool:
-            t.start()
-        for t in pool:
-            t.join()
-        return sum(counts) / (time.monotonic() - started), (time.process_time() - cpu) / sum(counts)
+        for p in pool:
+            p.start()
+        for p in pool:
+            p.join()
+        total = sum(counts)
+        return total / (time.monotonic() - started), processes * seconds / max(1, total)
 
     return run(1)[0], *run(os.cpu_count())
 
@@ -135,6 +144,13 @@ class PostgresServer:
     def url(self):
         return f"postgresql://portal@/tankrusch?host={self.folder}&port=5432"
 
+    def sql(self, text):
+        done = subprocess.run([f"{self.bindir}/psql", "-q", "-v", "ON_ERROR_STOP=1", "-h",
+                               self.folder, "-p", "5432", "-U", "portal", "-d", "tankrusch",
+                               "-c", text], capture_output=True, text=True)
+        if done.returncode != 0:
+            raise SystemExit(f"psql failed: {done.stderr}")
+
     def stop(self):
         self.tool("pg_ctl", "-D", f"{self.folder}/data", "-m", "fast", "stop")
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -148,6 +164,8 @@ def prepared_portal(program, folder, database):
     for limit in ("SUBMISSIONS_PER_ACCOUNT", "SUBMISSIONS_PER_ADDRESS", "LOGINS_PER_ACCOUNT",
                   "LOGINS_PER_ADDRESS"):
         portal.env[f"TANKRUSCH_PORTAL_{limit}"] = "1000000000"
+    # Every reader of the load comes from 127.0.0.1.
+    portal.env["TANKRUSCH_PORTAL_CONNECTIONS_PER_ADDRESS"] = "0"
     portal.start()
     day = lambda offset: time.strftime("%Y-%m-%d", time.gmtime(time.time() + offset * 86400))
     portal.run("competition", "new", "Lasttävlingen", "--start", day(-1), "--end", day(1))
@@ -170,6 +188,119 @@ def prepared_portal(program, folder, database):
     lua = pathlib.Path(folder) / "bodies.lua"
     lua.write_text("return {\n" + "".join(f'  "{b}",\n' for b in bodies) + "}\n")
     return portal, lua
+
+
+SEED_ACCOUNTS = 10_000
+SCORES_EACH = 10
+
+
+def seed_statements(now):
+    """10 000 accounts with 10 listed scores each in the running competition."""
+    accounts = (
+        f"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {SEED_ACCOUNTS})"
+        " INSERT INTO accounts (email, email_key, password_hash, display_name, referrer,"
+        " confirmed, disabled, created_at)"
+        " SELECT 'last' || i || '@example.se', 'last' || i || '@example.se', 'x',"
+        " 'Lastspelare ' || i, '', 1, 0, 0 FROM n")
+    scores = (
+        f"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {SCORES_EACH - 1})"
+        " INSERT INTO scores (account_id, score, play_time, speed_count, processor,"
+        " program_checksum, program_size, consistency_first, consistency_second, address,"
+        " submitted_at, state, flag_reason)"
+        " SELECT a.id, 1000 + (a.id * 7 + n.i * 13) % 50000, 300000 + n.i, 0, 'CPU', 0, 0, 0, 0,"
+        f" '127.0.0.1', {now - 3600} + n.i, 'listed', '' FROM accounts a, n"
+        " WHERE a.email LIKE 'last%'")
+    return [accounts, scores, "ANALYZE"]
+
+
+def seed(folder, postgres):
+    statements = seed_statements(int(time.time()))
+    if postgres:
+        for statement in statements:
+            postgres.sql(statement)
+        return
+    import sqlite3
+    database = sqlite3.connect(str(pathlib.Path(folder) / "portal.db"), timeout=30)
+    for statement in statements:
+        database.execute(statement)
+        database.commit()
+    database.close()
+
+
+class Nginx:
+    """nginx serving one file as "/" on a free port of 127.0.0.1."""
+
+    def __init__(self, folder, body):
+        if not shutil.which("nginx") and not os.path.exists("/usr/sbin/nginx"):
+            raise SystemExit("nginx is missing (Debian package nginx)")
+        self.folder = pathlib.Path(folder) / "nginx"
+        (self.folder / "www").mkdir(parents=True)
+        (self.folder / "www" / "index.html").write_bytes(body)
+        for path in (folder, self.folder, self.folder / "www"):
+            os.chmod(path, 0o755)
+        os.chmod(self.folder / "www" / "index.html", 0o644)
+        self.port = harness.free_port()
+        config = self.folder / "nginx.conf"
+        config.write_text(f"""
+worker_processes auto;
+daemon off;
+pid {self.folder}/nginx.pid;
+error_log {self.folder}/error.log;
+events {{ worker_connections 4096; }}
+http {{
+    access_log off;
+    server {{
+        listen 127.0.0.1:{self.port};
+        root {self.folder}/www;
+        location = / {{
+            default_type "text/html; charset=utf-8";
+            try_files /index.html =404;
+        }}
+    }}
+}}
+""")
+        self.process = subprocess.Popen(["/usr/sbin/nginx", "-p", str(self.folder), "-c",
+                                         str(config)], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
+                    return
+            except OSError:
+                time.sleep(0.1)
+        self.stop()
+        raise SystemExit("nginx did not start: " + (self.folder / "error.log").read_text())
+
+    def url(self):
+        return f"http://127.0.0.1:{self.port}/"
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+def list_page_side_by_side(engine, portal, folder, postgres, seconds):
+    """The list page at 100 000 scores under 256 readers, then nginx with the same bytes."""
+    seed(folder, postgres)
+    started = time.monotonic()
+    status, _ = portal.get("/")
+    first = time.monotonic() - started
+    with urllib.request.urlopen(portal.url("/"), timeout=60) as answer:
+        body = answer.read()
+    print(f"{engine}: list page made from {SEED_ACCOUNTS * SCORES_EACH} scores in "
+          f"{first * 1000:.0f} ms (status {status}), {len(body)} bytes", flush=True)
+    ours = measured(portal, lambda: wrk(portal.url("/"), 256, seconds))
+    report(f"{engine}: list page, 256 readers", ours)
+    nginx = Nginx(folder, body)
+    try:
+        theirs = wrk(nginx.url(), 256, seconds)
+    finally:
+        nginx.stop()
+    print(f"{engine}: nginx, same bytes, 256 readers: {theirs['rate']:.0f}/s, p50 "
+          f"{theirs['p50']:.1f} ms, p99 {theirs['p99']:.1f} ms; the portal's list page "
+          f"{ours['rate'] / theirs['rate']:.2f} of nginx's requests/s, p99 "
+          f"{ours['p99']:.1f} ms", flush=True)
 
 
 def measured(portal, run):
@@ -206,8 +337,9 @@ def main():
     cores = os.cpu_count()
     one, all_cores, hash_cpu = hash_ceiling()
     print(f"{cores} processors, load average {os.getloadavg()[0]:.1f}; argon2id (interactive "
-          f"limits): {1000 / one:.1f} ms per hash on one core, {all_cores:.0f} hashes/s on all "
-          f"cores ({hash_cpu * 1000:.1f} ms CPU each) = the submission ceiling", flush=True)
+          f"limits): {1000 / one:.1f} ms per hash in one process, {all_cores:.0f} hashes/s in "
+          f"{cores} processes ({hash_cpu * 1000:.1f} ms each) = the submission ceiling",
+          flush=True)
     for engine in args.engines.split(","):
         folder = tempfile.mkdtemp(prefix=f"tankrusch-load-{engine}-")
         postgres = PostgresServer() if engine == "postgresql" else None
@@ -219,9 +351,7 @@ def main():
                 result = measured(portal, lambda: wrk(portal.url("/r0002.asp"), 64,
                                                       args.seconds, HERE / "submit.lua", env))
                 report(f"{engine}: submissions, 64 clients", result, all_cores, hash_cpu)
-                if engine == "sqlite":
-                    result = measured(portal, lambda: wrk(portal.url("/"), 256, args.seconds))
-                    report(f"{engine}: list page, 256 readers", result)
+                list_page_side_by_side(engine, portal, folder, postgres, args.seconds)
             finally:
                 portal.stop()
         finally:

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <soci/postgresql/soci-postgresql.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "portal/store/migrations.h"
+#include "portal_process.h"
 #include "postgres_server.h"
 #include "test_portal.h"
 
@@ -283,6 +285,44 @@ TEST(DatabaseRestart, PostgreSQLConnectionsAreReplacedWhenTheServerIsBack) {
     server.start();
     add();
     EXPECT_EQ(count(), 4);
+}
+
+// A query the database never answers (its table locked by someone else) does not keep a
+// stopping portal alive past its grace.
+TEST(ServeStop, PostgreSQLEndsAfterItsGraceWhileAQueryHangs) {
+    std::string url = PostgresServer::shared().createDatabase();
+    ASSERT_EQ(runPortalCommand({"init", "--database", url}).exitCode, 0);
+    ASSERT_EQ(runPortalCommand({"accounts", "add", "anna@example.se", "--name", "Anna",
+                                "--confirmed", "--database", url},
+                               "hemligt123\n")
+                  .exitCode,
+              0);
+    ServingPortal portal(
+        {"--database", url, "--field-key", TANKRUSCH_TEST_FIELD_KEY, "--stop-timeout", "2"});
+    soci::session locker(soci::postgresql, postgresKeywords(url).value());
+    locker << "BEGIN";
+    locker << "LOCK TABLE scores IN ACCESS EXCLUSIVE MODE";
+    std::string body = gameBody({"anna@example.se", "hemligt123"});
+    std::thread client([&] {
+        rawExchange(portal.port(),
+                    "POST /r0002.asp HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                    "Content-Type: application/x-www-form-urlencoded\r\n"
+                    "Content-Length: " +
+                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    });
+    // The submission waits for the lock once its hash is done.
+    for (int i = 0; i < 100; ++i) {
+        long long waiting = 0;
+        soci::session look(soci::postgresql, postgresKeywords(url).value());
+        look << "SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'",
+            soci::into(waiting);
+        if (waiting > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(portal.stop(), 1);
+    EXPECT_NE(portal.log().find("ending without them"), std::string::npos) << portal.log();
+    locker << "ROLLBACK";
+    client.join();
 }
 
 }  // namespace

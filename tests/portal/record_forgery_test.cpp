@@ -176,5 +176,39 @@ TEST_F(RecordForgeryTest, OnlyTheGameThatWasPlayedLists) {
               1);
 }
 
+TEST_F(RecordForgeryTest, TheKeptRecordPlaysTheSameGameAndRendersToVideo) {
+    RecordedGame game = playRecordedGame(600);
+    submitWithRecord({"anna@example.se", "hemligt123", game.score, game.playTime}, game.bytes);
+    std::string line = scoreLine(game.score, game.playTime, "anna@example.se");
+    ASSERT_NE(line.find("verified by replay"), std::string::npos) << line;
+    std::string id = line.substr(0, line.find('\t'));
+
+    EXPECT_EQ(expectCommand({"scores", "record", id}).out, game.bytes);
+    std::string file = folder + "/game.rec";
+    std::ofstream(file, std::ios::binary) << game.bytes;
+    // The simulator's last tick reports the submitted score.
+    std::string command = std::string(TANKRUSCH_SIM_PROGRAM) + " --record " + file;
+    std::string last;
+    FILE* sim = popen(command.c_str(), "r");
+    ASSERT_NE(sim, nullptr);
+    char buffer[65536];
+    while (fgets(buffer, sizeof buffer, sim)) {
+        if (buffer[0] == '{') last = buffer;
+    }
+    EXPECT_EQ(pclose(sim), 0);
+    EXPECT_NE(last.find("\"score\":" + std::to_string(game.score) + ","), std::string::npos)
+        << last.substr(0, 200);
+
+    std::string video = folder + "/game.webm";
+    CommandResult rendered = expectCommand({"scores", "video", id, video});
+    EXPECT_NE(rendered.out.find(std::to_string(game.record.ticks()) + " frames"), std::string::npos)
+        << rendered.out;
+    std::ifstream in(video, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    EXPECT_EQ(std::string(magic, 4), "\x1a\x45\xdf\xa3") << "a Matroska/WebM file";
+    EXPECT_EQ(runPortalCommand({"scores", "record", "999", "--database", database}).exitCode, 1);
+}
+
 }  // namespace
 }  // namespace tankrusch::portal::testing

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "portal/cli/command.h"
+#include "portal/service/portal_secrets.h"
 #include "portal/store/migrations.h"
 
 namespace tankrusch::portal::cli {
@@ -19,6 +20,7 @@ int runInit(CommandContext& context) {
     int before = schemaVersion(*database);
     if (before > latestSchemaVersion()) throw RunError(schemaProblem(*database));
     int applied = migrate(*database, context.clock.now());
+    portalSecret(*database, csrfKeyName);
     context.out << "database at schema version " << latestSchemaVersion();
     if (applied == 0) context.out << ", already up to date";
     context.out << "\n";

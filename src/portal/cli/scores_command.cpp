@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "portal/cli/command.h"
+#include "portal/replay/game_video.h"
 
 namespace tankrusch::portal::cli {
 
@@ -34,7 +35,19 @@ int runScores(CommandContext& context) {
           0,
           {{"flagged", "", "only the flagged scores, for review", "", false}}},
          {"approve", "ID", "Lists a flagged (or rejected) score.", 1, {}},
-         {"reject", "ID", "Takes a score off the list for good.", 1, {}}});
+         {"reject", "ID", "Takes a score off the list for good.", 1, {}},
+         {"record",
+          "ID",
+          "Writes the score's input record, as the game sent it, to standard output "
+          "(tankrusch-sim --record FILE plays it).",
+          1,
+          {}},
+         {"video",
+          "ID FILE",
+          "Renders the score's game from its input record to FILE, a WebM video at 25 frames "
+          "per second.",
+          2,
+          {}}});
     if (!command) return 0;
     const Options& options = command->options;
     OperatorSession session = openOperatorSession(options, context);
@@ -52,6 +65,25 @@ int runScores(CommandContext& context) {
         return 0;
     }
     long long id = idArgument(options.positional()[0]);
+    if (command->word == "record" || command->word == "video") {
+        std::optional<std::string> record = session.services->records.find(id);
+        if (!record) throw RunError("score " + std::to_string(id) + " has no input record kept");
+        if (command->word == "record") {
+            context.out.write(record->data(), static_cast<std::streamsize>(record->size()));
+            context.out.flush();
+            if (!context.out) throw RunError("cannot write the record");
+            return 0;
+        }
+        const std::string& path = options.positional()[1];
+        try {
+            VideoFacts video = renderGameVideo(*record, path);
+            context.out << "score " << id << ": " << video.frames << " frames (" << video.codec
+                        << ") in " << path << "\n";
+        } catch (const std::runtime_error& e) {
+            throw RunError(e.what());
+        }
+        return 0;
+    }
     bool approve = command->word == "approve";
     if (!(approve ? scores.approve(id) : scores.reject(id))) {
         throw RunError("there is no score " + std::to_string(id));

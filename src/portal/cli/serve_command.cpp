@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <pthread.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -26,6 +29,8 @@ std::vector<OptionDefinition> serveOptions(const Environment& environment) {
         databaseOption(environment),
         {"address", "ADDRESS", "the address to listen on", "127.0.0.1"},
         {"port", "PORT", "the TCP port to listen on; 0 for any free one", "8080"},
+        {"stop-timeout", "SECONDS",
+         "after SIGTERM, how long requests (and their queries) may take to finish", "10"},
         {"threads", "N", "threads reading and answering requests", "one per processor"},
         {"hash-threads", "N", "threads hashing passwords (submissions, logins, sign-ups)",
          "one per processor"},
@@ -206,6 +211,7 @@ int runServe(CommandContext& context) {
                        "lead to the front page\n";
     }
     site.versionNote = options.value("version-note", "");
+    site.tls = !server.tlsCert.empty();
     HashQueue hashes(static_cast<unsigned>(options.number("hash-threads", 0, 1, 1024)),
                      static_cast<std::size_t>(options.number("hash-queue", 0, 1, 1000000)));
     PortalRoutes routes(services, site, hashes);
@@ -227,13 +233,28 @@ int runServe(CommandContext& context) {
 
     services.outbox.onQueued([&services] { services.mailWorker.wake(); });
     services.mailWorker.start();
+    auto stopTimeout = std::chrono::seconds(options.number("stop-timeout", 10, 1, 3600));
+    std::atomic<bool> endedByItself{false};
     std::thread stopper([&] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
+        if (!endedByItself) {
+            // A request stuck in a query the database does not answer would hold the stop
+            // up for ever; after the grace the process ends without it.
+            std::ostream& err = context.err;
+            std::thread([stopTimeout, &err] {
+                std::this_thread::sleep_for(stopTimeout);
+                err << "tankrusch-portal: requests still running " << stopTimeout.count()
+                    << " s after the stop signal; ending without them\n"
+                    << std::flush;
+                std::_Exit(1);
+            }).detach();
+        }
         portal->stop();
     });
     bool clean = portal->run();
     // Wake the stopper when the server ended on its own.
+    endedByItself = true;
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
     replays.stop();  // a replay under way ends first; the waiting ones stay queued

@@ -22,7 +22,7 @@ void HealthCheck::answer(const HttpRequest&, HttpResponse& response) const {
     std::string problem;
     if (!databaseAnswers(database))
         problem = "database unreachable";
-    else if (hashes.waiting() >= hashes.capacity())
+    else if (hashes != nullptr && hashes->waiting() >= hashes->capacity())
         problem = "hash queue full";
     response.setHeader("Cache-Control", "no-store");
     if (problem.empty()) {

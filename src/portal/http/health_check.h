@@ -15,13 +15,14 @@ inline constexpr char healthPath[] = "/healthz";
 
 class HealthCheck {
   public:
-    HealthCheck(Database& database, const HashQueue& hashes) : database(database), hashes(hashes) {}
+    // No queue: only the database is asked (routes used without a server).
+    HealthCheck(Database& database, const HashQueue* hashes) : database(database), hashes(hashes) {}
 
     void answer(const HttpRequest& request, HttpResponse& response) const;
 
   private:
     Database& database;
-    const HashQueue& hashes;
+    const HashQueue* hashes;
 };
 
 }  // namespace tankrusch::portal

@@ -6,6 +6,7 @@
 #include "portal/http/health_check.h"
 #include "portal/http/record_endpoint.h"
 #include "portal/http/submission_endpoint.h"
+#include "portal/service/portal_secrets.h"
 #include "portal/web/account_pages.h"
 #include "portal/web/challenge_page.h"
 #include "portal/web/info_pages.h"
@@ -16,9 +17,10 @@ namespace tankrusch::portal {
 
 // Every handler object of the portal, built once; each gets only the services it uses.
 struct Site {
-    Site(Services& services, const web::SiteSettings& given, const HashQueue& hashes)
+    Site(Services& services, const web::SiteSettings& given, const HashQueue* hashes)
         : settings(given),
-          csrf(settings.publicUrl.starts_with("https://")),
+          csrf(settings.tls || settings.publicUrl.starts_with("https://"), settings.publicUrl,
+               portalSecret(services.database, csrfKeyName)),
           writer(settings),
           submission({services.logins, services.scores, services.limits, services.settings}),
           record({services.accounts, services.scores, services.records, services.limits,
@@ -112,7 +114,10 @@ const Route routes[] = {
 
 PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings,
                            const HashQueue& hashes)
-    : site(std::make_unique<Site>(services, settings, hashes)) {}
+    : site(std::make_unique<Site>(services, settings, &hashes)) {}
+
+PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings)
+    : site(std::make_unique<Site>(services, settings, nullptr)) {}
 
 PortalRoutes::~PortalRoutes() = default;
 

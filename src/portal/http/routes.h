@@ -23,6 +23,8 @@ class PortalRoutes final : public RequestHandler {
   public:
     // `hashes` is the queue the server runs the hashing routes on, for the health check.
     PortalRoutes(Services& services, const web::SiteSettings& settings, const HashQueue& hashes);
+    // Without the server's queue (tests, benchmarks): /healthz asks only the database.
+    PortalRoutes(Services& services, const web::SiteSettings& settings);
     ~PortalRoutes() override;
 
     void handle(const HttpRequest& request, HttpResponse& response) override;

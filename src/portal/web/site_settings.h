@@ -12,6 +12,7 @@ struct SiteSettings {
     // The operator's text for the version page: what the newer version brings. Paragraphs
     // are separated by an empty line.
     std::string versionNote;
+    bool tls = false;  // the portal serves HTTPS itself
 };
 
 }  // namespace tankrusch::portal::web
