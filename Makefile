@@ -76,8 +76,8 @@ package: deps-package
 
 # Installs the packages on this machine, tries them as a player and an operator would, and
 # purges them again (as root; CI runs it).
-package-test: package build
-	./scripts/package-test build-package build
+package-test: package
+	./scripts/package-test build-package
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

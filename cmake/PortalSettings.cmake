@@ -34,6 +34,20 @@ if(NOT TANKRUSCH_PORTAL_HOST MATCHES "^${_label}(\\.${_label})*$" OR _host_lengt
     "address, without a scheme, port or path (set the port with TANKRUSCH_PORTAL_PORT)")
 endif()
 
+# A build for players (the Debian package sets TANKRUSCH_PORTAL_REQUIRE_HTTPS) reaches a portal
+# on another machine only over https: the game scrambles the password with a key that every
+# copy of it holds, so anyone who can read a plain-HTTP submission on the way can read the
+# password. A portal on the player's own machine (a loopback address) is the one exception.
+set(TANKRUSCH_PORTAL_REQUIRE_HTTPS OFF CACHE BOOL
+    "Refuse http for a portal that is not on a loopback address (package builds)")
+if(TANKRUSCH_PORTAL_REQUIRE_HTTPS AND _scheme STREQUAL "http"
+   AND NOT TANKRUSCH_PORTAL_HOST MATCHES "^(127\\.[0-9]+\\.[0-9]+\\.[0-9]+|localhost)$")
+  message(FATAL_ERROR
+    "TANKRUSCH_PORTAL_SCHEME is http for ${TANKRUSCH_PORTAL_HOST}: a package for a portal on "
+    "another machine must use https, since the password crosses plain HTTP readable to anyone "
+    "on the way (only a loopback address may use http)")
+endif()
+
 if(TANKRUSCH_PORTAL_PORT STREQUAL "")
   if(_scheme STREQUAL "https")
     set(TANKRUSCH_PORTAL_PORT_NUMBER 443)

@@ -15,7 +15,8 @@ set(_bad
   "empty host|http|||TANKRUSCH_PORTAL_HOST"
   "port 0|http|portal.example|0|TANKRUSCH_PORTAL_PORT"
   "port 65536|https|portal.example|65536|TANKRUSCH_PORTAL_PORT"
-  "port with letters|http|portal.example|80a|TANKRUSCH_PORTAL_PORT")
+  "port with letters|http|portal.example|80a|TANKRUSCH_PORTAL_PORT"
+  "package for another machine over http|http|portal.example||TANKRUSCH_PORTAL_SCHEME")
 set(_index 0)
 foreach(_case IN LISTS _bad)
   string(REPLACE "|" ";" _fields "${_case}")
@@ -26,10 +27,14 @@ foreach(_case IN LISTS _bad)
   list(GET _fields 4 _setting)
   math(EXPR _index "${_index} + 1")
   file(REMOVE_RECURSE "${WORK}/${_index}")
+  set(_package OFF)
+  if(_name MATCHES "^package")
+    set(_package ON)
+  endif()
   execute_process(
     COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/${_index} -G ${GENERATOR}
             -DTANKRUSCH_PORTAL_SCHEME=${_scheme} -DTANKRUSCH_PORTAL_HOST=${_host}
-            -DTANKRUSCH_PORTAL_PORT=${_port}
+            -DTANKRUSCH_PORTAL_PORT=${_port} -DTANKRUSCH_PORTAL_REQUIRE_HTTPS=${_package}
     RESULT_VARIABLE _result OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
   if(_result EQUAL 0)
     list(APPEND _failures "${_name}: the configure succeeded")
@@ -39,18 +44,22 @@ foreach(_case IN LISTS _bad)
   file(REMOVE_RECURSE "${WORK}/${_index}")
 endforeach()
 
-# scheme | host | port | the port the program is built with
+# scheme | host | port | the port the program is built with | a package build
 set(_good
-  "http|portal.example||80"
-  "https|portal.example||443"
-  "https|127.0.0.1|8443|8443"
-  "http|a-b.example|08080|8080")
+  "http|portal.example||80|OFF"
+  "https|portal.example||443|OFF"
+  "https|127.0.0.1|8443|8443|OFF"
+  "http|a-b.example|08080|8080|OFF"
+  "https|portal.example||443|ON"
+  "http|127.0.0.1|8080|8080|ON"
+  "http|localhost||80|ON")
 foreach(_case IN LISTS _good)
   string(REPLACE "|" ";" _fields "${_case}")
   list(GET _fields 0 TANKRUSCH_PORTAL_SCHEME)
   list(GET _fields 1 TANKRUSCH_PORTAL_HOST)
   list(GET _fields 2 TANKRUSCH_PORTAL_PORT)
   list(GET _fields 3 _expected)
+  list(GET _fields 4 TANKRUSCH_PORTAL_REQUIRE_HTTPS)
   unset(TANKRUSCH_PORTAL_PORT_NUMBER)
   include(${SOURCE}/cmake/PortalSettings.cmake)
   if(NOT "${TANKRUSCH_PORTAL_PORT_NUMBER}" STREQUAL "${_expected}")

@@ -72,6 +72,28 @@ class Game:
             time.sleep(0.3)
         raise AssertionError(f"the game was not over within {seconds} s")
 
+    def open_registration(self):
+        """After the game is over: "Ja" to the register question; the registration dialog."""
+        time.sleep(0.5)
+        if not self.has_window("^Registrera din po"):  # a last space may have said "Ja"
+            question = self.wait_for_window("^Registrera$", 5)
+            self.click(question, 32 / 142, 39 / 53)  # "Ja" (7, 32, 50 by 14 of 142 by 53)
+        dialog = self.wait_for_window("^Registrera din po", 10)
+        time.sleep(0.5)
+        return dialog
+
+    def register(self, dialog, user, password):
+        """One attempt in the registration dialog, its fields filled as a player fills them,
+        each clicked into: the user name field at (11, 21) and the password field at
+        (11, 56), 171 by 12 of the 196 by 109 dialog; then Enter, which is OK."""
+        self.click(dialog, 96 / 196, 27 / 109)
+        self.keys(dialog, "ctrl+a")
+        self.type(dialog, user)
+        self.click(dialog, 96 / 196, 62 / 109)
+        self.keys(dialog, "ctrl+a")
+        self.type(dialog, password)
+        self.keys(dialog, "Return")
+
     def click(self, window, x, y):
         """A click at (x, y) given as fractions of the window's width and height: the
         dialogs are laid out in proportion to their templates."""

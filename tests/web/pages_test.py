@@ -208,6 +208,14 @@ class PortalPages(unittest.TestCase):
         self.assertEqual(status, 200, reply)
         return reply.split("\r\n")[0]
 
+    def end_a_competition_soon(self):
+        """Competition 2, beside the running one: its period began before the scores sent so
+        far and has ended when this returns."""
+        end = time.time() + 2
+        self.portal.run("competition", "new", "Blixttävlingen", "--start", day(-2), "--end",
+                        time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(end)))
+        time.sleep(max(0, end - time.time()) + 1.2)
+
     def list_rows(self):
         return [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
                 for row in self.driver.find_elements(By.CSS_SELECTOR, "table.lista tbody tr")]
@@ -263,17 +271,13 @@ class PortalPages(unittest.TestCase):
         self.open("/")
         self.assertIn(f"Vinnarna utses när tävlingen är slut, efter den {day(30)}.",
                       self.driver.find_element(By.TAG_NAME, "main").text)
-        # A competition that ends in a few seconds, beside the running one.
-        end = time.time() + 4
-        self.portal.run("competition", "new", "Blixttävlingen", "--start", day(-2), "--end",
-                        time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(end)))
         players = [("kalle@example.se", "Kalle Anka", 2220), ("lisa@example.se", "Lisa", 1500),
                    ("musse@example.se", "Musse Pigg", 3100)]
         for email, name, score in players:
             self.portal.run("accounts", "add", email, "--name", name, "--confirmed",
                             stdin=PASSWORD + "\n")
             self.assertEqual(self.log_score(email, PASSWORD, score), "0")
-        time.sleep(max(0, end - time.time()) + 1.5)
+        self.end_a_competition_soon()
         closed = self.portal.run("competition", "close", "2")
         self.assertIn("mails: 3 sent now", closed)
 
@@ -309,13 +313,10 @@ class PortalPages(unittest.TestCase):
         self.assertEqual(self.heading(), "Sparat")
         self.assertIn("\tmusse@example.se\t", self.portal.run("accounts", "list"))
 
-        # A competition that ends in a few seconds: its winners are then being chosen with
+        # Once a competition Kalle played in has ended, its winners are being chosen with
         # the friend named until its end.
-        end = time.time() + 3
-        self.portal.run("competition", "new", "Blixttävlingen", "--start", day(-2), "--end",
-                        time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(end)))
         self.assertEqual(self.log_score("kalle@example.se", PASSWORD, 900), "0")
-        time.sleep(max(0, end - time.time()) + 1.5)
+        self.end_a_competition_soon()
         name_friend("lisa@example.se")
         self.assertIn("vinnarna utses nu", self.errors()["formular"])
         self.assertIn("\tmusse@example.se\t", self.portal.run("accounts", "list"))

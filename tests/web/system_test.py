@@ -120,36 +120,20 @@ class WholeSystem(unittest.TestCase):
         game.play_until_over(300)
         print(f"the game was over after {time.monotonic() - started:.0f} s", flush=True)
         game.screenshot(self.output / "game-over.png")
-        time.sleep(0.5)
-        if not game.has_window("^Registrera din po"):  # a last space may have said "Ja"
-            question = game.wait_for_window("^Registrera$", 5)
-            game.click(question, 32 / 142, 39 / 53)  # "Ja" (7, 32, 50 by 14 of 142 by 53)
-        dialog = game.wait_for_window("^Registrera din po", 10)
+        dialog = game.open_registration()
         score = score_of(game.title(dialog))
         self.assertGreater(score, 0)
-        time.sleep(0.5)
 
-        def attempt(user, password):
-            # The fields as a player fills them, each clicked into: the user name field at
-            # (11, 21) and the password field at (11, 56), 171 by 12 of the 196 by 109 dialog.
-            game.click(dialog, 96 / 196, 27 / 109)
-            game.keys(dialog, "ctrl+a")
-            game.type(dialog, user)
-            game.click(dialog, 96 / 196, 62 / 109)
-            game.keys(dialog, "ctrl+a")
-            game.type(dialog, password)
-            game.keys(dialog, "Return")
-
-        attempt("okand@example.se", PASSWORD)
+        game.register(dialog, "okand@example.se", PASSWORD)
         self.assertEqual(game.wait_for_page(1, 30), self.portal.url("/reg2.htm"))
         game.screenshot(self.output / "game-retry.png")
 
-        attempt(EMAIL, "fel-lösenord")
+        game.register(dialog, EMAIL, "fel-lösenord")
         reset_page = game.wait_for_page(2, 30)
         self.assertEqual(reset_page, self.portal.url(
             "/getpass.htm?mail=" + urllib.parse.quote(EMAIL, safe="-_.~")))
 
-        attempt(EMAIL, PASSWORD)
+        game.register(dialog, EMAIL, PASSWORD)
         again = game.wait_for_window("^Spela Igen$", 30)
         self.assertEqual(game.opened_pages(), [self.portal.url("/reg2.htm"), reset_page],
                          "an accepted score opens no page")
