@@ -47,7 +47,7 @@ struct GameInPlay {
         playfield->truck->sticky = false;
         for (int i = 1; i < ballCount; ++i)
             playfield->registerSprite(
-                BallRole,
+                ballRole,
                 std::make_unique<Ball>(&playfield->ballImage, &playfield->screenImage, 1, -1));
         if (!allBoxes) {
             for (std::int32_t i = 1; i < playfield->milkBoxes.count(); ++i)

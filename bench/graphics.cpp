@@ -49,7 +49,7 @@ void BM_DecodeBackground(benchmark::State& state) {
     Image background(400, 300);
     paintScenery(background);
     MemoryResources resources;
-    resources.add(ResourceType::RcData, 102, encodeRle(background));
+    resources.add(ResourceType::rcData, 102, encodeRle(background));
     Image image;
     for (auto _ : state) {
         image.load(resources, 102);

@@ -13,7 +13,7 @@ using namespace tankrusch;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     parseBitmap(Bytes(data, size));
     MemoryResources resources;
-    resources.add(ResourceType::Bitmap, 1, std::vector<std::uint8_t>(data, data + size));
+    resources.add(ResourceType::bitmap, 1, std::vector<std::uint8_t>(data, data + size));
     Image image(4, 4);
     if (image.load(resources, 1)) {
         Image target(400, 300);

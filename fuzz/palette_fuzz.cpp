@@ -14,7 +14,7 @@ using namespace tankrusch;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     bitmapColourTable(Bytes(data, size));
     MemoryResources resources;
-    resources.add(ResourceType::Bitmap, paletteBitmapId,
+    resources.add(ResourceType::bitmap, paletteBitmapId,
                   std::vector<std::uint8_t>(data, data + size));
     MemoryDisplay display;
     Screen screen(resources, display);

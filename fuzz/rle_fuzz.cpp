@@ -11,7 +11,7 @@ using namespace tankrusch;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     MemoryResources resources;
-    resources.add(ResourceType::RcData, 1, std::vector<std::uint8_t>(data, data + size));
+    resources.add(ResourceType::rcData, 1, std::vector<std::uint8_t>(data, data + size));
     Image image(4, 4);
     if (image.load(resources, 1)) {
         Image target(400, 300);

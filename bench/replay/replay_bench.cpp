@@ -117,9 +117,9 @@ int main(int argc, char** argv) {
     std::size_t next = 0;
     const Played recorded = play(2000, false, [&](sim::Simulation& s, std::uint64_t k) {
         for (; next < events.size() && events[next].tick == k; ++next) {
-            if (events[next].kind == sim::ScriptEvent::Kind::KeyDown)
+            if (events[next].kind == sim::ScriptEvent::Kind::keyDown)
                 s.run.keyLatch.keyDown(events[next].key);
-            else if (events[next].kind == sim::ScriptEvent::Kind::KeyUp)
+            else if (events[next].kind == sim::ScriptEvent::Kind::keyUp)
                 s.run.keyLatch.keyUp(events[next].key);
         }
     });

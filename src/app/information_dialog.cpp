@@ -21,9 +21,9 @@ const DialogTemplate& InformationDialog::dialogTemplate() {
         t.systemMenu = false;
         // clang-format off
         t.controls = {
-            {.id = okButton, .kind = ControlKind::DefaultPushButton, .text = "OK",
+            {.id = okButton, .kind = ControlKind::defaultPushButton, .text = "OK",
              .x = 105, .y = 149, .width = 50, .height = 14, .tabStop = true},
-            {.id = textField, .kind = ControlKind::Edit, .text = "",
+            {.id = textField, .kind = ControlKind::edit, .text = "",
              .x = 7, .y = 7, .width = 249, .height = 124, .tabStop = true,
              .readOnly = true, .multiLine = true, .sunkenEdge = true, .verticalScrollBar = true},
         };
@@ -37,17 +37,17 @@ std::optional<ControlColours> InformationDialog::onMessage(DialogWindow& dialog,
                                                            const DialogMessage& message) {
     dialog.emptyPaintCycleOnOwner();
     switch (message.kind) {
-        case DialogMessage::Kind::Init:
+        case DialogMessage::Kind::init:
             dialog.setItemText(textField, std::string(informationText(textIndex)));
             break;
-        case DialogMessage::Kind::Command:
+        case DialogMessage::Kind::command:
             // Only OK closes it; Esc (the cancel command) is ignored on purpose.
             if (message.id == okButton) {
                 controller.resumeTiming();
                 dialog.end(dialogDone);
             }
             break;
-        case DialogMessage::Kind::ColourQuery:
+        case DialogMessage::Kind::colourQuery:
             // Black on white behind the text, the rest of the field light grey.
             return ControlColours{
                 .textBackground = {255, 255, 255}, .text = {0, 0, 0}, .brush = {192, 192, 192}};

@@ -75,7 +75,7 @@ bool MainLoop::pass() {
 
     if (services.window.peekMessage()) {
         WindowMessage message = services.window.takeMessage();
-        if (message.kind == WindowMessage::Kind::Quit) {
+        if (message.kind == WindowMessage::Kind::quit) {
             quitCode = message.value;
             return false;
         }

@@ -16,11 +16,11 @@ const DialogTemplate& QuestionDialog::dialogTemplate() {
         t.systemMenu = true;
         // clang-format off
         t.controls = {
-            {.id = yesButton, .kind = ControlKind::DefaultPushButton, .text = "Ja",
+            {.id = yesButton, .kind = ControlKind::defaultPushButton, .text = "Ja",
              .x = 7, .y = 32, .width = 50, .height = 14, .tabStop = true},
-            {.id = noButton, .kind = ControlKind::PushButton, .text = "Nej",
+            {.id = noButton, .kind = ControlKind::pushButton, .text = "Nej",
              .x = 85, .y = 32, .width = 50, .height = 14, .tabStop = true},
-            {.id = questionText, .kind = ControlKind::Edit, .text = "",
+            {.id = questionText, .kind = ControlKind::edit, .text = "",
              .x = 7, .y = 7, .width = 122, .height = 22,
              .readOnly = true, .autoHorizontalScroll = true},
         };
@@ -33,7 +33,7 @@ const DialogTemplate& QuestionDialog::dialogTemplate() {
 std::optional<ControlColours> QuestionDialog::onMessage(DialogWindow& dialog,
                                                         const DialogMessage& message) {
     dialog.emptyPaintCycleOnOwner();
-    if (message.kind == DialogMessage::Kind::Init) {
+    if (message.kind == DialogMessage::Kind::init) {
         // Register wins over play-again when both are asked: its text is set last.
         if (controller.askPlayAgain) {
             dialog.setCaption("Spela Igen");
@@ -43,7 +43,7 @@ std::optional<ControlColours> QuestionDialog::onMessage(DialogWindow& dialog,
             dialog.setCaption("Registrera");
             dialog.setItemText(questionText, "Vill du skicka din highscore till Internet?");
         }
-    } else if (message.kind == DialogMessage::Kind::Command && message.id == yesButton) {
+    } else if (message.kind == DialogMessage::Kind::command && message.id == yesButton) {
         if (controller.askPlayAgain) {
             controller.restartRequested = true;
             controller.gameOver = false;
@@ -51,7 +51,7 @@ std::optional<ControlColours> QuestionDialog::onMessage(DialogWindow& dialog,
         }
         if (controller.askRegister) controller.openRegisterDialog = true;
         dialog.end(dialogDone);
-    } else if (message.kind == DialogMessage::Kind::Command && message.id == noButton) {
+    } else if (message.kind == DialogMessage::Kind::command && message.id == noButton) {
         // The play-again test comes first, so "no" to the register question sets
         // askPlayAgain only after it: the play-again question follows, not the end.
         if (controller.askPlayAgain) controller.quitRequested = true;

@@ -52,21 +52,21 @@ const DialogTemplate& RegistrationDialog::dialogTemplate() {
         t.systemMenu = false;
         // clang-format off
         t.controls = {
-            {.id = okButton, .kind = ControlKind::DefaultPushButton, .text = "OK",
+            {.id = okButton, .kind = ControlKind::defaultPushButton, .text = "OK",
              .x = 7, .y = 88, .width = 50, .height = 14, .tabStop = true},
-            {.id = cancelButton, .kind = ControlKind::PushButton, .text = "Avbryt",
+            {.id = cancelButton, .kind = ControlKind::pushButton, .text = "Avbryt",
              .x = 73, .y = 88, .width = 50, .height = 14, .tabStop = true},
-            {.id = -1, .kind = ControlKind::GroupBox, .text = "Anv\xE4ndarnamn (e-mailadress)",
+            {.id = -1, .kind = ControlKind::groupBox, .text = "Anv\xE4ndarnamn (e-mailadress)",
              .x = 7, .y = 11, .width = 182, .height = 29},
-            {.id = -1, .kind = ControlKind::GroupBox, .text = "L\xF6senord",
+            {.id = -1, .kind = ControlKind::groupBox, .text = "L\xF6senord",
              .x = 7, .y = 45, .width = 182, .height = 31},
-            {.id = userNameField, .kind = ControlKind::Edit, .text = "",
+            {.id = userNameField, .kind = ControlKind::edit, .text = "",
              .x = 11, .y = 21, .width = 171, .height = 12, .tabStop = true,
              .border = true, .autoHorizontalScroll = true},
-            {.id = passwordField, .kind = ControlKind::Edit, .text = "",
+            {.id = passwordField, .kind = ControlKind::edit, .text = "",
              .x = 11, .y = 56, .width = 171, .height = 12, .tabStop = true,
              .border = true, .autoHorizontalScroll = true, .password = true},
-            {.id = newUserButton, .kind = ControlKind::PushButton, .text = "Ny anv\xE4ndare",
+            {.id = newUserButton, .kind = ControlKind::pushButton, .text = "Ny anv\xE4ndare",
              .x = 139, .y = 88, .width = 50, .height = 14, .tabStop = true},
         };
         // clang-format on
@@ -78,11 +78,11 @@ const DialogTemplate& RegistrationDialog::dialogTemplate() {
 std::optional<ControlColours> RegistrationDialog::onMessage(DialogWindow& dialog,
                                                             const DialogMessage& message) {
     dialog.emptyPaintCycleOnOwner();
-    if (message.kind == DialogMessage::Kind::Init) {
+    if (message.kind == DialogMessage::Kind::init) {
         dialog.setCaption("Registrera din po\xE4ng (" + std::to_string(run.BestScore.get()) + ")");
         dialog.setItemText(userNameField, record.userName);
         dialog.setItemText(passwordField, record.password);
-    } else if (message.kind == DialogMessage::Kind::Command) {
+    } else if (message.kind == DialogMessage::Kind::command) {
         switch (message.id) {
             case okButton:
                 submitScore(dialog);
@@ -131,13 +131,13 @@ void RegistrationDialog::submitScore(DialogWindow& dialog) {
         openPage("/version.htm?gameid=" + std::to_string(record.replyVersion));
         dialog.end(dialogDone);
     }
-    if (record.status == portalStatus::unknownUser) {
+    if (record.status == answer::unknownUser) {
         dialog.setItemText(okButton, retryText);
         openPage("/reg2.htm");
-    } else if (record.status == portalStatus::wrongPassword) {
+    } else if (record.status == answer::wrongPassword) {
         dialog.setItemText(okButton, retryText);
         openPage("/getpass.htm?mail=" + percentEncoded(record.userName));
-    } else if (record.status == portalStatus::accepted) {
+    } else if (record.status == answer::accepted) {
         run.BestScore.set(0);
         run.bestScoreRecord.reset();
         run.bestScoreTicks = 0;

@@ -12,22 +12,22 @@ namespace tankrusch {
 
 std::int32_t windowProcedure(MainLoop& shell, const WindowMessage& message) {
     switch (message.kind) {
-        case WindowMessage::Kind::KeyDown:
+        case WindowMessage::Kind::keyDown:
             shell.runState().keyLatch.keyDown(message.value);
             break;
-        case WindowMessage::Kind::KeyUp:
+        case WindowMessage::Kind::keyUp:
             shell.runState().keyLatch.keyUp(message.value);
             break;
-        case WindowMessage::Kind::Command:
+        case WindowMessage::Kind::command:
             menuCommand(shell, message.value);
             break;
-        case WindowMessage::Kind::Close:
+        case WindowMessage::Kind::close:
             shell.teardown();
             break;
-        case WindowMessage::Kind::FocusIn:
+        case WindowMessage::Kind::focusIn:
             shell.screen().realizePalette();
             break;
-        case WindowMessage::Kind::Quit:
+        case WindowMessage::Kind::quit:
             break;  // taken by the main loop itself
     }
     return 0;

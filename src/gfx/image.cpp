@@ -220,8 +220,8 @@ void Image::blitRuns(const Image& source, const OpaqueRuns& sourceRuns, int x, i
 
 bool Image::load(const Resources& resources, const ResourceName& name) {
     if (const int* id = std::get_if<int>(&name)) {
-        if (auto rle = resources.find(ResourceType::RcData, *id); rle && loadRle(*rle)) return true;
-        if (auto bitmap = resources.find(ResourceType::Bitmap, *id)) return loadBitmap(*bitmap);
+        if (auto rle = resources.find(ResourceType::rcData, *id); rle && loadRle(*rle)) return true;
+        if (auto bitmap = resources.find(ResourceType::bitmap, *id)) return loadBitmap(*bitmap);
         return false;
     }
     // A named bitmap file: the only source that a name (rather than an id) can have here.

@@ -10,7 +10,7 @@ Screen::Screen(const Resources& r, Display& d) : resources(r), display(d) {}
 Screen::~Screen() = default;
 
 bool Screen::createScreen() {
-    auto bitmap = resources.find(ResourceType::Bitmap, paletteBitmapId);
+    auto bitmap = resources.find(ResourceType::bitmap, paletteBitmapId);
     if (!bitmap) return false;
     auto parsed = parseBitmap(*bitmap);
     if (!parsed) return false;

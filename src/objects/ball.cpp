@@ -52,8 +52,8 @@ void Ball::step(TankTruck& truck, ObjectList& boxes, CounterDisplay& scoreCounte
     while (Sprite* sprite = boxes.next()) {
         if (!overlaps(sprite->box)) continue;
         auto* box = static_cast<MilkBox*>(sprite);
-        if (box->kind == BoxKind::Grey) --box->greyHits;
-        if (box->kind != BoxKind::Grey || box->greyHits == 0) {
+        if (box->kind == BoxKind::grey) --box->greyHits;
+        if (box->kind != BoxKind::grey || box->greyHits == 0) {
             scoreCounter.add(pointsPerHit);
             box->hitMark = true;
         }

@@ -33,7 +33,7 @@ CounterDisplay::CounterDisplay(bool& tamperFlag) : tamperFlag(&tamperFlag) {
 
 CounterDisplay::CounterDisplay(bool& tamperFlag, Image* target,
                                const std::array<const Image*, 10>& digits)
-    : alignment(Alignment::StartAtX), digitImages(digits), target(target), tamperFlag(&tamperFlag) {
+    : alignment(Alignment::startAtX), digitImages(digits), target(target), tamperFlag(&tamperFlag) {
     set(0);
 }
 
@@ -41,7 +41,7 @@ CounterDisplay::CounterDisplay(bool& tamperFlag, Image* target, const Image* ico
                                std::int32_t maxIcons)
     : maxIcons(maxIcons),
       gap(3),
-      alignment(Alignment::StartAtX),
+      alignment(Alignment::startAtX),
       showIcons(true),
       iconImage(icon),
       target(target),
@@ -90,8 +90,8 @@ void CounterDisplay::draw() const {
     // One spacing for every character, taken from the glyph for 0.
     const std::int32_t s = digitImages[0]->width + gap;
     std::int32_t startX = x;
-    if (alignment == Alignment::Centred) startX = x - len * s / 2;
-    if (alignment == Alignment::EndAtX) startX = x - len * s;
+    if (alignment == Alignment::centred) startX = x - len * s / 2;
+    if (alignment == Alignment::endAtX) startX = x - len * s;
     for (std::int32_t k = 0; k < len; ++k) {
         const char c = text[k];
         if (c < '0' || c > '9') continue;  // there is no glyph for a minus sign

@@ -16,7 +16,7 @@ namespace tankrusch {
 class Image;
 
 // Where the digits of a counter stand relative to its x.
-enum class Alignment : std::int32_t { Centred = 0, StartAtX = 1, EndAtX = 2 };
+enum class Alignment : std::int32_t { centred = 0, startAtX = 1, endAtX = 2 };
 
 class CounterDisplay {
   public:
@@ -41,7 +41,7 @@ class CounterDisplay {
 
     std::int32_t maxIcons = 0;
     std::int32_t gap = 0;                      // free pixels between two glyphs or icons
-    Alignment alignment = Alignment::Centred;  // of the digits
+    Alignment alignment = Alignment::centred;  // of the digits
     std::int32_t value = 0;
     std::uint32_t guard = 0;
     bool showIcons = false;

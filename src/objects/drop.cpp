@@ -25,7 +25,7 @@ bool validKind(std::int32_t kind) {
 Drop::Drop(const std::array<const Image*, DropKind::count>& kindImages, const Image* splashImage,
            Image* target, std::int32_t x, std::int32_t y, std::int32_t kind, SoundPlayer& sound)
     : Sprite(kindImages[0], target),
-      kind(validKind(kind) ? kind : DropKind::White),
+      kind(validKind(kind) ? kind : DropKind::white),
       splashImage(splashImage),
       kindImages(kindImages),
       sound(sound) {
@@ -39,7 +39,7 @@ void Drop::park() {
 
 void Drop::update(TankTruck& truck, JugMeter& jug, CounterDisplay& scoreCounter,
                   CounterDisplay& livesCounter) {
-    if (!validKind(kind)) kind = DropKind::White;
+    if (!validKind(kind)) kind = DropKind::white;
 
     // The catch comes first, so a drop just past the ground can still be caught; a splash
     // never can.
@@ -67,22 +67,22 @@ void Drop::update(TankTruck& truck, JugMeter& jug, CounterDisplay& scoreCounter,
 void Drop::takeEffect(TankTruck& truck, JugMeter& jug, CounterDisplay& scoreCounter,
                       CounterDisplay& livesCounter) {
     switch (kind) {
-        case DropKind::White:
+        case DropKind::white:
             jug.add(whiteDropMilk, livesCounter);
             break;
-        case DropKind::Red:
+        case DropKind::red:
             scoreCounter.add(redDropPoints);
             truck.groundBounce = truck.glue = truck.sticky = false;
             break;
-        case DropKind::Blue:
+        case DropKind::blue:
             truck.glue = truck.sticky = true;
             truck.groundBounce = false;
             break;
-        case DropKind::Yellow:
+        case DropKind::yellow:
             truck.extraBallRequested = true;
             truck.glue = truck.sticky = truck.groundBounce = false;
             break;
-        case DropKind::Green:
+        case DropKind::green:
             truck.groundBounce = true;
             truck.glue = truck.sticky = false;
             break;

@@ -18,7 +18,7 @@ class TankTruck;
 // What a caught drop does: white fills the jug, red scores 111, blue glues, yellow asks for
 // another ball, green arms the ground for one bounce.
 struct DropKind {
-    enum : std::int32_t { White = 0, Red = 1, Blue = 2, Yellow = 3, Green = 4 };
+    enum : std::int32_t { white = 0, red = 1, blue = 2, yellow = 3, green = 4 };
     static constexpr std::int32_t count = 5;
 };
 
@@ -41,7 +41,7 @@ class Drop final : public Sprite {
     bool splashing() const { return image == splashImage; }
 
     bool idle = true;
-    std::int32_t kind = DropKind::White;
+    std::int32_t kind = DropKind::white;
     std::int32_t splashCountdown = 0;
     const Image* splashImage = nullptr;
     std::array<const Image*, DropKind::count> kindImages{};

@@ -12,7 +12,7 @@ MilkBox::MilkBox(const std::array<const Image*, BoxKind::count>& kindImages, Ima
     : Sprite(kindImages[kind >= 0 && kind < BoxKind::count ? kind : 0], target),
       kind(kind),
       dropKind(dropKind),
-      hitsLeft(kind == BoxKind::Red ? 2 : 1) {
+      hitsLeft(kind == BoxKind::red ? 2 : 1) {
     setPosition(x, y, 0);
 }
 

@@ -14,7 +14,7 @@ class Drop;
 
 // The colour of a box; red takes two hits, grey counts only every 30th contact.
 struct BoxKind {
-    enum : std::int32_t { Red = 0, Green = 1, Blue = 2, Yellow = 3, Grey = 4 };
+    enum : std::int32_t { red = 0, green = 1, blue = 2, yellow = 3, grey = 4 };
     static constexpr std::int32_t count = 5;
 };
 
@@ -31,7 +31,7 @@ class MilkBox final : public Sprite {
 
     std::int32_t greyHits = greyContacts;
     bool hitMark = false;
-    std::int32_t kind = BoxKind::Red;
+    std::int32_t kind = BoxKind::red;
     std::int32_t dropKind = 0;
     std::int32_t hitsLeft = 1;
 };

@@ -31,15 +31,15 @@ inline constexpr int dialogDone = 0;
 inline constexpr int dialogNotEnded = -1;
 
 enum class ControlKind {
-    PushButton,
-    DefaultPushButton,  // Enter sends its id as a command
-    GroupBox,
-    Edit,
+    pushButton,
+    defaultPushButton,  // Enter sends its id as a command
+    groupBox,
+    edit,
 };
 
 struct DialogControl {
     int id = -1;  // -1: a control that sends nothing and is never addressed
-    ControlKind kind = ControlKind::PushButton;
+    ControlKind kind = ControlKind::pushButton;
     std::string text;                         // Latin-1
     int x = 0, y = 0, width = 0, height = 0;  // dialog units
     bool tabStop = false;
@@ -82,11 +82,11 @@ class DialogWindow {
 
 struct DialogMessage {
     enum class Kind {
-        Init,         // the dialog is about to be shown
-        Command,      // a button, Enter (the default button's id, 1) or Esc / close box (2)
-        ColourQuery,  // a read-only text control asks for its colours before drawing
+        init,         // the dialog is about to be shown
+        command,      // a button, Enter (the default button's id, 1) or Esc / close box (2)
+        colourQuery,  // a read-only text control asks for its colours before drawing
     };
-    Kind kind = Kind::Init;
+    Kind kind = Kind::init;
     int id = 0;  // the command, or the control asking for colours
 };
 

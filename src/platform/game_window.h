@@ -12,14 +12,14 @@ namespace tankrusch {
 
 struct WindowMessage {
     enum class Kind {
-        KeyDown,  // value: virtual key code; auto-repeat sends further KeyDowns, never KeyUps
-        KeyUp,    // value: virtual key code
-        Command,  // value: menu command id
-        Close,    // the window was closed (close box, Alt-F4): it is gone, teardown follows
-        FocusIn,  // the window is about to get the focus: realize the palette again
-        Quit,     // value: exit code; ends the main loop
+        keyDown,  // value: virtual key code; auto-repeat sends further keyDowns, never keyUps
+        keyUp,    // value: virtual key code
+        command,  // value: menu command id
+        close,    // the window was closed (close box, Alt-F4): it is gone, teardown follows
+        focusIn,  // the window is about to get the focus: realize the palette again
+        quit,     // value: exit code; ends the main loop
     };
-    Kind kind = Kind::Quit;
+    Kind kind = Kind::quit;
     int value = 0;
     bool operator==(const WindowMessage&) const = default;
 };

@@ -13,10 +13,10 @@
 namespace tankrusch {
 
 enum class ResourceType {
-    RcData,  // an RLE image
-    Bitmap,  // a BMP file (only the palette bitmap 139)
-    Wave,    // a RIFF WAVE sound
-    Icon,    // a PNG icon; several sizes share one id
+    rcData,  // an RLE image
+    bitmap,  // a BMP file (only the palette bitmap 139)
+    wave,    // a RIFF WAVE sound
+    icon,    // a PNG icon; several sizes share one id
 };
 
 using Bytes = std::span<const std::uint8_t>;

@@ -61,9 +61,9 @@ Playfield::Playfield(const GameServices& s)
     lives.add(startingLives);
 
     auto newDrop = std::make_unique<Drop>(pointers(dropImages), &splashImage, &screenImage,
-                                          dropStartX, dropStartY, DropKind::White, services.sound);
+                                          dropStartX, dropStartY, DropKind::white, services.sound);
     drop = newDrop.get();
-    registerSprite(DropRole, std::move(newDrop));
+    registerSprite(dropRole, std::move(newDrop));
 
     buildLevel();
     serve();
@@ -72,15 +72,15 @@ Playfield::Playfield(const GameServices& s)
 bool Playfield::registerSprite(std::int32_t role, std::unique_ptr<Sprite> sprite) {
     Sprite* held = sprite.get();
     switch (role) {
-        case TruckRole:
-        case DropRole:
+        case truckRole:
+        case dropRole:
             allSprites.insert(std::move(sprite), 0);
             break;
-        case BallRole:
+        case ballRole:
             allSprites.insert(std::move(sprite), 0);
             balls.insert(held, 0);
             break;
-        case MilkBoxRole:
+        case milkBoxRole:
             allSprites.insert(std::move(sprite), 0);
             milkBoxes.insert(held, 0);
             break;
@@ -95,11 +95,11 @@ void Playfield::serve() {
     newTruck->setPosition(truckStartX, truckStartY, 0);
     newTruck->input = &keyboard;
     truck = newTruck.get();
-    registerSprite(TruckRole, std::move(newTruck));
+    registerSprite(truckRole, std::move(newTruck));
 
     auto ball = std::make_unique<Ball>(&ballImage, &screenImage, +1, +1);
     ball->setPosition(truck->position.x, truck->position.y - ballAboveTruck, 0);
-    registerSprite(BallRole, std::move(ball));
+    registerSprite(ballRole, std::move(ball));
 
     servePending = true;
 }
@@ -115,7 +115,7 @@ void Playfield::buildLevel() {
         for (int r = 0; r < layoutRows; ++r) {
             const std::int32_t cell = layoutCell(layout, r, c);
             if (cell == noBox) continue;
-            registerSprite(MilkBoxRole, std::make_unique<MilkBox>(images, &screenImage, cellX(c),
+            registerSprite(milkBoxRole, std::make_unique<MilkBox>(images, &screenImage, cellX(c),
                                                                   cellY(r), cell, cellDropKind(c)));
         }
     }

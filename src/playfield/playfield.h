@@ -27,7 +27,7 @@ namespace tankrusch {
 class TankTruck;
 
 // The role a sprite is registered under: which lists it joins besides allSprites.
-enum SpriteRole : std::int32_t { TruckRole = 1, BallRole = 2, MilkBoxRole = 3, DropRole = 4 };
+enum SpriteRole : std::int32_t { truckRole = 1, ballRole = 2, milkBoxRole = 3, dropRole = 4 };
 
 class Playfield {
   public:

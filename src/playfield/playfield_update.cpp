@@ -58,7 +58,7 @@ void Playfield::update() {
             continue;
         }
         auto* box = static_cast<MilkBox*>(sprite);
-        if (box->kind == BoxKind::Grey) ++greyCount;
+        if (box->kind == BoxKind::grey) ++greyCount;
         box->update(*drop);
         ++j;
     }
@@ -99,7 +99,7 @@ void Playfield::addExtraBall() {
     if (!first) return;
     auto ball = std::make_unique<Ball>(&ballImage, &screenImage, -first->horizontalStep(), -1);
     ball->setPosition(first->position.x, first->position.y, 0);
-    registerSprite(BallRole, std::move(ball));
+    registerSprite(ballRole, std::move(ball));
 }
 
 void Playfield::purge() {

@@ -13,11 +13,11 @@
 namespace tankrusch {
 
 // The portal's answers, the reply's leading number; every other status is a failure code.
-namespace portalStatus {
+namespace answer {
 inline constexpr std::int32_t accepted = 0;
 inline constexpr std::int32_t unknownUser = 1;    // no account of that name
 inline constexpr std::int32_t wrongPassword = 2;  // the account exists, the password differs
-}  // namespace portalStatus
+}  // namespace answer
 
 struct HighScoreRecord {
     static constexpr std::size_t userNameLength = 64;

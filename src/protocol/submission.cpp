@@ -83,7 +83,7 @@ std::int32_t Submission::submit(HighScoreRecord& record) {
     takeOutcome(outcome, record);
     if (!outcome.connectionOpened) return -1;
     // Without a proper reply the status is a failure code, so only the portal's "0" counts.
-    const bool accepted = outcome.responded && record.status == portalStatus::accepted;
+    const bool accepted = outcome.responded && record.status == answer::accepted;
     if (accepted && !record.gameRecord.empty()) sendGameRecord(form, record);
     return accepted ? 0 : -2;
 }

@@ -14,7 +14,7 @@ std::optional<Bytes> EmbeddedResources::find(ResourceType type, int id) const {
 
 std::optional<Bytes> EmbeddedResources::findIcon(int id, int pixels) const {
     for (const Entry* e = table; e->id != -1; ++e) {
-        if (e->type == ResourceType::Icon && e->id == id && e->variant == pixels)
+        if (e->type == ResourceType::icon && e->id == id && e->variant == pixels)
             return Bytes(e->data, e->size);
     }
     return std::nullopt;
@@ -23,7 +23,7 @@ std::optional<Bytes> EmbeddedResources::findIcon(int id, int pixels) const {
 std::vector<int> EmbeddedResources::iconSizes(int id) const {
     std::vector<int> sizes;
     for (const Entry* e = table; e->id != -1; ++e) {
-        if (e->type == ResourceType::Icon && e->id == id) sizes.push_back(e->variant);
+        if (e->type == ResourceType::icon && e->id == id) sizes.push_back(e->variant);
     }
     std::sort(sizes.begin(), sizes.end());
     return sizes;

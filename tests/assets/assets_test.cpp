@@ -132,7 +132,7 @@ TEST_P(ImageResource, LoadsAtItsSize) {
 
 TEST_P(ImageResource, BodyIsCodedAsTheGameCodesIt) {
     const ImageCase& c = GetParam();
-    auto bytes = resources.find(ResourceType::RcData, c.id);
+    auto bytes = resources.find(ResourceType::rcData, c.id);
     ASSERT_TRUE(bytes);
     ASSERT_GE(bytes->size(), rleHeaderSize);
     EXPECT_EQ(std::memcmp(bytes->data(), rleMagic, 7), 0);
@@ -251,7 +251,7 @@ TEST_F(Composition, DigitsAreReadable) {
 // ---- the palette -------------------------------------------------------------------------
 
 TEST(Palette, BitmapIsOneEightBitPixelWithAFullColourTable) {
-    auto bytes = resources.find(ResourceType::Bitmap, paletteBitmapId);
+    auto bytes = resources.find(ResourceType::bitmap, paletteBitmapId);
     ASSERT_TRUE(bytes);
     ASSERT_GE(bytes->size(), 14u + 40u + 256u * 4u + 4u);
     EXPECT_EQ((*bytes)[0], 'B');
@@ -298,7 +298,7 @@ class SoundResource : public testing::TestWithParam<SoundCase> {};
 
 TEST_P(SoundResource, IsShortEightBitMonoPcm) {
     const SoundCase& c = GetParam();
-    auto found = resources.find(ResourceType::Wave, c.id);
+    auto found = resources.find(ResourceType::wave, c.id);
     ASSERT_TRUE(found);
     Bytes wav = *found;
     ASSERT_GE(wav.size(), 12u);

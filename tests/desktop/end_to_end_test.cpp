@@ -64,7 +64,7 @@ struct Shot {
 // What the game draws its background from: the palette bitmap and background picture.
 struct Expected {
     Expected() : background(resources, res::background) {
-        auto bitmap = resources.find(ResourceType::Bitmap, 139);
+        auto bitmap = resources.find(ResourceType::bitmap, 139);
         if (bitmap) colours = bitmapColourTable(*bitmap);
     }
     Rgb24 colour(int index) const {

@@ -42,7 +42,7 @@ TEST_F(MainLoopTest, StartUpShowsTheWindowWithAZeroBestScoreAndAnEmptyRecord) {
 }
 
 TEST_F(MainLoopTest, WithoutThePaletteBitmapStartUpIsAFatalError) {
-    resources.remove(ResourceType::Bitmap, paletteBitmapId);
+    resources.remove(ResourceType::bitmap, paletteBitmapId);
     EXPECT_EXIT(loop.startUp(), ::testing::ExitedWithCode(1), "139");
 }
 
@@ -122,6 +122,30 @@ TEST_F(MainLoopTest, TheBestScoreKeepsTheRecordOfItsGameToTheTickOfTheCapturePas
     EXPECT_NE(controller.record, best);
     EXPECT_EQ(controller.record->ticks(), 1u) << "a new record with the new game";
     EXPECT_EQ(state.bestScoreRecord, best) << "the best game's record outlives the game";
+}
+
+// The portal takes a record only if its updates fit the submitted play time at 20 ms each
+// (two per 40 ms frame); late frames, time in dialogs and restarts must keep that true.
+TEST_F(MainLoopTest, TheBestGamesUpdatesFitItsPlayTimeAtTwentyMillisecondsEach) {
+    loop.startUp();
+    GameController& controller = *loop.controller();
+    const std::shared_ptr<const GameRecord> firstGame = controller.record;
+    for (int k = 0; k < 400; ++k) {
+        if (k % 37 == 36) clock.advance(300);  // the machine fell behind: late frames
+        if (k % 101 == 100) {                  // a dialog was open for five seconds
+            clock.advance(5000);
+            controller.resumeTiming();
+        }
+        if (k == 250) window.f1Tapped = true;
+        if (k % 13 == 0) controller.playfield->score.set(10 * k + 10);
+        passes(1);
+        ASSERT_TRUE(state.bestScoreRecord);
+        const GameRecord best = state.bestScoreRecord->firstTicks(state.bestScoreTicks);
+        ASSERT_LE(20 * best.updates(), static_cast<std::uint64_t>(state.bestScoreTime) + 20)
+            << "pass " << k;
+    }
+    EXPECT_NE(state.bestScoreRecord, firstGame) << "the second game's scores are higher";
+    EXPECT_GT(state.bestScoreTicks, 100u);
 }
 
 TEST_F(MainLoopTest, ANewBestScoreIsOfferedOnceAndNejLeadsToThePlayAgainQuestion) {
@@ -253,8 +277,8 @@ TEST_P(EndOfProgramTest, EndsWithExitCodeZeroAndNothingTicksAfterwards) {
     int frames = display.frameCount;
     int paints = window.paintBegins;
     // Messages queued before the quit message are still dispatched, harmlessly.
-    window.queue.push_front({WindowMessage::Kind::Command, command::newGame});
-    window.queue.push_front({WindowMessage::Kind::KeyDown, vk::space});
+    window.queue.push_front({WindowMessage::Kind::command, command::newGame});
+    window.queue.push_front({WindowMessage::Kind::keyDown, vk::space});
     passes(2);
     EXPECT_FALSE(loop.pass());
     EXPECT_EQ(loop.exitCode(), 0);
@@ -264,8 +288,8 @@ TEST_P(EndOfProgramTest, EndsWithExitCodeZeroAndNothingTicksAfterwards) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, EndOfProgramTest,
-    ::testing::Values(EndCase{"MenuQuit", {WindowMessage::Kind::Command, command::quit}},
-                      EndCase{"WindowClosed", {WindowMessage::Kind::Close, 0}}),
+    ::testing::Values(EndCase{"MenuQuit", {WindowMessage::Kind::command, command::quit}},
+                      EndCase{"WindowClosed", {WindowMessage::Kind::close, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainLoopTest, ThePresentFollowsTheActiveWindow) {

@@ -101,7 +101,7 @@ TEST_F(GameWindowTest, HasTheTitleMenuAndAFixedClientAreaOfTheFrameBuffer) {
     std::vector<WindowMessage> expected;
     for (const MenuPopup& popup : mainMenu())
         for (const MenuItem& item : popup.items)
-            expected.push_back({WindowMessage::Kind::Command, item.command});
+            expected.push_back({WindowMessage::Kind::command, item.command});
     EXPECT_EQ(drain(), expected);
 }
 
@@ -115,7 +115,7 @@ TEST_F(GameWindowTest, KeysBecomeMessagesAndAutoRepeatOnlyRepeatsThePress) {
     sendKey(QEvent::KeyPress, Qt::Key_X);
     EXPECT_EQ(drain(),
               (std::vector<WindowMessage>{
-                  {K::KeyDown, 0x27}, {K::KeyDown, 0x27}, {K::KeyUp, 0x27}, {K::KeyDown, 0x58}}));
+                  {K::keyDown, 0x27}, {K::keyDown, 0x27}, {K::keyUp, 0x27}, {K::keyDown, 0x58}}));
 }
 
 TEST_F(GameWindowTest, SystemKeysOpenTheMenuAndSendNoKeyMessages) {
@@ -152,7 +152,7 @@ TEST_F(GameWindowTest, AltF4ClosesTheWindow) {
     window.open();
     drain();
     sendKey(QEvent::KeyPress, Qt::Key_F4, false, Qt::AltModifier);
-    EXPECT_EQ(drain(), (std::vector<WindowMessage>{{WindowMessage::Kind::Close, 0}}));
+    EXPECT_EQ(drain(), (std::vector<WindowMessage>{{WindowMessage::Kind::close, 0}}));
     EXPECT_FALSE(window.isVisible());
 }
 
@@ -161,8 +161,8 @@ TEST_F(GameWindowTest, TheCloseBoxQueuesCloseAndTheQuitMessageComesLast) {
     drain();
     window.close();
     window.postQuit(0);
-    EXPECT_EQ(drain(), (std::vector<WindowMessage>{{WindowMessage::Kind::Close, 0},
-                                                   {WindowMessage::Kind::Quit, 0}}));
+    EXPECT_EQ(drain(), (std::vector<WindowMessage>{{WindowMessage::Kind::close, 0},
+                                                   {WindowMessage::Kind::quit, 0}}));
 }
 
 TEST_F(GameWindowTest, F1IsDownNowOrPressedSinceTheLastPoll) {
@@ -209,9 +209,9 @@ TEST_F(GameWindowTest, KeysHeldWhenAnotherWindowTakesTheKeyboardAreReleased) {
     QApplication::setActiveWindow(&other);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     std::vector<WindowMessage> messages = drain();
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), WindowMessage{K::KeyUp, 0x27}), 1)
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), WindowMessage{K::keyUp, 0x27}), 1)
         << "Right, released elsewhere, counts as released";
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), WindowMessage{K::KeyUp, 0x20}), 0)
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), WindowMessage{K::keyUp, 0x20}), 0)
         << "a key already released is not released again";
 
     // Coming back releases nothing more.
@@ -219,7 +219,7 @@ TEST_F(GameWindowTest, KeysHeldWhenAnotherWindowTakesTheKeyboardAreReleased) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     messages = drain();
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
-                            [](const WindowMessage& m) { return m.kind == K::KeyUp; }),
+                            [](const WindowMessage& m) { return m.kind == K::keyUp; }),
               0);
 }
 
@@ -229,7 +229,7 @@ TEST_F(GameWindowTest, ActivationAsksForThePaletteAgain) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     std::vector<WindowMessage> messages = drain();
     EXPECT_NE(
-        std::find(messages.begin(), messages.end(), WindowMessage{WindowMessage::Kind::FocusIn, 0}),
+        std::find(messages.begin(), messages.end(), WindowMessage{WindowMessage::Kind::focusIn, 0}),
         messages.end());
     EXPECT_TRUE(window.view().isActive());
 }
@@ -354,7 +354,7 @@ TEST_F(GameWindowTest, AMinimisedWindowTakesEventsEveryThirdPassUnlessWanted) {
         QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
         int passes = 1;
         while (!window.peekMessage() && passes < 10) ++passes;
-        EXPECT_EQ(window.takeMessage(), (WindowMessage{WindowMessage::Kind::KeyDown, int(key)}));
+        EXPECT_EQ(window.takeMessage(), (WindowMessage{WindowMessage::Kind::keyDown, int(key)}));
         return passes;
     };
     EXPECT_LE(passesUntilKey(Qt::Key_A), 3);  // where the count stands is not known yet
@@ -543,7 +543,7 @@ TEST(SoundTest, PlaysEveryWaveResourceWithoutComplaintOnAnyMachine) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no error box";
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
     for (int id : {123, 125, 127})
-        EXPECT_TRUE(parseWave(*resources.find(ResourceType::Wave, id))) << "sound " << id;
+        EXPECT_TRUE(parseWave(*resources.find(ResourceType::wave, id))) << "sound " << id;
 }
 
 std::vector<QString> messagesReached;

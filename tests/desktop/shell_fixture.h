@@ -55,7 +55,7 @@ class ShellFixture : public ::testing::Test {
     ShellFixture() : clock(1'000'000) {
         std::vector<Rgb> colours(256);
         for (int i = 0; i < 256; ++i) colours[i] = Rgb{std::uint8_t(i), 0, std::uint8_t(255 - i)};
-        resources.add(ResourceType::Bitmap, paletteBitmapId, encodeBitmap8(1, 1, {0}, colours));
+        resources.add(ResourceType::bitmap, paletteBitmapId, encodeBitmap8(1, 1, {0}, colours));
     }
 
     void passes(int count) {

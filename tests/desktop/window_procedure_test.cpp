@@ -25,8 +25,8 @@ class WindowProcedureTest : public ShellFixture {
 TEST_F(WindowProcedureTest, GameKeysGoIntoTheLatchAndOtherKeysAreConsumedWithoutEffect) {
     using K = WindowMessage::Kind;
     for (int key : {vk::space, vk::left, vk::right, vk::up, vk::down}) {
-        EXPECT_EQ(send(K::KeyDown, key), 0);
-        EXPECT_EQ(send(K::KeyUp, key), 0);
+        EXPECT_EQ(send(K::keyDown, key), 0);
+        EXPECT_EQ(send(K::keyUp, key), 0);
     }
     KeyLatch all = state.keyLatch;
     for (bool flag :
@@ -36,8 +36,8 @@ TEST_F(WindowProcedureTest, GameKeysGoIntoTheLatchAndOtherKeysAreConsumedWithout
 
     state.keyLatch = KeyLatch{};
     for (int key : {vk::f1, 0x41, 0x5A, 0x1B, 0x0D, 0x30}) {
-        EXPECT_EQ(send(K::KeyDown, key), 0);
-        EXPECT_EQ(send(K::KeyUp, key), 0);
+        EXPECT_EQ(send(K::keyDown, key), 0);
+        EXPECT_EQ(send(K::keyUp, key), 0);
     }
     KeyLatch none{};
     EXPECT_EQ(std::memcmp(&state.keyLatch, &none, sizeof none), 0);
@@ -46,7 +46,7 @@ TEST_F(WindowProcedureTest, GameKeysGoIntoTheLatchAndOtherKeysAreConsumedWithout
 
 TEST_F(WindowProcedureTest, FocusRealizesThePaletteAgain) {
     int before = display.paletteCount;
-    EXPECT_EQ(send(WindowMessage::Kind::FocusIn, 0), 0);
+    EXPECT_EQ(send(WindowMessage::Kind::focusIn, 0), 0);
     EXPECT_EQ(display.paletteCount, before + 1);
 }
 

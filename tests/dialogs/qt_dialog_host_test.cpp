@@ -31,11 +31,11 @@ namespace {
 
 std::string describe(const DialogMessage& message) {
     switch (message.kind) {
-        case DialogMessage::Kind::Init:
+        case DialogMessage::Kind::init:
             return "init";
-        case DialogMessage::Kind::Command:
+        case DialogMessage::Kind::command:
             return "command " + std::to_string(message.id);
-        case DialogMessage::Kind::ColourQuery:
+        case DialogMessage::Kind::colourQuery:
             return "colours " + std::to_string(message.id);
     }
     return "?";
@@ -59,7 +59,7 @@ class RecordingProcedure final : public DialogProcedure {
 };
 
 bool isCommand(const DialogMessage& message, int id) {
-    return message.kind == DialogMessage::Kind::Command && message.id == id;
+    return message.kind == DialogMessage::Kind::command && message.id == id;
 }
 
 QString qs(const char8_t* utf8) {
@@ -79,21 +79,21 @@ const DialogTemplate& accountTemplate() {
         t.height = 109;
         // clang-format off
         t.controls = {
-            {.id = 1, .kind = ControlKind::DefaultPushButton, .text = "OK",
+            {.id = 1, .kind = ControlKind::defaultPushButton, .text = "OK",
              .x = 7, .y = 88, .width = 50, .height = 14, .tabStop = true},
-            {.id = 2, .kind = ControlKind::PushButton, .text = "Avbryt",
+            {.id = 2, .kind = ControlKind::pushButton, .text = "Avbryt",
              .x = 73, .y = 88, .width = 50, .height = 14, .tabStop = true},
-            {.id = -1, .kind = ControlKind::GroupBox, .text = "Anv\xE4ndarnamn (e-mailadress)",
+            {.id = -1, .kind = ControlKind::groupBox, .text = "Anv\xE4ndarnamn (e-mailadress)",
              .x = 7, .y = 11, .width = 182, .height = 29},
-            {.id = -1, .kind = ControlKind::GroupBox, .text = "L\xF6senord",
+            {.id = -1, .kind = ControlKind::groupBox, .text = "L\xF6senord",
              .x = 7, .y = 45, .width = 182, .height = 31},
-            {.id = 1003, .kind = ControlKind::Edit, .text = "",
+            {.id = 1003, .kind = ControlKind::edit, .text = "",
              .x = 11, .y = 21, .width = 171, .height = 12, .tabStop = true,
              .border = true, .autoHorizontalScroll = true},
-            {.id = 1004, .kind = ControlKind::Edit, .text = "",
+            {.id = 1004, .kind = ControlKind::edit, .text = "",
              .x = 11, .y = 56, .width = 171, .height = 12, .tabStop = true,
              .border = true, .autoHorizontalScroll = true, .password = true},
-            {.id = 3, .kind = ControlKind::PushButton, .text = "Ny anv\xE4ndare",
+            {.id = 3, .kind = ControlKind::pushButton, .text = "Ny anv\xE4ndare",
              .x = 139, .y = 88, .width = 50, .height = 14, .tabStop = true},
         };
         // clang-format on
@@ -264,7 +264,7 @@ TEST(QtDialogHost, EndClosesTheDialogAfterTheCurrentMessage) {
 
     // Ended on a colour query, also before the dialog is shown.
     RecordingProcedure onColours([](DialogWindow& dialog, const DialogMessage& message) {
-        if (message.kind == DialogMessage::Kind::ColourQuery) dialog.end(6);
+        if (message.kind == DialogMessage::Kind::colourQuery) dialog.end(6);
         return std::nullopt;
     });
     bool shown = false;
@@ -298,7 +298,7 @@ TEST(QtDialogHost, EndClosesTheDialogAfterTheCurrentMessage) {
 TEST(QtDialogHost, TextsCrossAsLatin1) {
     std::vector<std::string> read;
     RecordingProcedure procedure([&](DialogWindow& dialog, const DialogMessage& message) {
-        if (message.kind == DialogMessage::Kind::Init) {
+        if (message.kind == DialogMessage::Kind::init) {
             dialog.setCaption("R\xE4kna");
             dialog.setItemText(1003, "\xC5sa\r\nBerg");
             dialog.setItemText(2, "F\xF6rs\xF6k igen");
@@ -334,7 +334,7 @@ TEST(QtDialogHost, TextsCrossAsLatin1) {
 TEST(QtDialogHost, MultiLineFieldBreaksAtCrLf) {
     std::string read;
     RecordingProcedure procedure([&](DialogWindow& dialog, const DialogMessage& message) {
-        if (message.kind == DialogMessage::Kind::Init) {
+        if (message.kind == DialogMessage::Kind::init) {
             dialog.setItemText(1000, "Rad ett\r\n\r\nRad tv\xE5\r\n");
         }
         if (isCommand(message, 1)) {
@@ -359,8 +359,8 @@ TEST(QtDialogHost, MultiLineFieldBreaksAtCrLf) {
 TEST(QtDialogHost, ReadOnlyFieldsTakeTheAnsweredColours) {
     const ControlColours colours{{255, 255, 255}, {0, 0, 0}, {192, 192, 192}};
     RecordingProcedure answering([&](DialogWindow& dialog, const DialogMessage& message) {
-        if (message.kind == DialogMessage::Kind::Init) dialog.setItemText(1000, "WWWW\r\n");
-        if (message.kind == DialogMessage::Kind::ColourQuery) return std::optional(colours);
+        if (message.kind == DialogMessage::Kind::init) dialog.setItemText(1000, "WWWW\r\n");
+        if (message.kind == DialogMessage::Kind::colourQuery) return std::optional(colours);
         return std::optional<ControlColours>();
     });
     runDialog(informationTemplate(), answering, [](QDialog& dialog) {

@@ -111,8 +111,8 @@ TEST_F(BallTest, StuckBallRidesAtItsOffsetWhileTheTruckIsSticky) {
 }
 
 TEST_F(BallTest, TwoBoxesInOneStepScoreTwiceAndCanReverseBothSteps) {
-    MilkBox& right = addBox(134, 100, BoxKind::Green);
-    MilkBox& left = addBox(101, 100, BoxKind::Blue);
+    MilkBox& right = addBox(134, 100, BoxKind::green);
+    MilkBox& left = addBox(101, 100, BoxKind::blue);
     aim(117, 110, 1, -1);
     step();
     EXPECT_EQ(score.get(), 20);
@@ -124,7 +124,7 @@ TEST_F(BallTest, TwoBoxesInOneStepScoreTwiceAndCanReverseBothSteps) {
 }
 
 TEST_F(BallTest, RedBoxTouchedInThreeStepsOfOneUpdateLosesOneHit) {
-    MilkBox& red = addBox(150, 100, BoxKind::Red);
+    MilkBox& red = addBox(150, 100, BoxKind::red);
     for (int s = 0; s < 3; ++s) {
         aim(150, 110, 1, -1);
         step();
@@ -137,7 +137,7 @@ TEST_F(BallTest, RedBoxTouchedInThreeStepsOfOneUpdateLosesOneHit) {
 }
 
 TEST_F(BallTest, GreyBoxCountsOnlyItsThirtiethContact) {
-    MilkBox& grey = addBox(150, 100, BoxKind::Grey);
+    MilkBox& grey = addBox(150, 100, BoxKind::grey);
     for (int s = 1; s <= 31; ++s) {
         aim(150, 110, 1, -1);
         step();
@@ -162,7 +162,7 @@ class BallReflection : public BallTest, public ::testing::WithParamInterface<Ref
 
 TEST_P(BallReflection, ByTheBoxCentreRelativeToTheBall) {
     const ReflectCase& c = GetParam();
-    addBox(150 + c.dxb, 100 + c.dyb, BoxKind::Green);
+    addBox(150 + c.dxb, 100 + c.dyb, BoxKind::green);
     aim(150, 100, c.stepX, c.stepY);
     step();
     ASSERT_EQ(score.get(), 10) << "the box must be touched";

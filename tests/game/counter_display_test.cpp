@@ -74,9 +74,9 @@ TEST_P(CounterAlignment, PlacesDigitsAtOneSpacing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Alignments, CounterAlignment,
-                         ::testing::Values(AlignCase{"centred", Alignment::Centred, 300},
-                                           AlignCase{"startAtX", Alignment::StartAtX, 320},
-                                           AlignCase{"endAtX", Alignment::EndAtX, 280},
+                         ::testing::Values(AlignCase{"centred", Alignment::centred, 300},
+                                           AlignCase{"startAtX", Alignment::startAtX, 320},
+                                           AlignCase{"endAtX", Alignment::endAtX, 280},
                                            AlignCase{"unknownStartsAtX", Alignment{7}, 320}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -81,31 +81,31 @@ TEST_P(DropCatch, TakesEffectPlaysTheCatchSoundAndParks) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DropCatch,
                          ::testing::Values(CatchCase{"white",
-                                                     DropKind::White,
+                                                     DropKind::white,
                                                      {true, true, true, true},
                                                      {false, false, false, false},
                                                      0,
                                                      2.0f},
                                            CatchCase{"red",
-                                                     DropKind::Red,
+                                                     DropKind::red,
                                                      {false, false, false, true},
                                                      {false, false, false, false},
                                                      111,
                                                      0.0f},
                                            CatchCase{"blue",
-                                                     DropKind::Blue,
+                                                     DropKind::blue,
                                                      {false, true, true, true},
                                                      {false, true, true, false},
                                                      0,
                                                      0.0f},
                                            CatchCase{"yellow",
-                                                     DropKind::Yellow,
+                                                     DropKind::yellow,
                                                      {false, false, false, true},
                                                      {false, false, false, true},
                                                      0,
                                                      0.0f},
                                            CatchCase{"green",
-                                                     DropKind::Green,
+                                                     DropKind::green,
                                                      {true, false, false, true},
                                                      {true, false, false, false},
                                                      0,
@@ -114,30 +114,30 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DropCatch,
 
 TEST_F(DropTest, WhiteDropOnANearlyFullJugGivesALife) {
     jug.level = 58.0f;
-    release(150, 250, DropKind::White);
+    release(150, 250, DropKind::white);
     update();
     EXPECT_FLOAT_EQ(jug.level, 1.0f);
     EXPECT_EQ(lives.get(), 1);
 }
 
 TEST_F(DropTest, FallsThreePixelsShowingItsKindAndIsCaughtFromCentre245) {
-    release(150, 100, DropKind::Yellow);
+    release(150, 100, DropKind::yellow);
     update();
     EXPECT_EQ(drop.position.y, 103);
-    EXPECT_EQ(drop.image, pictures.dropPointers[DropKind::Yellow]);
+    EXPECT_EQ(drop.image, pictures.dropPointers[DropKind::yellow]);
 
-    release(150, 244, DropKind::Red);
+    release(150, 244, DropKind::red);
     update();
     EXPECT_FALSE(drop.idle) << "not yet touching the truck";
     EXPECT_EQ(drop.position.y, 247);
-    release(150, 245, DropKind::Red);
+    release(150, 245, DropKind::red);
     update();
     EXPECT_TRUE(drop.idle);
     EXPECT_EQ(score.get(), 111);
 }
 
 TEST_F(DropTest, CaughtJustPastTheGroundBeforeItSplashes) {
-    release(150, 278, DropKind::Green);
+    release(150, 278, DropKind::green);
     update();
     EXPECT_TRUE(drop.idle);
     EXPECT_TRUE(truck.groundBounce);
@@ -145,7 +145,7 @@ TEST_F(DropTest, CaughtJustPastTheGroundBeforeItSplashes) {
 
 TEST_F(DropTest, SplashesForTenUpdatesAndCannotBeCaught) {
     truck.setPosition(272, 264, 0);
-    release(100, 277, DropKind::Red);
+    release(100, 277, DropKind::red);
     update();
     EXPECT_EQ(sound.started, std::vector<int>{res::splashSound});
     EXPECT_EQ(drop.position.x, 96);
@@ -173,12 +173,12 @@ TEST_F(DropTest, SplashesForTenUpdatesAndCannotBeCaught) {
 
 TEST_F(DropTest, KindOutsideTheTableIsWhite) {
     Drop odd(pictures.dropPointers, &pictures.splash, &pictures.screen, 150, 500, 7, sound);
-    EXPECT_EQ(odd.kind, DropKind::White);
+    EXPECT_EQ(odd.kind, DropKind::white);
     EXPECT_TRUE(odd.idle);
     EXPECT_EQ(odd.image, pictures.dropPointers[0]);
     release(150, 100, 7);
     update();
-    EXPECT_EQ(drop.kind, DropKind::White);
+    EXPECT_EQ(drop.kind, DropKind::white);
     EXPECT_EQ(drop.image, pictures.dropPointers[0]);
 }
 
@@ -192,7 +192,7 @@ TEST_F(DropTest, BlueCaughtWhileFireIsHeldIsReleasedByTheNextAct) {
     input.fire = true;
     truck.input = &input;
     truck.sticky = false;
-    release(150, 250, DropKind::Blue);
+    release(150, 250, DropKind::blue);
     update();
     EXPECT_TRUE(truck.sticky);
     truck.act();

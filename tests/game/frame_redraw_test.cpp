@@ -30,7 +30,7 @@ std::vector<std::uint8_t> holeyRle(int width, int height, std::uint8_t fill) {
 struct Twin {
     Twin() {
         auto holey = [this](int id, int w, int h, std::uint8_t c) {
-            world.resources.add(ResourceType::RcData, id, holeyRle(w, h, c));
+            world.resources.add(ResourceType::rcData, id, holeyRle(w, h, c));
         };
         holey(res::background, 400, 300, testing::colour::background);
         holey(res::truck, 73, 22, testing::colour::truck);

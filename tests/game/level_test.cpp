@@ -111,7 +111,7 @@ TEST_F(LevelTest, ListRunsFromTheLastColumnsLowestBoxBack) {
     EXPECT_EQ(static_cast<const MilkBox*>(p->milkBoxes.at(1))->position.y, 114);
     const auto* col4 = static_cast<const MilkBox*>(p->milkBoxes.at(6 * 3));  // 3 columns in
     EXPECT_EQ(col4->position.x, 178);
-    EXPECT_EQ(col4->dropKind, DropKind::Green);
+    EXPECT_EQ(col4->dropKind, DropKind::green);
 }
 
 TEST_F(LevelTest, ParksTheDrop) {

@@ -19,7 +19,7 @@ TEST_F(MilkBoxTest, TakesItsKindsImageAndHits) {
     for (std::int32_t kind = 0; kind < 5; ++kind) {
         MilkBox b(pictures.boxPointers, &pictures.screen, 42, 30, kind, 1);
         EXPECT_EQ(b.image, pictures.boxPointers[kind]);
-        EXPECT_EQ(b.hitsLeft, kind == BoxKind::Red ? 2 : 1);
+        EXPECT_EQ(b.hitsLeft, kind == BoxKind::red ? 2 : 1);
         EXPECT_EQ(b.greyHits, 30);
         EXPECT_EQ(b.box.left, 26);
         EXPECT_EQ(b.box.right, 58);
@@ -29,7 +29,7 @@ TEST_F(MilkBoxTest, TakesItsKindsImageAndHits) {
 }
 
 TEST_F(MilkBoxTest, RedBoxNeedsHitsInTwoUpdatesThenLeaksAtItsCentre) {
-    MilkBox red(pictures.boxPointers, &pictures.screen, 42, 30, BoxKind::Red, 3);
+    MilkBox red(pictures.boxPointers, &pictures.screen, 42, 30, BoxKind::red, 3);
     red.update(drop);
     EXPECT_EQ(red.hitsLeft, 2) << "no mark, no lost hit";
     red.hitMark = true;
@@ -54,7 +54,7 @@ TEST_F(MilkBoxTest, DyingWhileTheDropIsBusyLeaksNothing) {
     drop.idle = false;
     drop.setPosition(200, 150, 0);
     drop.kind = 1;
-    MilkBox green(pictures.boxPointers, &pictures.screen, 42, 30, BoxKind::Green, 4);
+    MilkBox green(pictures.boxPointers, &pictures.screen, 42, 30, BoxKind::green, 4);
     green.hitMark = true;
     green.update(drop);
     EXPECT_TRUE(green.dead);

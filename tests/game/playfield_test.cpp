@@ -42,7 +42,7 @@ struct PlayfieldTest : ::testing::Test {
         std::array<const Image*, 5> images{};
         for (int k = 0; k < 5; ++k) images[k] = &p->boxImages[k];
         for (const Place& at : places)
-            p->registerSprite(MilkBoxRole, std::make_unique<MilkBox>(images, &p->screenImage, at.x,
+            p->registerSprite(milkBoxRole, std::make_unique<MilkBox>(images, &p->screenImage, at.x,
                                                                      at.y, at.kind, 0));
     }
 
@@ -134,7 +134,7 @@ class PlayfieldSpeedUp : public PlayfieldTest, public ::testing::WithParamInterf
 
 TEST_P(PlayfieldSpeedUp, WhenTheCountdownIsExactlyZeroAfterTheBallsSteps) {
     const SpeedCase& c = GetParam();
-    replaceBoxes({{100, 100, BoxKind::Green}, {134, 100, BoxKind::Green}});
+    replaceBoxes({{100, 100, BoxKind::green}, {134, 100, BoxKind::green}});
     p->update();  // the serve's follow-up and the purge of the old boxes
     p->levelNumber = c.level;
     p->hitsUntilSpeedUp = c.countdown;
@@ -213,7 +213,7 @@ TEST_F(PlayfieldTest, GameOverKeepsTheTruckAndTheNextUpdateServesAgain) {
 }
 
 TEST_F(PlayfieldTest, DestroyedBoxCountsUntilTheNextBoxPassThenTheLevelCompletes) {
-    replaceBoxes({{100, 100, BoxKind::Blue}});
+    replaceBoxes({{100, 100, BoxKind::blue}});
     p->update();
     launch(100, 108, 1, -1);
     p->update();
@@ -238,7 +238,7 @@ TEST_F(PlayfieldTest, DestroyedBoxCountsUntilTheNextBoxPassThenTheLevelCompletes
 }
 
 TEST_F(PlayfieldTest, OnlyGreyBoxesLeftCompletesTheLevel) {
-    replaceBoxes({{100, 100, BoxKind::Grey}, {200, 100, BoxKind::Grey}});
+    replaceBoxes({{100, 100, BoxKind::grey}, {200, 100, BoxKind::grey}});
     p->update();
     EXPECT_EQ(p->levelNumber, 1);
     EXPECT_EQ(p->milkBoxes.count(), 48);
@@ -295,12 +295,12 @@ TEST_F(PlayfieldTest, ExtraBallRequestWithoutABallIsDropped) {
 
 TEST_F(PlayfieldTest, RenderDrawsEverythingWithTheDropOnTop) {
     p->drop->idle = false;
-    p->drop->kind = DropKind::Blue;
+    p->drop->kind = DropKind::blue;
     p->drop->setPosition(42, 27, 0);  // over the top-left box; falls to (42, 30)
     p->render();
     EXPECT_EQ(world.pixel(0, 0), testing::colour::background);
-    EXPECT_EQ(world.pixel(42, 30), dropBase + DropKind::Blue);
-    EXPECT_EQ(world.pixel(30, 30), boxBase + BoxKind::Blue) << "layout 0 starts with blue";
+    EXPECT_EQ(world.pixel(42, 30), dropBase + DropKind::blue);
+    EXPECT_EQ(world.pixel(30, 30), boxBase + BoxKind::blue) << "layout 0 starts with blue";
     EXPECT_EQ(world.pixel(150, 270), testing::colour::truck);
     EXPECT_EQ(world.pixel(150, 251), testing::colour::ball);
     EXPECT_EQ(world.pixel(322, 163), testing::colour::jug);

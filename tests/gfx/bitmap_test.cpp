@@ -54,7 +54,7 @@ TEST(BitmapTest, StoredRowsRunBottomUpWithStrideRoundedToFour) {
     std::vector<std::uint8_t> bits(file.end() - 8, file.end());
     EXPECT_EQ(bits, (std::vector<std::uint8_t>{4, 5, 6, 0, 1, 2, 3, 0}));
     MemoryResources resources;
-    resources.add(ResourceType::Bitmap, 7, file);
+    resources.add(ResourceType::bitmap, 7, file);
     Image image(resources, 7);
     EXPECT_EQ(image.pixel(0, 0), 1);
     EXPECT_EQ(image.pixel(2, 0), 3);
@@ -83,7 +83,7 @@ TEST_P(DamagedBitmapTest, IsRefusedAndLeavesTheImageUnchanged) {
     std::vector<std::uint8_t> file = encodeBitmap8(5, 4, std::vector<std::uint8_t>(20, 9), {Rgb{}});
     GetParam().damage(file);
     MemoryResources resources;
-    resources.add(ResourceType::Bitmap, 1, file);
+    resources.add(ResourceType::bitmap, 1, file);
     Image image(3, 3);
     EXPECT_FALSE(image.load(resources, 1));
     EXPECT_EQ(image.width, 3);
@@ -107,7 +107,7 @@ TEST(BitmapTest, ASideBeyond4096IsRefusedEvenWithAllItsBits) {
         std::vector<std::uint8_t> file = encodeBitmap8(
             width, height, std::vector<std::uint8_t>(std::size_t(width) * height, 9), {Rgb{}});
         MemoryResources resources;
-        resources.add(ResourceType::Bitmap, 1, file);
+        resources.add(ResourceType::bitmap, 1, file);
         Image image(3, 3);
         EXPECT_FALSE(image.load(resources, 1)) << width << " by " << height;
         EXPECT_EQ(image.width, 3);
@@ -120,7 +120,7 @@ TEST(BitmapTest, OtherDepthsAreSizedOnly) {
     file[28] = 24;                              // bits per pixel
     file.resize(read32(file, 10) + 12 * 2, 0);  // 4 pixels of 3 bytes per row
     MemoryResources resources;
-    resources.add(ResourceType::Bitmap, 1, file);
+    resources.add(ResourceType::bitmap, 1, file);
     Image image;
     EXPECT_TRUE(image.load(resources, 1));
     EXPECT_EQ(image.width, 4);

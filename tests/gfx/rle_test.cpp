@@ -65,7 +65,7 @@ TEST(RleLoadTest, ReadsSizeBigEndianAndIgnoresTheMagic) {
     for (int i = 0; i < 4; ++i) body.insert(body.end(), {255, 3, 255});
     // 400 by 300 is the byte pairs (1, 144) and (1, 44); 16 runs of 255 pixels is not enough
     // for 120 000 pixels, so only the size and the first pixels are checked.
-    resources.add(ResourceType::RcData, 102, rleResource(400, 300, body, "XXXXXXX"));
+    resources.add(ResourceType::rcData, 102, rleResource(400, 300, body, "XXXXXXX"));
     Image image(resources, 102);
     EXPECT_EQ(image.width, 400);
     EXPECT_EQ(image.height, 300);
@@ -75,7 +75,7 @@ TEST(RleLoadTest, ReadsSizeBigEndianAndIgnoresTheMagic) {
 
 TEST(RleLoadTest, TooShortResourceFallsThroughToTheBitmapOrFails) {
     MemoryResources resources;
-    resources.add(ResourceType::RcData, 5, {'q', 'm', 'v', '/', 'r', 'l', 'e', 0, 2, 0});
+    resources.add(ResourceType::rcData, 5, {'q', 'm', 'v', '/', 'r', 'l', 'e', 0, 2, 0});
     Image image(4, 4);
     EXPECT_FALSE(image.load(resources, 5));
     EXPECT_EQ(image.width, 4);
@@ -95,7 +95,7 @@ TEST(RleLoadTest, ASizeOutsideOneTo4096IsRefusedAndChangesNothing) {
     };
     for (const Case& c : cases) {
         MemoryResources resources;
-        resources.add(ResourceType::RcData, 7, rleResource(c.width, c.height, {255, 1, 255}));
+        resources.add(ResourceType::rcData, 7, rleResource(c.width, c.height, {255, 1, 255}));
         Image image(3, 3);
         EXPECT_EQ(image.load(resources, 7), c.loads) << c.name;
         EXPECT_EQ(image.width, c.loads ? c.width : 3) << c.name;
@@ -145,7 +145,7 @@ TEST(RleEncodeTest, RoundTripsRandomImagesWithinTheResourceRules) {
         std::vector<std::uint8_t> encoded = encodeRle(image);
         expectResourceRules(encoded);
         MemoryResources resources;
-        resources.add(ResourceType::RcData, 1, encoded);
+        resources.add(ResourceType::rcData, 1, encoded);
         Image decoded(resources, 1);
         ASSERT_EQ(decoded.width, width);
         ASSERT_EQ(decoded.height, height);

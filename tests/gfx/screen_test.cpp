@@ -17,7 +17,7 @@ struct ScreenFixture : ::testing::Test {
         std::vector<Rgb> colours(256);
         for (int i = 0; i < 256; ++i)
             colours[i] = Rgb{static_cast<std::uint8_t>(i), 0, static_cast<std::uint8_t>(255 - i)};
-        resources.add(ResourceType::Bitmap, paletteBitmapId, encodeBitmap8(1, 1, {0}, colours));
+        resources.add(ResourceType::bitmap, paletteBitmapId, encodeBitmap8(1, 1, {0}, colours));
     }
     MemoryResources resources;
     MemoryDisplay display;
@@ -54,7 +54,7 @@ TEST_F(ScreenFixture, PresentsTopRowFirstAndOnlyWhileActive) {
 }
 
 TEST_F(ScreenFixture, WithoutThePaletteBitmapThereIsNoFrameBuffer) {
-    resources.remove(ResourceType::Bitmap, paletteBitmapId);
+    resources.remove(ResourceType::bitmap, paletteBitmapId);
     Screen screen(resources, display);
     EXPECT_FALSE(screen.createScreen());
     EXPECT_EQ(screen.frameBuffer(), nullptr);

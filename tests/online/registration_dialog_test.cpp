@@ -271,7 +271,7 @@ TEST(RegistrationDialogTemplate, ControlsInTabOrder) {
     std::vector<int> ids;
     for (const DialogControl& c : t.controls) ids.push_back(c.id);
     EXPECT_EQ(ids, (std::vector<int>{1, 2, -1, -1, 1003, 1004, 3}));
-    EXPECT_EQ(t.controls[0].kind, ControlKind::DefaultPushButton);
+    EXPECT_EQ(t.controls[0].kind, ControlKind::defaultPushButton);
     EXPECT_TRUE(t.controls[5].password);
     EXPECT_FALSE(t.controls[4].password);
 }

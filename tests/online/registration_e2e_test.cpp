@@ -14,7 +14,7 @@ namespace {
 using std::chrono::milliseconds;
 
 TEST(RegistrationEndToEnd, EachKindOfAnswerFromThePortal) {
-    enum Server { Answers, Silent, Refuses };
+    enum Server { answers, silent, refuses };
     struct Case {
         const char* name;
         Server server;
@@ -29,10 +29,10 @@ TEST(RegistrationEndToEnd, EachKindOfAnswerFromThePortal) {
     const std::string retry = "F\xF6rs\xF6k igen";
     const std::string errorPage = "<html><body><h1>500 Internal Server Error</h1></body></html>";
     const Case cases[] = {
-        {"accepted", Answers, "0", 200, "Skickar...", {}, true, 0, 0},
-        {"status 1", Answers, "1\r\n", 200, retry.c_str(), {"/reg2.htm"}, false, 777, 1},
+        {"accepted", answers, "0", 200, "Skickar...", {}, true, 0, 0},
+        {"status 1", answers, "1\r\n", 200, retry.c_str(), {"/reg2.htm"}, false, 777, 1},
         {"status 2",
-         Answers,
+         answers,
          "2",
          200,
          retry.c_str(),
@@ -41,7 +41,7 @@ TEST(RegistrationEndToEnd, EachKindOfAnswerFromThePortal) {
          777,
          2},
         {"newer version",
-         Answers,
+         answers,
          "1\r\n4\r\n",
          200,
          retry.c_str(),
@@ -49,10 +49,10 @@ TEST(RegistrationEndToEnd, EachKindOfAnswerFromThePortal) {
          true,
          777,
          1},
-        {"error page", Answers, errorPage, 200, "Skickar...", {}, false, 777, statusNoNumber},
+        {"error page", answers, errorPage, 200, "Skickar...", {}, false, 777, statusNoNumber},
         // A failing server or proxy: its body is not the portal's answer.
         {"server error",
-         Answers,
+         answers,
          "0\r\n9\r\n",
          503,
          "Skickar...",
@@ -61,7 +61,7 @@ TEST(RegistrationEndToEnd, EachKindOfAnswerFromThePortal) {
          777,
          statusHttpBase + 503},
         {"longer than one read",
-         Answers,
+         answers,
          "0\r\n3\r\n" + std::string(20'000, '#'),
          200,
          "Skickar...",
@@ -70,7 +70,7 @@ TEST(RegistrationEndToEnd, EachKindOfAnswerFromThePortal) {
          0,
          0},
         {"connection refused",
-         Refuses,
+         refuses,
          "",
          0,
          "Skickar...",
@@ -79,7 +79,7 @@ TEST(RegistrationEndToEnd, EachKindOfAnswerFromThePortal) {
          777,
          CurlTransport::codeBase + 7},
         {"never answers",
-         Silent,
+         silent,
          "",
          0,
          "Skickar...",
@@ -92,11 +92,11 @@ TEST(RegistrationEndToEnd, EachKindOfAnswerFromThePortal) {
         SCOPED_TRACE(c.name);
         testing::PortalServer server{TANKRUSCH_TEST_FIELD_KEY};
         server.program(testing::runningProgram());
-        if (c.server == Silent) server.silent();
-        if (c.server == Answers) server.reply(c.reply, c.httpStatus);
-        int port = c.server == Refuses ? testing::closedPort() : server.port;
+        if (c.server == silent) server.silent();
+        if (c.server == answers) server.reply(c.reply, c.httpStatus);
+        int port = c.server == refuses ? testing::closedPort() : server.port;
         // Short enough for the silent server to be given up on soon; ample for the others.
-        milliseconds exchange = c.server == Silent ? milliseconds(1500) : milliseconds(30'000);
+        milliseconds exchange = c.server == silent ? milliseconds(1500) : milliseconds(30'000);
         testing::PortalClient client(port, {milliseconds(5000), exchange});
         testing::PortalBrowser browser(server.port);
         testing::ControlledGame game{50'000};
@@ -121,7 +121,7 @@ TEST(RegistrationEndToEnd, EachKindOfAnswerFromThePortal) {
         EXPECT_EQ(game.run.BestScore.get(), c.bestScore);
         EXPECT_EQ(record.status, c.status) << record.replyText;
         EXPECT_EQ(game.controller.askPlayAgain, c.status == 0);
-        if (c.server != Refuses) {
+        if (c.server != refuses) {
             auto got = server.last();
             EXPECT_EQ(got["problems"], "");
             EXPECT_EQ(got["f4"], "777");

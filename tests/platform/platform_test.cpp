@@ -30,9 +30,9 @@ TEST(EmbeddedResourcesTest, HoldsEveryFileOfTheResourceFolder) {
             found = resources.findIcon(std::stoi(stem.substr(0, dash)),
                                        std::stoi(stem.substr(dash + 1)));
         } else {
-            ResourceType type = extension == ".rle"   ? ResourceType::RcData
-                                : extension == ".bmp" ? ResourceType::Bitmap
-                                                      : ResourceType::Wave;
+            ResourceType type = extension == ".rle"   ? ResourceType::rcData
+                                : extension == ".bmp" ? ResourceType::bitmap
+                                                      : ResourceType::wave;
             found = resources.find(type, std::stoi(stem));
         }
         ASSERT_TRUE(found) << entry.path();
@@ -43,8 +43,8 @@ TEST(EmbeddedResourcesTest, HoldsEveryFileOfTheResourceFolder) {
             << entry.path();
         ++seen;
     }
-    EXPECT_FALSE(resources.find(ResourceType::RcData, 99999));
-    EXPECT_FALSE(resources.find(ResourceType::Wave, 102));  // the id exists, but as another type
+    EXPECT_FALSE(resources.find(ResourceType::rcData, 99999));
+    EXPECT_FALSE(resources.find(ResourceType::wave, 102));  // the id exists, but as another type
     EXPECT_GT(seen, 0) << "no resource file found in " << TANKRUSCH_SOURCE_DIR << "/resources";
 }
 

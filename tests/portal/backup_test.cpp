@@ -76,6 +76,7 @@ TEST_P(BackupTest, TheReadmesStepsBringBackTheCopy) {
 
         if (GetParam() == Engine::sqlite) {
             std::string file = database.substr(7);
+            std::filesystem::remove(file + "-journal");
             std::filesystem::remove(file + "-wal");
             std::filesystem::remove(file + "-shm");
             std::filesystem::copy_file(copy, file,

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "portal/store/migrations.h"
@@ -221,17 +222,18 @@ TEST_F(WriteFaultTest, OnAFullDiskEveryWriteFailsOrIsStored) {
 }
 
 TEST_F(WriteFaultTest, ImmutableFilesGiveErrorsNotACrash) {
-    const std::string files[] = {url.target, url.target + "-wal", url.target + "-shm"};
     for (const WritePath& path : writePaths(tokens)) {
         SCOPED_TRACE(path.name);
-        // Written back first, so the next write into the mapped index would fault.
+        // Written back first, so a write into any mapped file would fault.
         int fd = ::open(disk->path().c_str(), O_RDONLY | O_DIRECTORY);
         syncfs(fd);
         ::close(fd);
-        for (const std::string& file : files) setImmutable(file, true);
+        setImmutable(url.target, true);
+        setImmutable(disk->path(), true);  // no journal can be made beside it
         EXPECT_THROW(path.write(*services, 0), soci::soci_error);
-        EXPECT_THROW(services->accounts.find("anna@example.se"), soci::soci_error);
-        for (const std::string& file : files) setImmutable(file, false);
+        EXPECT_TRUE(services->accounts.find("anna@example.se")) << "reading still works";
+        setImmutable(disk->path(), false);
+        setImmutable(url.target, false);
         path.write(*services, 1);
         EXPECT_TRUE(path.stored(*services, 1));
     }
@@ -285,6 +287,156 @@ TEST(DatabaseRestart, PostgreSQLConnectionsAreReplacedWhenTheServerIsBack) {
     server.start();
     add();
     EXPECT_EQ(count(), 4);
+}
+
+// Game clients posting a new score each, over and over, for as long as the load runs: what
+// each was answered, to be held against what the database has afterwards.
+class SubmissionLoad {
+  public:
+    SubmissionLoad(std::atomic<int>& port, int clients) : port(port) {
+        for (int i = 0; i < clients; ++i) threads.emplace_back([this] { post(); });
+    }
+    ~SubmissionLoad() { stop(); }
+    void stop() {
+        running = false;
+        for (std::thread& thread : threads) {
+            if (thread.joinable()) thread.join();
+        }
+    }
+    std::size_t acceptedSoFar() {
+        std::lock_guard<std::mutex> guard(lock);
+        return accepted.size();
+    }
+    std::vector<int> accepted;  // the scores answered 0
+    int refused = 0;            // any other answer, or none
+
+  private:
+    void post() {
+        while (running) {
+            int score = nextScore++;
+            std::string body = gameBody({"anna@example.se", "hemligt123", score});
+            std::string reply = rawExchange(
+                port,
+                "POST /r0002.asp HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            bool ok = reply.rfind("HTTP/1.1 200", 0) == 0 &&
+                      reply.find("\r\n\r\n0\r\n") != std::string::npos;
+            std::lock_guard<std::mutex> guard(lock);
+            if (ok) {
+                accepted.push_back(score);
+            } else {
+                ++refused;
+            }
+        }
+    }
+
+    std::atomic<int>& port;
+    std::atomic<bool> running{true};
+    std::atomic<int> nextScore{1000};
+    std::mutex lock;
+    std::vector<std::thread> threads;
+};
+
+// Faults injected while submissions come in: afterwards every score answered 0 is stored,
+// some were refused while the fault lasted, and some were accepted after it.
+class FaultUnderLoadTest : public ::testing::Test {
+  protected:
+    void prepare(const std::string& databaseUrl) {
+        url = databaseUrl;
+        ASSERT_EQ(runPortalCommand({"init", "--database", url}).exitCode, 0);
+        ASSERT_EQ(runPortalCommand({"accounts", "add", "anna@example.se", "--name", "Anna",
+                                    "--confirmed", "--database", url},
+                                   "hemligt123\n")
+                      .exitCode,
+                  0);
+        serve();
+    }
+    void serve() {
+        portal = std::make_unique<ServingPortal>(std::vector<std::string>{
+            "--database", url, "--field-key", TANKRUSCH_TEST_FIELD_KEY, "--submissions-per-account",
+            "1000000", "--submissions-per-address", "1000000", "--connections-per-address", "0"});
+        port = portal->port();
+    }
+    // Load, then the fault for a while, then the load on after it.
+    void underLoad(const std::function<void()>& begin, const std::function<void()>& end) {
+        SubmissionLoad load(port, 8);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::size_t before = load.acceptedSoFar();
+        begin();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        end();
+        std::size_t during = load.acceptedSoFar();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        load.stop();
+        std::string log = portal->log();
+        portal->stop();
+        std::size_t from = log.size() > 3000 ? log.size() - 3000 : 0;
+        SCOPED_TRACE(log.substr(from));
+        EXPECT_GT(before, 0u) << "nothing accepted before the fault";
+        EXPECT_GT(load.refused, 0) << "the fault never showed";
+        EXPECT_GT(load.accepted.size(), during) << "nothing accepted after the fault";
+        std::set<long long> stored;
+        Database database(parseDatabaseUrl(url).value(), 1);
+        database.read([&](soci::session& sql) {
+            long long score = 0;
+            soci::statement rows = (sql.prepare << "SELECT score FROM scores", soci::into(score));
+            rows.execute();
+            while (rows.fetch()) stored.insert(score);
+        });
+        int lost = 0;
+        for (int score : load.accepted) lost += stored.count(score) == 0 ? 1 : 0;
+        EXPECT_EQ(lost, 0) << "of " << load.accepted.size() << " accepted";
+    }
+
+    std::string url;
+    std::atomic<int> port{0};
+    std::unique_ptr<ServingPortal> portal;
+};
+
+TEST_F(FaultUnderLoadTest, DiskFullLosesNoAcceptedScore) {
+    std::unique_ptr<ScratchFilesystem> disk;
+    try {
+        disk = std::make_unique<ScratchFilesystem>(16);
+    } catch (const std::exception& e) {
+        FAIL() << e.what();
+    }
+    prepare("sqlite:" + disk->path() + "/portal.db");
+    underLoad([&] { disk->fill(); }, [&] { disk->makeRoom(); });
+}
+
+TEST_F(FaultUnderLoadTest, ImmutableFilesLoseNoAcceptedScoreAndKillNothing) {
+    std::unique_ptr<ScratchFilesystem> disk;
+    try {
+        disk = std::make_unique<ScratchFilesystem>(16);
+    } catch (const std::exception& e) {
+        FAIL() << e.what();
+    }
+    std::string file = disk->path() + "/portal.db";
+    prepare("sqlite:" + file);
+    auto all = [&](bool immutable) {
+        int fd = ::open(disk->path().c_str(), O_RDONLY | O_DIRECTORY);
+        syncfs(fd);
+        ::close(fd);
+        // The folder too, so no journal can be made beside the file.
+        for (const std::string& path : {file, disk->path()}) setImmutable(path, immutable);
+    };
+    underLoad([&] { all(true); }, [&] { all(false); });
+}
+
+TEST_F(FaultUnderLoadTest, SigkillOfThePortalLosesNoAcceptedScore) {
+    std::string folder =
+        std::filesystem::temp_directory_path() / ("tankrusch-kill-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    prepare("sqlite:" + folder + "/portal.db");
+    underLoad([&] { portal->kill(); }, [&] { serve(); });
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(FaultUnderLoadTest, PostgreSQLRestartLosesNoAcceptedScore) {
+    PostgresServer server;
+    prepare(server.createDatabase());
+    underLoad([&] { server.stop(); }, [&] { server.start(); });
 }
 
 // A query the database never answers (its table locked by someone else) does not keep a

@@ -115,7 +115,7 @@ ServingPortal::ServingPortal(const std::vector<std::string>& args,
     if (!std::regex_search(text, found, listening)) {
         std::string output = text;
         guard.unlock();
-        kill(child, SIGKILL);
+        ::kill(child, SIGKILL);
         throw std::runtime_error("tankrusch-portal serve did not start: " + output);
     }
     listeningPort = std::stoi(found[1]);
@@ -128,7 +128,7 @@ ServingPortal::~ServingPortal() {
 int ServingPortal::stop() {
     int code = -1;
     if (child > 0) {
-        kill(child, SIGTERM);
+        ::kill(child, SIGTERM);
         int status = 0;
         waitpid(child, &status, 0);
         if (WIFEXITED(status)) code = WEXITSTATUS(status);
@@ -136,6 +136,15 @@ int ServingPortal::stop() {
     }
     if (reader.joinable()) reader.join();
     return code;
+}
+
+void ServingPortal::kill() {
+    if (child > 0) {
+        ::kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        child = -1;
+    }
+    if (reader.joinable()) reader.join();
 }
 
 void ServingPortal::readLog(int fd) {

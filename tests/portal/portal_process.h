@@ -40,6 +40,8 @@ class ServingPortal {
     int port() const { return listeningPort; }
     // Sends SIGTERM and waits: the exit code, or -1 when it did not exit by itself.
     int stop();
+    // Kills it with SIGKILL, as a crash or the OOM killer would, and waits.
+    void kill();
     // Everything the program wrote to stderr so far (its access log).
     std::string log();
     // Waits until the log has a line containing `text`; false after a few seconds without.

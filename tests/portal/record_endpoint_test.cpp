@@ -20,8 +20,8 @@ SubmissionServices submissionServices(Services& services) {
 }
 
 RecordServices recordServices(Services& services) {
-    return {services.accounts, services.scores,       services.records,
-            services.limits,   services.replaySignal, services.settings};
+    return {services.logins, services.scores,       services.records,
+            services.limits, services.replaySignal, services.settings};
 }
 
 // Reads the stand-in record "SCORE UPDATES [tamper] [fingerprint]"; "bad" is malformed.
@@ -207,6 +207,24 @@ TEST_P(RecordEndpointTest, OneAccountsFloodWaitsBehindItsOwnRunningReplay) {
     // Replays cut short by a stop wait again.
     queue.requeueRunning();
     EXPECT_TRUE(queue.claim(1));
+}
+
+TEST_P(RecordEndpointTest, WrongPasswordsAreLimitedByTheLoginGateAndCostTheOwnerNothing) {
+    portal.settings.logins.perAccountAddress.limit = 2;
+    portal.settings.recordsPerAccount.limit = 1;
+    long long id = submit(anna());
+    GameSubmission guess = anna();
+    guess.password = "fel-gissning";
+    EXPECT_EQ(sendRecord(guess, "1230 1500").body.substr(0, 3), "2\r\n");
+    EXPECT_EQ(sendRecord(guess, "1230 1500").body.substr(0, 3), "2\r\n");
+    SubmissionReply refused = sendRecord(guess, "1230 1500");
+    EXPECT_EQ(refused.httpStatus, 429) << "the guesses count where every login's do";
+    EXPECT_GT(refused.retryAfter, 0);
+    // From the owner's own address, the one record of her budget is still hers.
+    SubmissionReply own =
+        records.handle(gameBody(anna()) + recordSeparator + "1230 1500", "198.51.100.10");
+    EXPECT_EQ(own.body.substr(0, 3), "0\r\n") << own.note;
+    EXPECT_TRUE(portal.services->records.find(id));
 }
 
 TEST_P(RecordEndpointTest, WorkerThreadsReplayWhatArrives) {

@@ -51,21 +51,21 @@ TEST(Scenario, RecordedPlayHitsBoxesCatchesDropsAndCompletesTheLevel) {
         if (run.soundStarted(res::catchSound)) {
             ++catches;
             switch (dropKind) {
-                case DropKind::White:
+                case DropKind::white:
                     EXPECT_TRUE(g.jug.level == jug + 2.0f ||
                                 (g.jug.level == jug + 2.0f - 59.0f && g.lives.value == lives + 1))
                         << "tick " << k;
                     break;
-                case DropKind::Red:
+                case DropKind::red:
                     EXPECT_GE(g.score.value - score, 111) << "tick " << k;
                     break;
-                case DropKind::Blue:
+                case DropKind::blue:
                     EXPECT_TRUE(g.truck->glue) << "tick " << k;
                     break;
-                case DropKind::Yellow:
+                case DropKind::yellow:
                     EXPECT_GT(g.balls.count(), balls) << "tick " << k;
                     break;
-                case DropKind::Green:
+                case DropKind::green:
                     EXPECT_TRUE(g.truck->groundBounce) << "tick " << k;
                     break;
                 default:

@@ -27,9 +27,9 @@ TEST(Script, ReadsEventsSortedByTickInFileOrderWithinATick) {
     EXPECT_EQ(r.events[0].key, vk::right);
     EXPECT_EQ(r.events[1].key, vk::space);
     EXPECT_EQ(r.events[2].key, 0x41);
-    EXPECT_EQ(r.events[3].kind, ScriptEvent::Kind::KeyUp);
+    EXPECT_EQ(r.events[3].kind, ScriptEvent::Kind::keyUp);
     EXPECT_EQ(r.events[3].key, vk::left);
-    EXPECT_EQ(r.events[4].kind, ScriptEvent::Kind::F1);
+    EXPECT_EQ(r.events[4].kind, ScriptEvent::Kind::f1);
 }
 
 TEST(Script, MalformedLineIsNamedWithItsNumber) {

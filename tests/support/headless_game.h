@@ -46,7 +46,7 @@ inline std::vector<std::uint8_t> solidRle(int width, int height, std::uint8_t fi
 inline MemoryResources gameResources() {
     MemoryResources r;
     auto rle = [&r](int id, int w, int h, std::uint8_t c) {
-        r.add(ResourceType::RcData, id, solidRle(w, h, c));
+        r.add(ResourceType::rcData, id, solidRle(w, h, c));
     };
     rle(res::background, 400, 300, colour::background);
     rle(res::truck, 73, 22, colour::truck);
@@ -64,7 +64,7 @@ inline MemoryResources gameResources() {
     std::vector<Rgb> colours(256);
     for (int i = 0; i < 256; ++i)
         colours[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7};
-    r.add(ResourceType::Bitmap, paletteBitmapId, encodeBitmap8(1, 1, {0}, colours));
+    r.add(ResourceType::bitmap, paletteBitmapId, encodeBitmap8(1, 1, {0}, colours));
     return r;
 }
 

@@ -295,8 +295,8 @@ void inset(Image& bg, int x, int y, int w, int h, Colour fill) {
 }
 
 void label(Image& bg, int x, int y, std::string_view text) {
-    drawText(bg, x + 1, y + 1, Font::Label, text, dairy(1));
-    drawText(bg, x, y, Font::Label, text, white);
+    drawText(bg, x + 1, y + 1, Font::label, text, dairy(1));
+    drawText(bg, x, y, Font::label, text, white);
 }
 
 void drawSponsorEmblem(Image& bg) {
@@ -314,10 +314,10 @@ void drawSponsorEmblem(Image& bg) {
             if (y >= hill) plot(bg, x, y, y < hill + 1 ? grass(12) : grass(9));
         }
     // The name in bold (each stroke doubled sideways) with a soft blue shadow.
-    int w = textWidth(Font::Label, "Telvo", 2) + 1;
+    int w = textWidth(Font::label, "Telvo", 2) + 1;
     int tx = static_cast<int>(cx) - w / 2, ty = 20;
-    for (int dx : {1, 2}) drawText(bg, tx + dx, ty + 1, Font::Label, "Telvo", dairy(12), 2);
-    for (int dx : {0, 1}) drawText(bg, tx + dx, ty, Font::Label, "Telvo", dairy(4), 2);
+    for (int dx : {1, 2}) drawText(bg, tx + dx, ty + 1, Font::label, "Telvo", dairy(12), 2);
+    for (int dx : {0, 1}) drawText(bg, tx + dx, ty, Font::label, "Telvo", dairy(4), 2);
     // A milk drop on the hill.
     stamp(bg, static_cast<int>(cx) + 20, 41, {"..o..", ".oWo.", "oWWmo", "oWmmo", ".ooo."},
           {{'o', dairy(4)}, {'W', white}, {'m', milk(9)}});
@@ -334,14 +334,14 @@ void drawPortalEmblem(Image& bg) {
             plot(bg, x + c, y + r, edge ? orange(3) : orange(9 - r / 8));
         }
     hline(bg, x + 6, x + w - 7, y + 1, orange(13));
-    int tw = textWidth(Font::Label, "Brisko", 2);
-    drawOutlinedText(bg, x + (w - tw) / 2, y + 12, Font::Label, "Brisko", white, orange(1), 2);
+    int tw = textWidth(Font::label, "Brisko", 2);
+    drawOutlinedText(bg, x + (w - tw) / 2, y + 12, Font::label, "Brisko", white, orange(1), 2);
     stamp(bg, x + w - 12, y + 3, {"..y..", "..y..", "yyWyy", "..y..", "..y.."},
           {{'y', yellow(13)}, {'W', white}});
 }
 
 // The jug, drawn once full of milk in the background; 106 is this jug emptied.
-enum class JugPart { Outside, Outline, Lid, Glass, Handle };
+enum class JugPart { outside, outline, lid, glass, handle };
 
 // Left edge of the glass body row by row (the jug is symmetric about x 15), or -1 below it.
 int jugLeft(int row) {
@@ -364,16 +364,16 @@ JugPart jugPart(int x, int y) {
     if (inBody(x, y)) {
         bool edge =
             !inBody(x - 1, y) || !inBody(x + 1, y) || !inBody(x, y - 1) || !inBody(x, y + 1);
-        if (edge) return JugPart::Outline;
-        return y <= 2 ? JugPart::Lid : JugPart::Glass;
+        if (edge) return JugPart::outline;
+        return y <= 2 ? JugPart::lid : JugPart::glass;
     }
     // The handle: a thick ring on the right of the body.
     auto inRing = [](double px, double py, double rx, double ry) {
         double dx = (px + 0.5 - 27.0) / rx, dy = (py + 0.5 - 28.0) / ry;
         return dx * dx + dy * dy <= 1.0;
     };
-    if (x >= 29 && inRing(x, y, 7.5, 15.5) && !inRing(x, y, 3.5, 11.0)) return JugPart::Handle;
-    return JugPart::Outside;
+    if (x >= 29 && inRing(x, y, 7.5, 15.5) && !inRing(x, y, 3.5, 11.0)) return JugPart::handle;
+    return JugPart::outside;
 }
 
 Colour milkShade(int x, int y) {
@@ -396,20 +396,20 @@ void drawJug(Image& bg) {
         for (int x = 0; x < jugWidth; ++x) {
             Colour c;
             switch (jugPart(x, y)) {
-                case JugPart::Outline:
+                case JugPart::outline:
                     c = steel(1);
                     break;
-                case JugPart::Lid:
+                case JugPart::lid:
                     c = y == 1 ? steel(13) : steel(9);
                     break;
-                case JugPart::Glass:
+                case JugPart::glass:
                     c = milkShade(x, y);
                     break;
-                case JugPart::Handle: {
-                    bool edge = jugPart(x + 1, y) != JugPart::Handle ||
-                                jugPart(x - 1, y) != JugPart::Handle ||
-                                jugPart(x, y + 1) != JugPart::Handle ||
-                                jugPart(x, y - 1) != JugPart::Handle;
+                case JugPart::handle: {
+                    bool edge = jugPart(x + 1, y) != JugPart::handle ||
+                                jugPart(x - 1, y) != JugPart::handle ||
+                                jugPart(x, y + 1) != JugPart::handle ||
+                                jugPart(x, y - 1) != JugPart::handle;
                     c = edge ? steel(1) : steel(11);
                     break;
                 }
@@ -427,8 +427,8 @@ void drawJug(Image& bg) {
         int y = jugY + m.row;
         hline(bg, jugX + 36, jugX + 38, y, white);
         hline(bg, jugX + 37, jugX + 39, y + 1, dairy(1));
-        drawText(bg, jugX + 42, y - 2, Font::Label, m.text, dairy(1));
-        drawText(bg, jugX + 41, y - 3, Font::Label, m.text, white);
+        drawText(bg, jugX + 42, y - 2, Font::label, m.text, dairy(1));
+        drawText(bg, jugX + 41, y - 3, Font::label, m.text, white);
     }
 }
 
@@ -482,7 +482,7 @@ std::unique_ptr<Image> drawEmptyJug(const Image& background) {
     auto jug = crop(background, jugX, jugY, jugWidth, jugHeight);
     for (int y = 0; y < jugHeight; ++y)
         for (int x = 0; x < jugWidth; ++x)
-            if (jugPart(x, y) == JugPart::Glass) jug->setPixel(x, y, emptyShade(x, y));
+            if (jugPart(x, y) == JugPart::glass) jug->setPixel(x, y, emptyShade(x, y));
     return jug;
 }
 

@@ -90,12 +90,12 @@ const std::vector<Glyph>& miniGlyphs() {
 }
 
 const std::vector<Glyph>& glyphsOf(Font font) {
-    return font == Font::Label ? labelGlyphs() : miniGlyphs();
+    return font == Font::label ? labelGlyphs() : miniGlyphs();
 }
 
 // Rows above the capital height, kept for the dots of Ä and Ö.
 int accentRows(Font font) {
-    return font == Font::Label ? 2 : 1;
+    return font == Font::label ? 2 : 1;
 }
 
 std::vector<char32_t> decode(std::string_view text) {

@@ -10,7 +10,7 @@
 
 namespace tankrusch::art {
 
-enum class Font { Label, Mini };
+enum class Font { label, mini };
 
 // Text is UTF-8; letters without a glyph are skipped. One pixel between letters, `scale`
 // times enlarged.

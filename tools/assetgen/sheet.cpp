@@ -66,15 +66,15 @@ std::vector<std::uint8_t> contactSheet(const Artwork& art) {
     }
     int icon = 256 + 64 + 32 + 16 + 3 * margin;
     auto sheet = canvas(width, y + rowHeight + icon + 2 * margin, grey(4));
-    drawText(*sheet, margin, margin, Font::Mini, "102", white, 2);
+    drawText(*sheet, margin, margin, Font::mini, "102", white, 2);
     paste(*sheet, background, margin, margin + labelHeight, zoom);
     for (const Place& p : places) {
-        drawText(*sheet, p.x, p.y, Font::Mini, std::to_string(p.id), white, 2);
+        drawText(*sheet, p.x, p.y, Font::mini, std::to_string(p.id), white, 2);
         paste(*sheet, *art.images.at(p.id), p.x, p.y + labelHeight, zoom);
     }
     // The icon art at the sizes the desktop uses most.
     int iconY = y + rowHeight + margin, iconX = margin;
-    drawText(*sheet, iconX, iconY, Font::Mini, "140", white, 2);
+    drawText(*sheet, iconX, iconY, Font::mini, "140", white, 2);
     for (auto [image, scale] : {std::pair{art.icon32.get(), 8}, std::pair{art.icon32.get(), 2},
                                 std::pair{art.icon32.get(), 1}, std::pair{art.icon16.get(), 1}}) {
         paste(*sheet, *image, iconX, iconY + labelHeight, scale);

@@ -178,7 +178,7 @@ std::unique_ptr<Image> drawMilkBox(const Shades& s) {
     hline(*box, 2, 29, 12, milk(9));
     vline(*box, 29, 6, 12, milk(9));
     stamp(*box, 4, 7, {".m.", ".m.", "mmm", "mmm", ".m."}, {{'m', s.mid}});
-    drawText(*box, 8, 7, Font::Mini, "MJÖLK", s.dark);
+    drawText(*box, 8, 7, Font::mini, "MJÖLK", s.dark);
     return box;
 }
 
@@ -246,7 +246,7 @@ std::unique_ptr<Image> drawTruck() {
         for (int y = 6; y <= 10; ++y)
             if (inTank(x - 1, y) && inTank(x + 1, y)) plot(t, x, y, y == 6 ? dairy(11) : dairy(8));
     hline(t, 3, 49, 11, dairy(4));
-    drawText(t, 17, 6, Font::Mini, "TELVO", white);
+    drawText(t, 17, 6, Font::mini, "TELVO", white);
     for (int x : {12, 36}) stamp(t, x, 0, {"olllo"}, {{'o', steel(3)}, {'l', steel(9)}});
 
     // Chassis under tank and cab, with mudguards over the wheels.

@@ -79,11 +79,11 @@ ScriptResult parseScript(std::istream& in) {
         if (f.size() < 2) return fail("missing event after the tick number");
         if (f[1] == "f1") {
             if (f.size() != 2) return fail("f1 takes no key name");
-            event.kind = ScriptEvent::Kind::F1;
+            event.kind = ScriptEvent::Kind::f1;
         } else if (f[1] == "keydown" || f[1] == "keyup") {
             if (f.size() != 3) return fail(f[1] + " needs exactly one key name");
             if (!parseKey(f[2], event.key)) return fail("unknown key '" + f[2] + "'");
-            event.kind = f[1] == "keydown" ? ScriptEvent::Kind::KeyDown : ScriptEvent::Kind::KeyUp;
+            event.kind = f[1] == "keydown" ? ScriptEvent::Kind::keyDown : ScriptEvent::Kind::keyUp;
         } else {
             return fail("unknown event '" + f[1] + "'");
         }

@@ -15,10 +15,10 @@
 namespace tankrusch::sim {
 
 struct ScriptEvent {
-    enum class Kind { KeyDown, KeyUp, F1 };
+    enum class Kind { keyDown, keyUp, f1 };
 
     std::uint64_t tick = 0;
-    Kind kind = Kind::KeyDown;
+    Kind kind = Kind::keyDown;
     int key = 0;  // the virtual key code of a key event
 };
 

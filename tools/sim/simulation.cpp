@@ -31,13 +31,13 @@ void Simulation::runTick() {
         const ScriptEvent& e = events[nextEvent];
         if (e.tick < nextTick) continue;
         switch (e.kind) {
-            case ScriptEvent::Kind::KeyDown:
+            case ScriptEvent::Kind::keyDown:
                 run.keyLatch.keyDown(e.key);
                 break;
-            case ScriptEvent::Kind::KeyUp:
+            case ScriptEvent::Kind::keyUp:
                 run.keyLatch.keyUp(e.key);
                 break;
-            case ScriptEvent::Kind::F1:
+            case ScriptEvent::Kind::f1:
                 controller->restartRequested = true;
                 break;
         }

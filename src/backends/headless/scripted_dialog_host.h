@@ -44,12 +44,12 @@ class ScriptedDialog final : public DialogWindow {
     }
 
     // The dialog opens: the procedure gets its Init message.
-    void open() { send({DialogMessage::Kind::Init, 0}); }
+    void open() { send({DialogMessage::Kind::init, 0}); }
     // A button, Enter (1), Esc or the close box (2).
-    void command(int id) { send({DialogMessage::Kind::Command, id}); }
+    void command(int id) { send({DialogMessage::Kind::command, id}); }
     // A read-only field about to be drawn asks for its colours.
     std::optional<ControlColours> colourQuery(int controlId) {
-        return send({DialogMessage::Kind::ColourQuery, controlId});
+        return send({DialogMessage::Kind::colourQuery, controlId});
     }
     // The player replaces a field's text.
     void type(int controlId, std::string latin1) { record.items[controlId] = std::move(latin1); }

@@ -24,7 +24,7 @@ class ScriptedWindow final : public GameWindow {
         return message;
     }
     void postQuit(int exitCode) override {
-        queue.push_back({WindowMessage::Kind::Quit, exitCode});
+        queue.push_back({WindowMessage::Kind::quit, exitCode});
         ++quitPosts;
     }
 
@@ -45,10 +45,10 @@ class ScriptedWindow final : public GameWindow {
 
     // What the test does as the player.
     void post(WindowMessage message) { queue.push_back(message); }
-    void keyDown(int virtualKey) { post({WindowMessage::Kind::KeyDown, virtualKey}); }
-    void keyUp(int virtualKey) { post({WindowMessage::Kind::KeyUp, virtualKey}); }
-    void command(int id) { post({WindowMessage::Kind::Command, id}); }
-    void close() { post({WindowMessage::Kind::Close, 0}); }
+    void keyDown(int virtualKey) { post({WindowMessage::Kind::keyDown, virtualKey}); }
+    void keyUp(int virtualKey) { post({WindowMessage::Kind::keyUp, virtualKey}); }
+    void command(int id) { post({WindowMessage::Kind::command, id}); }
+    void close() { post({WindowMessage::Kind::close, 0}); }
 
     std::deque<WindowMessage> queue;
     std::deque<WindowMessage> taken;

@@ -115,10 +115,10 @@ class ModalDialog final : public QDialog, public DialogWindow {
                 if (previousTabStop) setTabOrder(previousTabStop, widget);
                 if (!previousTabStop) firstTabStop = widget;
                 previousTabStop = widget;
-            } else if (control.kind != ControlKind::GroupBox) {
+            } else if (control.kind != ControlKind::groupBox) {
                 widget->setFocusPolicy(Qt::ClickFocus);
             }
-            if (control.kind == ControlKind::DefaultPushButton && defaultId == 0) {
+            if (control.kind == ControlKind::defaultPushButton && defaultId == 0) {
                 defaultId = control.id;
             }
         }
@@ -150,10 +150,10 @@ class ModalDialog final : public QDialog, public DialogWindow {
 
     // Runs the dialog: Init, the colour queries of the read-only fields, then the modal loop.
     int runModal() {
-        deliver({DialogMessage::Kind::Init, 0});
+        deliver({DialogMessage::Kind::init, 0});
         for (auto& [id, control] : controls) {
-            if (control.definition->kind == ControlKind::Edit && control.definition->readOnly) {
-                applyColours(control, deliver({DialogMessage::Kind::ColourQuery, id}));
+            if (control.definition->kind == ControlKind::edit && control.definition->readOnly) {
+                applyColours(control, deliver({DialogMessage::Kind::colourQuery, id}));
             }
         }
         // Ended before it was shown: once ended, nothing could close it any more.
@@ -260,10 +260,10 @@ class ModalDialog final : public QDialog, public DialogWindow {
             case Qt::Key_Return:
             case Qt::Key_Enter:
                 // The focused push button, otherwise the default button.
-                deliver({DialogMessage::Kind::Command, focusedButtonId().value_or(defaultId)});
+                deliver({DialogMessage::Kind::command, focusedButtonId().value_or(defaultId)});
                 return;
             case Qt::Key_Escape:
-                deliver({DialogMessage::Kind::Command, cancelCommand});
+                deliver({DialogMessage::Kind::command, cancelCommand});
                 return;
             default:
                 QDialog::keyPressEvent(event);
@@ -274,7 +274,7 @@ class ModalDialog final : public QDialog, public DialogWindow {
     // window manager's close is ignored. Only the procedure ends the dialog.
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        if (dialogTemplate.systemMenu) deliver({DialogMessage::Kind::Command, cancelCommand});
+        if (dialogTemplate.systemMenu) deliver({DialogMessage::Kind::command, cancelCommand});
     }
 
     void reject() override {}
@@ -288,19 +288,19 @@ class ModalDialog final : public QDialog, public DialogWindow {
 
     QWidget* makeControl(const DialogControl& control) {
         switch (control.kind) {
-            case ControlKind::PushButton:
-            case ControlKind::DefaultPushButton: {
+            case ControlKind::pushButton:
+            case ControlKind::defaultPushButton: {
                 auto* button = new QPushButton(toDisplay(control.text, false), this);
-                button->setDefault(control.kind == ControlKind::DefaultPushButton);
+                button->setDefault(control.kind == ControlKind::defaultPushButton);
                 const int id = control.id;
                 if (id != -1) {
                     connect(button, &QPushButton::clicked, this, [this, id] {
-                        deliver({DialogMessage::Kind::Command, id});
+                        deliver({DialogMessage::Kind::command, id});
                     });
                 }
                 return button;
             }
-            case ControlKind::GroupBox: {
+            case ControlKind::groupBox: {
                 auto* box = new QGroupBox(toDisplay(control.text, false), this);
                 box->setFocusPolicy(Qt::NoFocus);
                 // The frame line runs through the middle of the title, which is the top of
@@ -314,7 +314,7 @@ class ModalDialog final : public QDialog, public DialogWindow {
                                        .arg(half));
                 return box;
             }
-            case ControlKind::Edit:
+            case ControlKind::edit:
                 break;
         }
         const bool framed = control.border || control.sunkenEdge;

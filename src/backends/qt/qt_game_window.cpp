@@ -56,7 +56,7 @@ void QtGameWindow::buildMenu(std::span<const MenuPopup> menu) {
             QAction* action = menu->addAction(QString::fromLatin1(item.text));
             int id = item.command;
             connect(action, &QAction::triggered, this, [this, id] {
-                post({WindowMessage::Kind::Command, id});
+                post({WindowMessage::Kind::command, id});
             });
         }
     }
@@ -90,7 +90,7 @@ WindowMessage QtGameWindow::takeMessage() {
 }
 
 void QtGameWindow::postQuit(int exitCode) {
-    post({WindowMessage::Kind::Quit, exitCode});
+    post({WindowMessage::Kind::quit, exitCode});
 }
 
 bool QtGameWindow::pollF1() {
@@ -129,7 +129,7 @@ void QtGameWindow::keyPressEvent(QKeyEvent* event) {
         f1Down = true;
         f1Pressed = true;
     }
-    post({WindowMessage::Kind::KeyDown, *key});
+    post({WindowMessage::Kind::keyDown, *key});
     heldKeys.insert(*key);
     event->accept();
 }
@@ -141,7 +141,7 @@ void QtGameWindow::keyReleaseEvent(QKeyEvent* event) {
     if (!key) return;
     if (*key == vk::f1) f1Down = false;
     if ((event->modifiers() & Qt::AltModifier) || event->key() == Qt::Key_F10) return;
-    post({WindowMessage::Kind::KeyUp, *key});
+    post({WindowMessage::Kind::keyUp, *key});
     heldKeys.erase(*key);
     event->accept();
 }
@@ -149,18 +149,18 @@ void QtGameWindow::keyReleaseEvent(QKeyEvent* event) {
 void QtGameWindow::closeEvent(QCloseEvent* event) {
     // The window goes at once; the window procedure's teardown ends the program.
     event->accept();
-    post({WindowMessage::Kind::Close, 0});
+    post({WindowMessage::Kind::close, 0});
 }
 
 void QtGameWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
-            post({WindowMessage::Kind::FocusIn, 0});
+            post({WindowMessage::Kind::focusIn, 0});
         } else {
             // Releases while another window has the keyboard never reach us: every key held
             // counts as released now, or the truck would drive on by itself.
             f1Down = false;
-            for (int key : heldKeys) post({WindowMessage::Kind::KeyUp, key});
+            for (int key : heldKeys) post({WindowMessage::Kind::keyUp, key});
             heldKeys.clear();
         }
     }

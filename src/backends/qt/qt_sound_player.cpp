@@ -65,7 +65,7 @@ bool QtSoundPlayer::isPlaying() const {
 
 void QtSoundPlayer::play(int waveId) {
     if (device.isNull()) return;
-    auto bytes = resources.find(ResourceType::Wave, waveId);
+    auto bytes = resources.find(ResourceType::wave, waveId);
     if (!bytes) return;
     auto wave = parseWave(*bytes);
     if (!wave) return;

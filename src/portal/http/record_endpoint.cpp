@@ -41,13 +41,17 @@ SubmissionReply RecordEndpoint::handle(std::string_view body, const std::string&
     const SubmissionForm& form = *parsed.form;
     std::string_view record = body.substr(split + std::string_view(recordSeparator).size());
 
-    std::string email = latin1ToUtf8(form.userName);
-    if (!services.limits.allow(settings.recordsPerAccount, foldCase(email))) {
-        return {429, "too many records\r\n", "rate limit of the account"};
-    }
-    Login login = services.accounts.login(email, latin1ToUtf8(form.password));
+    GatedLogin gated =
+        services.logins.login(latin1ToUtf8(form.userName), latin1ToUtf8(form.password), address);
+    if (gated.refused) return {429, "too many records\r\n", "login limit", gated.retryAfter};
+    const Login& login = gated.login;
     if (login.result == LoginResult::unknownAccount) return answer(1, "unknown account");
     if (login.result == LoginResult::wrongPassword) return answer(2, "wrong password");
+    // Counted once the password is right, so nobody else can use up a player's budget.
+    if (!services.limits.allow(settings.recordsPerAccount, std::to_string(login.account.id))) {
+        return {429, "too many records\r\n", "rate limit of the account",
+                services.limits.secondsLeft(settings.recordsPerAccount)};
+    }
 
     ScoreFacts sent = scoreFacts(form, address);
     std::optional<ScoreEntry> entry =

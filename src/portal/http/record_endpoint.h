@@ -29,7 +29,7 @@ inline constexpr std::size_t recordBodyLimit = recordLargest + 4096;
 
 // What the endpoint reaches of the portal's services.
 struct RecordServices {
-    AccountService& accounts;
+    LoginGate& logins;
     ScoreService& scores;
     RecordStore& records;
     RateLimiter& limits;

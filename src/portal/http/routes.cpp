@@ -23,7 +23,7 @@ struct Site {
                portalSecret(services.database, csrfKeyName)),
           writer(settings),
           submission({services.logins, services.scores, services.limits, services.settings}),
-          record({services.accounts, services.scores, services.records, services.limits,
+          record({services.logins, services.scores, services.records, services.limits,
                   services.replaySignal, services.settings}),
           listCache(services.listChanges, services.competitions, services.clock),
           scores(services.competitions, services.results, services.clock, writer, listCache),

@@ -33,20 +33,20 @@ bool sessionOpen(soci::session& sql) {
     return sql.get_backend() != nullptr;
 }
 
-// SQLite maps its shared-memory index (the -shm file beside the database) into every
-// process; a write into that map after the file was made immutable or append-only kills the
-// process with SIGBUS. The files' attributes are looked at before each use, so such a
-// database answers with an error instead. (statx, not an open file: closing any descriptor
-// of the database would drop the locks SQLite holds on it.)
+// A database in write-ahead logging mode (one that init has not converted yet) has its
+// index mapped into every process, and a write into that map after the -shm file was made
+// immutable or append-only kills the process with SIGBUS. Such files are refused before each
+// use; init takes the database out of that mode for good. (statx, not an open file: closing
+// any descriptor of the database would drop the locks SQLite holds on it.)
 void refuseUnwritableFiles(const DatabaseUrl& url) {
     if (url.inMemory()) return;
-    for (const std::string& path : {url.target, url.target + "-shm", url.target + "-wal"}) {
+    for (const std::string& path : {url.target + "-shm"}) {
         struct statx facts {};
-        if (::statx(AT_FDCWD, path.c_str(), 0, 0, &facts) != 0) continue;  // not made yet
+        if (::statx(AT_FDCWD, path.c_str(), 0, 0, &facts) != 0) continue;  // not made
         constexpr std::uint64_t unwritable = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
         if ((facts.stx_attributes_mask & unwritable) != 0 &&
             (facts.stx_attributes & unwritable) != 0) {
-            throw soci::soci_error("the database file " + path +
+            throw soci::soci_error("the database's index " + path +
                                    " is immutable or append-only and cannot be written");
         }
     }

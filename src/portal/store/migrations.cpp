@@ -232,14 +232,20 @@ void createVersionTable(soci::session& sql) {
            " applied_at BIGINT NOT NULL)";
 }
 
-// Switching a file to write-ahead logging needs it to itself for a moment; another init
-// opening it at the same time makes the switch fail at once instead of waiting.
-void useWriteAheadLog(soci::session& sql) {
+// The rollback journal, not write-ahead logging: a write-ahead log keeps its index in a
+// file (-shm) that every process maps into its memory, and a write into that map once the
+// file cannot be written (made immutable, its disk gone) kills the process with SIGBUS
+// instead of failing the statement. With the journal every failure is an error of the
+// statement. Readers then wait for a writer's commit, which takes milliseconds, and the
+// lists, the most read pages, are served from memory anyway. Switching the mode needs the
+// file to itself for a moment; another init opening it at the same time makes the switch
+// fail at once instead of waiting.
+void useRollbackJournal(soci::session& sql) {
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
         try {
             std::string mode;
-            sql << "PRAGMA journal_mode = WAL", soci::into(mode);
+            sql << "PRAGMA journal_mode = DELETE", soci::into(mode);
             return;
         } catch (const soci::soci_error&) {
             if (std::chrono::steady_clock::now() > giveUp) throw;
@@ -310,7 +316,7 @@ int schemaVersion(Database& database) {
 int migrate(Database& database, long long now) {
     auto sql = database.lease();
     if (database.engine() == Engine::sqlite && !database.location().inMemory()) {
-        useWriteAheadLog(*sql);
+        useRollbackJournal(*sql);
     }
     SchemaLock lock(*sql, database.engine());
     createVersionTable(*sql);

@@ -19,8 +19,8 @@ int latestSchemaVersion();
 int schemaVersion(Database& database);
 
 // Brings the schema to the latest version and returns how many migrations were applied. On
-// SQLite it also switches the file to write-ahead logging, so readers never wait for the
-// writer. Concurrent calls, from any processes, wait for each other. Ends by updating the
+// SQLite it also puts the file in rollback-journal mode (a database that was in write-ahead
+// logging mode leaves it), so no process maps a file of the database. Concurrent calls, from any processes, wait for each other. Ends by updating the
 // planner's statistics.
 int migrate(Database& database, long long now);
 

@@ -11,14 +11,8 @@ set(ASSET_ENTRIES "")
 foreach(_file IN LISTS _site_assets)
   get_filename_component(_name ${_file} NAME)
   string(MAKE_C_IDENTIFIER "site_asset_${_name}" _symbol)
-  set(_out ${PROJECT_BINARY_DIR}/portal-assets/${_symbol}.cpp)
-  add_custom_command(OUTPUT ${_out}
-    COMMAND tankrusch-embed ${_file} ${_out} ${_symbol}
-    DEPENDS tankrusch-embed ${_file}
-    COMMENT "Embedding page asset ${_name}" VERBATIM)
-  list(APPEND _site_sources ${_out})
-  string(APPEND ASSET_DECLARATIONS
-    "extern const unsigned char ${_symbol}[];\nextern const std::size_t ${_symbol}_size;\n")
+  tankrusch_embed_file(${_file} ${_symbol} ${PROJECT_BINARY_DIR}/portal-assets
+                       _site_sources ASSET_DECLARATIONS)
   string(APPEND ASSET_ENTRIES "    {\"${_name}\", ${_symbol}, &${_symbol}_size},\n")
 endforeach()
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/web/site_assets_table.cpp.in

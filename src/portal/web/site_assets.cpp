@@ -8,16 +8,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "portal/web/site_asset_table.h"
+
 namespace tankrusch::portal::web {
-
-struct SiteAssetEntry {
-    std::string_view name;
-    const unsigned char* bytes;
-    const std::size_t* size;
-};
-
-extern const SiteAssetEntry siteAssetTable[];
-extern const std::size_t siteAssetCount;
 
 std::string_view siteAsset(std::string_view name) {
     for (std::size_t i = 0; i < siteAssetCount; ++i) {
