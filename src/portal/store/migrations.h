@@ -20,8 +20,8 @@ int schemaVersion(Database& database);
 
 // Brings the schema to the latest version and returns how many migrations were applied. On
 // SQLite it also puts the file in rollback-journal mode (a database that was in write-ahead
-// logging mode leaves it), so no process maps a file of the database. Concurrent calls, from any processes, wait for each other. Ends by updating the
-// planner's statistics.
+// logging mode leaves it), so no process maps a file of the database. Concurrent calls, from any
+// processes, wait for each other. Ends by updating the planner's statistics.
 int migrate(Database& database, long long now);
 
 // An empty text when the database is ready for use, else the one line that says why not.
