@@ -176,6 +176,28 @@ TEST_F(RecordForgeryTest, OnlyTheGameThatWasPlayedLists) {
               1);
 }
 
+// Every hit is worth the same, so honest players often end on equal scores: the second
+// one's own game is no copy of the first one's.
+TEST_F(RecordForgeryTest, TwoPlayersOwnGamesOfEqualScoreBothList) {
+    RecordedGame anna = playRecordedGame(400);
+    ASSERT_GT(anna.score, 0);
+    RecordedGame bertil;
+    // Another aim plays another game; some pass the score by a drop's points.
+    for (int aim = 4; aim < 40 && bertil.score != anna.score; ++aim)
+        bertil = playRecordedGame(5000, aim, anna.score);
+    ASSERT_EQ(bertil.score, anna.score);
+    ASSERT_NE(bertil.bytes, anna.bytes);
+    submitWithRecord({"anna@example.se", "hemligt123", anna.score, anna.playTime}, anna.bytes);
+    std::string first = scoreLine(anna.score, anna.playTime, "anna@example.se");
+    submitWithRecord({"bertil@example.se", "hemligt456", bertil.score, bertil.playTime},
+                     bertil.bytes);
+    std::string second = scoreLine(bertil.score, bertil.playTime, "bertil@example.se");
+    for (const std::string& line : {first, second}) {
+        EXPECT_NE(line.find("\tlisted\t"), std::string::npos) << line;
+        EXPECT_NE(line.find("verified by replay"), std::string::npos) << line;
+    }
+}
+
 TEST_F(RecordForgeryTest, TheKeptRecordPlaysTheSameGameAndRendersToVideo) {
     RecordedGame game = playRecordedGame(600);
     submitWithRecord({"anna@example.se", "hemligt123", game.score, game.playTime}, game.bytes);

@@ -16,6 +16,9 @@ namespace {
 // changes only: a release and a press in one tick would be read as a release.
 class Player {
   public:
+    // `aim`: how many pixels beside the ball the truck wants to be, for a game of its own.
+    explicit Player(int aim) : aim(aim) {}
+
     void operator()(sim::Simulation& s) {
         KeyLatch& keys = s.run.keyLatch;
         const Playfield* game = s.controller->playfield.get();
@@ -34,7 +37,7 @@ class Player {
         space = fire;
         int want = 0;
         if (lowest) {
-            int gap = lowest->position.x - game->truck->position.x;
+            int gap = lowest->position.x + aim - game->truck->position.x;
             want = gap > 3 ? 1 : gap < -3 ? -1 : 0;
         }
         // Pressed again every tick, as a held key repeats: a serve forgets every key.
@@ -47,6 +50,7 @@ class Player {
     }
 
   private:
+    int aim;
     bool space = false;
     int direction = 0;
 };
@@ -58,13 +62,14 @@ std::string recordBytes(const GameRecord& record) {
     return {bytes.begin(), bytes.end()};
 }
 
-RecordedGame playRecordedGame(int ticks) {
+RecordedGame playRecordedGame(int ticks, int aim, std::optional<std::int32_t> untilScore) {
     static const EmbeddedResources resources;
     sim::Simulation s(resources, 1000);
-    Player player;
+    Player player(aim);
     for (int tick = 0; tick < ticks; ++tick) {
         player(s);
         s.runTick();
+        if (untilScore && s.controller->playfield->score.value == *untilScore) break;
     }
     RecordedGame game;
     game.record = *s.controller->record;

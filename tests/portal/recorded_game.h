@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "protocol/game_record.h"
@@ -17,8 +18,10 @@ struct RecordedGame {
     std::int32_t playTime = 0;  // milliseconds, as the game measures it
 };
 
-// `ticks` ticks (25 a second) of one game.
-RecordedGame playRecordedGame(int ticks);
+// `ticks` ticks (25 a second) of one game, or fewer: until the score is `untilScore`. Each
+// `aim` (pixels beside the ball the truck steers to) plays a game of its own.
+RecordedGame playRecordedGame(int ticks, int aim = 0,
+                              std::optional<std::int32_t> untilScore = std::nullopt);
 
 std::string recordBytes(const GameRecord& record);
 

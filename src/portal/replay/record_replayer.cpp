@@ -3,6 +3,7 @@
 
 #include <sodium.h>
 
+#include "objects/tank_truck.h"
 #include "replay/replay.h"
 
 namespace tankrusch::portal {
@@ -12,17 +13,23 @@ namespace {
 // The reader's words for a record of more updates than it was allowed.
 constexpr std::string_view overTheLimit = "longer than the update limit";
 
-// The scores the game passed through, in order: the same game has the same ones however
-// long the player waited between serves or whatever keys did nothing, and a different game
-// (one that hit a box another did not) has others.
+// Where the game stood each time its score changed: the new score and where the truck was.
+// The same game gives the same path however long the player waited between serves or
+// whatever keys did nothing (neither moves anything that is hashed); two different games
+// with equal scores part at the first box hit with the truck elsewhere, as every hit is
+// worth the same and the scores alone would not tell them apart.
 class ScorePath {
   public:
     ScorePath() { crypto_generichash_init(&state, nullptr, 0, hashBytes); }
-    void add(std::int32_t score) {
+    void add(const Playfield& game) {
+        std::int32_t score = game.score.value;
         if (score == last) return;
         last = score;
-        unsigned char bytes[4];
-        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(score >> (8 * i));
+        Point3 truck = game.truck ? game.truck->position : Point3{};
+        unsigned char bytes[12];
+        put(bytes, score);
+        put(bytes + 4, truck.x);
+        put(bytes + 8, truck.y);
         crypto_generichash_update(&state, bytes, sizeof bytes);
     }
     std::string finish() {
@@ -34,6 +41,10 @@ class ScorePath {
     }
 
   private:
+    static void put(unsigned char* to, std::int32_t value) {
+        for (int i = 0; i < 4; ++i) to[i] = static_cast<unsigned char>(value >> (8 * i));
+    }
+
     static constexpr std::size_t hashBytes = 16;
     crypto_generichash_state state{};
     std::int32_t last = 0;
@@ -62,8 +73,8 @@ ReplayFindings RecordReplayer::replay(std::string_view record, long long updateL
         return findings;
     }
     ScorePath path;
-    ReplayOutcome outcome = replayGame(
-        game, resources, [&path](Replay& replay) { path.add(replay.game().score.value); });
+    ReplayOutcome outcome =
+        replayGame(game, resources, [&path](Replay& replay) { path.add(replay.game()); });
     if (!outcome.played) {
         findings.problem = outcome.problem;
         return findings;

@@ -30,10 +30,8 @@ MailWorker::~MailWorker() {
 
 std::size_t MailWorker::runOnce() {
     std::size_t handled = 0;
-    for (const OutboxEntry& entry : outbox.due(batch)) {
-        // Without a relay, a written mail waits for the operator; only requests are work.
-        if (!entry.request && relay == nullptr) continue;
-        if (!entry.request && entry.attempts >= attempts) continue;
+    // Without a relay, a written mail waits for the operator; only requests are work.
+    for (const OutboxEntry& entry : outbox.due(batch, relay == nullptr)) {
         if (!outbox.claim(entry, claimSeconds)) continue;
         handle(entry);
         ++handled;

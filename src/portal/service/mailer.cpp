@@ -171,14 +171,13 @@ std::vector<OutboxEntry> Outbox::list() {
                        0);
 }
 
-std::vector<OutboxEntry> Outbox::due(std::size_t most) {
-    std::vector<OutboxEntry> entries =
-        readEntries(database,
-                    "SELECT " + std::string(entryColumns) +
-                        " FROM outbox WHERE sent_at IS NULL AND next_attempt_at <= :n ORDER BY id",
-                    clock.now());
-    if (entries.size() > most) entries.resize(most);
-    return entries;
+std::vector<OutboxEntry> Outbox::due(std::size_t most, bool requestsOnly) {
+    return readEntries(database,
+                       "SELECT " + std::string(entryColumns) +
+                           " FROM outbox WHERE sent_at IS NULL AND next_attempt_at <= :n" +
+                           (requestsOnly ? " AND request <> ''" : "") + " ORDER BY id LIMIT " +
+                           std::to_string(most),
+                       clock.now());
 }
 
 bool Outbox::claim(const OutboxEntry& entry, long long seconds) {

@@ -60,8 +60,9 @@ class Outbox final : public Mailer {
     // The mails not sent, the newest first.
     std::vector<OutboxEntry> list();
 
-    // For the worker. Entries not sent whose next attempt is due, the oldest first.
-    std::vector<OutboxEntry> due(std::size_t most);
+    // For the worker. Entries not sent whose next attempt is due, the oldest `most` first;
+    // only the requests when `requestsOnly` (without a relay nothing else is work).
+    std::vector<OutboxEntry> due(std::size_t most, bool requestsOnly);
     // Takes the entry for `seconds`, so that no other worker (of this process or another)
     // handles it meanwhile; false when another took it first.
     bool claim(const OutboxEntry& entry, long long seconds);
