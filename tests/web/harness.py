@@ -63,11 +63,19 @@ class Portal:
 
     def run(self, *args, stdin=None):
         """Runs one operator command and answers its standard output; fails on exit status."""
+        return self._run(args, stdin, True)
+
+    def run_bytes(self, *args):
+        """Runs one operator command and answers its standard output as bytes."""
+        return self._run(args, None, False)
+
+    def _run(self, args, stdin, text):
         done = subprocess.run([self.program, *args], input=stdin, capture_output=True,
-                              text=True, env=self.env, timeout=60)
+                              text=text, env=self.env, timeout=60)
         if done.returncode != 0:
+            errors = done.stderr if text else done.stderr.decode(errors="replace")
             raise SetupError(f"tankrusch-portal {' '.join(args)} ended with status "
-                             f"{done.returncode}: {done.stderr.strip()}")
+                             f"{done.returncode}: {errors.strip()}")
         return done.stdout
 
     def start(self, port=None):

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The whole system: the game built against a portal on this machine, tankrusch-portal on
 SQLite, the real game played under Xvfb until it is over with a score, the score registered
-through the game's own dialog (after an unknown account and a wrong password), and the
+through the game's own dialog (after an unknown account and a wrong password), the game's
+record replayed by the portal to that very score (and, exported, by tankrusch-sim), and the
 score found on the portal's list in a real browser.
 
     xvfb-run -a system_test.py --source DIR --game-build DIR --portal PROGRAM --output DIR
@@ -93,7 +94,9 @@ class WholeSystem(unittest.TestCase):
             port = choose_port(build, tried)
             tried.append(port)
             self.program = build_game(build, port)
-            self.portal = harness.Portal(ARGS.portal, self.output / "portal", ARGS.field_key)
+            # Scores list only once the replay of their game's record has verified them.
+            self.portal = harness.Portal(ARGS.portal, self.output / "portal", ARGS.field_key,
+                                         require_record=True)
             try:
                 self.portal.start(port)
                 break
@@ -140,6 +143,15 @@ class WholeSystem(unittest.TestCase):
         game.keys(again, "Escape")  # "Nej": the program ends
         self.assertEqual(game.exit_status(10), 0)
 
+        score_id = self.wait_until_verified(score, 60)
+        record = self.output / "game.rec"
+        record.write_bytes(self.portal.run_bytes("scores", "record", score_id))
+        replayed = subprocess.run([ARGS.sim, "--record", str(record)], capture_output=True,
+                                  text=True, timeout=120)
+        self.assertEqual(replayed.returncode, 0, replayed.stderr)
+        last = replayed.stdout.strip().splitlines()[-1]
+        self.assertIn(f'"score":{score},', last, "the exported record replays to the score")
+
         self.browser.open(self.portal.url("/"), "system-list")
         rows = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
                 for row in self.browser.driver.find_elements(By.CSS_SELECTOR,
@@ -153,6 +165,21 @@ class WholeSystem(unittest.TestCase):
         self.assertEqual(field.get_attribute("value"), EMAIL)
 
 
+    def wait_until_verified(self, score, seconds):
+        """The id of the stored score once its replay has verified it."""
+        deadline = time.monotonic() + seconds
+        while True:
+            listing = self.portal.run("scores", "list")
+            for line in listing.splitlines()[1:]:
+                cells = line.split("\t")
+                if cells[2] == str(score) and cells[-1] == "verified by replay":
+                    return cells[0]
+            if time.monotonic() > deadline:
+                self.fail(f"score {score} was not verified by replay within {seconds} s:\n"
+                          f"{listing}\n{self.portal.log()[-3000:]}")
+            time.sleep(0.5)
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
@@ -160,6 +187,7 @@ def main():
     parser.add_argument("--game-build", required=True)
     parser.add_argument("--portal", required=True)
     parser.add_argument("--output", required=True)
+    parser.add_argument("--sim", required=True)
     parser.add_argument("--field-key", default="5A17C3E98B2D064F")
     ARGS, rest = parser.parse_known_args()
     if not os.environ.get("DISPLAY"):
