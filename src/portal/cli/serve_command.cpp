@@ -13,6 +13,7 @@
 #include "portal/http/portal_server.h"
 #include "portal/http/record_endpoint.h"
 #include "portal/http/routes.h"
+#include "portal/replay/game_video.h"
 #include "portal/replay/record_replayer.h"
 #include "portal/service/replay_workers.h"
 
@@ -200,7 +201,8 @@ int runServe(CommandContext& context) {
 
     // Records are replayed off the request path, by threads of their own.
     RecordReplayer replayer;
-    ReplayWorkers replays(services, replayer);
+    WebmRenderer renderer;
+    ReplayWorkers replays(services, replayer, &renderer);
     replays.start(settings.replayWorkers, settings.replaysPerAccount);
 
     web::SiteSettings site;

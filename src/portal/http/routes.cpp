@@ -12,6 +12,7 @@
 #include "portal/web/info_pages.h"
 #include "portal/web/referrer_page.h"
 #include "portal/web/score_pages.h"
+#include "portal/web/video_pages.h"
 
 namespace tankrusch::portal {
 
@@ -27,6 +28,7 @@ struct Site {
                   services.replaySignal, services.settings}),
           listCache(services.listChanges, services.competitions, services.clock),
           scores(services.competitions, services.results, services.clock, writer, listCache),
+          videos(services.scores, services.videos, writer),
           accounts({services.registration, services.accounts, services.settings}, csrf, writer),
           challenge({services.logins, services.competitions, services.limits, services.mailLimits,
                      services.mailer, services.settings},
@@ -42,6 +44,7 @@ struct Site {
     RecordEndpoint record;
     web::PageCache listCache;
     web::ScorePages scores;
+    web::VideoPages videos;
     web::AccountPages accounts;
     web::ChallengePage challenge;
     web::InfoPages info;
@@ -82,13 +85,16 @@ void call(Site& site, const HttpRequest& request, HttpResponse& response) {
     ((site.*part).*member)(request, response);
 }
 
-using web::AccountPages, web::ChallengePage, web::InfoPages, web::ReferrerPage, web::ScorePages;
+using web::AccountPages, web::ChallengePage, web::InfoPages, web::ReferrerPage, web::ScorePages,
+    web::VideoPages;
 
 const Route routes[] = {
     {"POST", submissionPath, submit, Work::hash},
     {"POST", recordPath, attachRecord, Work::hash},
     {"GET", "/", call<&Site::scores, &ScorePages::list>},
     {"GET", "/api/scores", call<&Site::scores, &ScorePages::json>},
+    {"GET", "/spelet", call<&Site::videos, &VideoPages::page>},
+    {"GET", "/spelet.webm", call<&Site::videos, &VideoPages::video>},
     {"GET", "/reg3.htm", call<&Site::accounts, &AccountPages::signUpForm>},
     {"POST", "/reg3.htm", call<&Site::accounts, &AccountPages::signUp>, Work::hash},
     {"GET", "/reg2.htm", call<&Site::accounts, &AccountPages::unknownForm>},
