@@ -44,6 +44,7 @@ TEST(OperatorCommands, EveryCommandHasHelp) {
         {"accounts", "disable", "--help"},
         {"competition", "new", "--help"},
         {"competition", "list", "--help"},
+        {"competition", "show", "--help"},
         {"competition", "winners", "--help"},
         {"competition", "close", "--help"},
         {"competition", "reopen", "--help"},
@@ -326,6 +327,23 @@ TEST_P(OperatorCommandsTest, WinnersAreListedFixedOnceAndReopened) {
     long long annaScore = player("anna@example.se", "Anna", "bertil@example.se", 900);
     player("bertil@example.se", "Berg, Bertil", "", 800);
     player("eva@example.se", "=1+1", "", 700);
+    long long unconfirmed = portal->accounts.create({"olle@example.se", "hemligt123", "Olle"}).id;
+    portal->scores.record(*portal->accounts.find(unconfirmed), scoreFacts(990));
+    portal->scores.record(*portal->accounts.find(unconfirmed), scoreFacts(980));
+
+    CommandResult open = run({"competition", "show", "1"});
+    ASSERT_EQ(open.exitCode, 0) << open.err;
+    EXPECT_EQ(open.out,
+              "competition 1 Vår\n"
+              "period: 2020-03-01 00:00 UTC to 2020-04-01 00:00 UTC (ended)\n"
+              "players: 4\n"
+              "scores: 3 listed, 2 flagged, 0 rejected\n"
+              "  flagged 2: e-mail not confirmed\n"
+              "closed: no\n"
+              "winners: not chosen yet (competition close 1 fixes them)\n");
+    EXPECT_NE(run({"competition", "show", "2"}).out.find("(running)\nplayers: 0\nscores: 0 listed"),
+              std::string::npos);
+    EXPECT_EQ(run({"competition", "show", "9"}).exitCode, 1);
 
     CommandResult unclosed = run({"competition", "winners", "1"});
     ASSERT_EQ(unclosed.exitCode, 0) << unclosed.err;
@@ -363,6 +381,10 @@ TEST_P(OperatorCommandsTest, WinnersAreListedFixedOnceAndReopened) {
     EXPECT_NE(again.out.find("already; its winners stay as they are"), std::string::npos)
         << again.out;
     EXPECT_NE(again.out.find("mails: 0 sent now, 3 sent before"), std::string::npos) << again.out;
+    CommandResult shown = run({"competition", "show", "1"});
+    EXPECT_NE(shown.out.find("closed: yes, at "), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("winners:\nRANK\t"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\n3\t=1+1\teva@example.se\t700\t"), std::string::npos) << shown.out;
     EXPECT_NE(run({"competition", "winners", "1"}).out.find(": final, fixed at "),
               std::string::npos);
 

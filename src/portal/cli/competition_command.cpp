@@ -112,6 +112,38 @@ int showWinners(CommandContext& context, Services& services, const Competition& 
     return 0;
 }
 
+// The operator's view of one competition: its period, what came in, and its result.
+int showCompetition(CommandContext& context, Services& services, const Competition& competition) {
+    std::ostream& out = context.out;
+    long long now = context.clock.now();
+    out << "competition " << competition.id << " " << competition.name << "\n"
+        << "period: " << formatTime(competition.startsAt) << " to "
+        << formatTime(competition.endsAt)
+        << (now < competition.startsAt ? " (not started)"
+            : now < competition.endsAt ? " (running)"
+                                       : " (ended)")
+        << "\n";
+    PeriodCounts counts = services.competitions.counts(competition);
+    long long flagged = 0;
+    for (const auto& [reason, number] : counts.flagged) flagged += number;
+    out << "players: " << counts.players << "\n"
+        << "scores: " << counts.listed << " listed, " << flagged << " flagged, " << counts.rejected
+        << " rejected\n";
+    for (const auto& [reason, number] : counts.flagged)
+        out << "  flagged " << number << ": " << reason << "\n";
+    if (!competition.closedAt) {
+        out << "closed: no\nwinners: not chosen yet ("
+            << (now < competition.endsAt
+                    ? "the period has not ended"
+                    : "competition close " + std::to_string(competition.id) + " fixes them")
+            << ")\n";
+        return 0;
+    }
+    out << "closed: yes, at " << formatTime(*competition.closedAt) << "\nwinners:\n";
+    writeWinnerTable(out, services.results.winners(competition));
+    return 0;
+}
+
 int closeCompetition(CommandContext& context, Services& services, const Competition& given) {
     Closing closing = services.results.close(given.id);
     std::string name = "competition " + std::to_string(given.id);
@@ -158,6 +190,12 @@ int runCompetition(CommandContext& context) {
           {{"start", "DATE", "the first day (or instant) of the period", "", false},
            {"end", "DATE", "the last day of the period (or the instant it ends)", "", false}}},
          {"list", "", "Lists the competitions, the newest first.", 0, {}},
+         {"show",
+          "ID",
+          "Shows a competition: its period, its players and scores (listed, and flagged by "
+          "reason), whether it is closed and when, and its fixed winners.",
+          1,
+          {}},
          {"winners",
           "ID",
           "Lists the ten winners: the best accounts by their best listed score of the period "
@@ -211,6 +249,7 @@ int runCompetition(CommandContext& context) {
         return showWinners(context, services, *competition, options.flag("csv"),
                            options.flag("preliminary"));
     }
+    if (command->word == "show") return showCompetition(context, services, *competition);
     if (command->word == "close") return closeCompetition(context, services, *competition);
     std::string reason = options.value("reason", "");
     if (reason.find_first_not_of(" \t") == std::string::npos) {

@@ -22,7 +22,7 @@ constexpr Group groups[] = {
     {"accounts", runAccounts,
      "add EMAIL --name NAME [--confirmed]|list|disable EMAIL|enable EMAIL"},
     {"competition", runCompetition,
-     "new NAME --start DATE --end DATE|list|winners ID|close ID|reopen ID --reason TEXT"},
+     "new NAME --start DATE --end DATE|list|show ID|winners ID|close ID|reopen ID --reason TEXT"},
     {"outbox", runOutbox, "list the mails that were not sent"},
 };
 

@@ -157,4 +157,34 @@ std::optional<long long> CompetitionService::bestScore(long long competitionId,
     return best;
 }
 
+PeriodCounts CompetitionService::counts(const Competition& competition) {
+    PeriodCounts counts;
+    database.read([&](soci::session& sql) {
+        counts = PeriodCounts{};
+        sql << "SELECT COUNT(DISTINCT account_id) FROM scores"
+               " WHERE submitted_at >= :s AND submitted_at < :e",
+            soci::use(competition.startsAt), soci::use(competition.endsAt),
+            soci::into(counts.players);
+        std::string state, reason;
+        long long number = 0;
+        soci::statement statement =
+            (sql.prepare << "SELECT state, flag_reason, COUNT(*) FROM scores"
+                            " WHERE submitted_at >= :s AND submitted_at < :e"
+                            " GROUP BY state, flag_reason ORDER BY COUNT(*) DESC, flag_reason",
+             soci::use(competition.startsAt), soci::use(competition.endsAt), soci::into(state),
+             soci::into(reason), soci::into(number));
+        statement.execute();
+        while (statement.fetch()) {
+            if (state == "listed") {
+                counts.listed += number;
+            } else if (state == "rejected") {
+                counts.rejected += number;
+            } else {
+                counts.flagged.emplace_back(reason.empty() ? "no reason given" : reason, number);
+            }
+        }
+    });
+    return counts;
+}
+
 }  // namespace tankrusch::portal

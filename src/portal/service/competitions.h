@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "portal/service/wall_clock.h"
@@ -34,6 +35,14 @@ struct Standing {
     bool hasVideo = false;  // its game, rendered and kept
 };
 
+// What came in during a competition's period: every score submitted in it, by its state.
+struct PeriodCounts {
+    long long players = 0;  // accounts with any score of the period
+    long long listed = 0;
+    long long rejected = 0;
+    std::vector<std::pair<std::string, long long>> flagged;  // by reason, the most first
+};
+
 class CompetitionService {
   public:
     CompetitionService(Database& database, WallClock& clock);
@@ -52,6 +61,7 @@ class CompetitionService {
     std::vector<Standing> standings(long long competitionId, int limit = 100);
     // The account's best listed score in the competition; nothing when it has none there.
     std::optional<long long> bestScore(long long competitionId, long long accountId);
+    PeriodCounts counts(const Competition& competition);
 
   private:
     Database& database;
