@@ -200,7 +200,7 @@ TEST_P(RecordEndpointTest, OneAccountsFloodWaitsBehindItsOwnRunningReplay) {
     EXPECT_EQ(b->scoreId, other);  // not the flood's next record: its account has one running
     EXPECT_FALSE(queue.claim(1));
     EXPECT_EQ(queue.claim(2)->scoreId, flood[1]);
-    ReplayOutcome done;
+    FinishedReplay done;
     done.state = ReplayState::verified;
     queue.finish(a->scoreId, done);
     EXPECT_EQ(queue.claim(2)->scoreId, flood[2]);

@@ -90,6 +90,13 @@ class RecordForgeryTest : public ::testing::Test {
         return line;
     }
 
+    // The whole answer (status line, fields and body) to a GET.
+    std::string get(const std::string& target) {
+        return rawExchange(portal->port(), "GET " + target +
+                                               " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                               "Connection: close\r\n\r\n");
+    }
+
     std::string folder;
     std::string database;
     std::unique_ptr<ServingPortal> portal;
@@ -271,6 +278,40 @@ TEST(GameFingerprint, ACopyThatOnlyWaitedLongerBeforeItsServeIsTheSameGame) {
     EXPECT_FALSE(fingerprint(served).empty());
     EXPECT_EQ(fingerprint(served), fingerprint(waited));
     EXPECT_NE(fingerprint(served), fingerprint(driven));
+}
+
+}  // namespace
+}  // namespace tankrusch::portal::testing
+
+namespace tankrusch::portal::testing {
+namespace {
+
+TEST_F(RecordForgeryTest, TheListMarksVerifiedScoresAndLinksTheBestGamesVideo) {
+    expectCommand({"competition", "new", "Nu", "--start", "2026-01-01", "--end", "2099-12-31"});
+    RecordedGame game = playRecordedGame(400);
+    submitWithRecord({"anna@example.se", "hemligt123", game.score, game.playTime}, game.bytes);
+    std::string page;
+    for (int attempt = 0; attempt < 400 && page.find("Se spelet") == std::string::npos; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        page = get("/");
+    }
+    EXPECT_NE(page.find("Verifierad"), std::string::npos) << page;
+    std::size_t link = page.find("/spelet?score=");
+    ASSERT_NE(link, std::string::npos) << page;
+    std::string id = page.substr(link + 14, page.find('"', link) - link - 14);
+    std::size_t policy = page.find("Content-Security-Policy: ");
+    ASSERT_NE(policy, std::string::npos);
+    std::string csp = page.substr(policy, page.find("\r\n", policy) - policy);
+    EXPECT_NE(csp.find("media-src 'self'"), std::string::npos) << csp;
+    EXPECT_EQ(csp.find("script-src"), std::string::npos) << csp;
+
+    std::string watch = get("/spelet?score=" + id);
+    EXPECT_NE(watch.find("<video"), std::string::npos) << watch;
+    std::string video = get("/spelet.webm?score=" + id);
+    EXPECT_EQ(video.rfind("HTTP/1.1 200", 0), 0u) << video.substr(0, 300);
+    EXPECT_NE(video.find("Content-Type: video/webm"), std::string::npos) << video.substr(0, 300);
+    EXPECT_NE(video.find("\r\n\r\n\x1a\x45\xdf\xa3"), std::string::npos) << "a WebM body";
+    EXPECT_EQ(get("/spelet.webm?score=999").rfind("HTTP/1.1 404", 0), 0u);
 }
 
 }  // namespace

@@ -242,8 +242,9 @@ class PortalPages(unittest.TestCase):
 
         self.open("/", "index")
         today = time.strftime("%Y-%m-%d", time.gmtime())
-        self.assertEqual(self.list_rows(), [["1", "Kalle Anka", "2220", today],
-                                            ["2", "Lisa", "1500", today]])
+        # Sent without an input record (the portal lists them without it): not replayed.
+        self.assertEqual(self.list_rows(), [["1", "Kalle Anka", "2220", today, "Ej uppspelad"],
+                                            ["2", "Lisa", "1500", today, "Ej uppspelad"]])
         self.browser.screenshot("index-phone", width=390)
         links = {a.text for a in self.driver.find_elements(By.CSS_SELECTOR, "main a")}
         self.assertTrue({"tävlingsreglerna", "anmäl dig", "Ladda ner Telvo Tankrusch!"} <= links)

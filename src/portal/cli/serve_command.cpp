@@ -13,6 +13,7 @@
 #include "portal/http/portal_server.h"
 #include "portal/http/record_endpoint.h"
 #include "portal/http/routes.h"
+#include "portal/replay/game_video.h"
 #include "portal/replay/record_replayer.h"
 #include "portal/service/replay_workers.h"
 
@@ -200,7 +201,8 @@ int runServe(CommandContext& context) {
 
     // Records are replayed off the request path, by threads of their own.
     RecordReplayer replayer;
-    ReplayWorkers replays(services, replayer);
+    WebmRenderer renderer;
+    ReplayWorkers replays(services, replayer, &renderer);
     replays.start(settings.replayWorkers, settings.replaysPerAccount);
 
     web::SiteSettings site;
@@ -214,7 +216,7 @@ int runServe(CommandContext& context) {
     site.tls = !server.tlsCert.empty();
     HashQueue hashes(static_cast<unsigned>(options.number("hash-threads", 0, 1, 1024)),
                      static_cast<std::size_t>(options.number("hash-queue", 0, 1, 1000000)));
-    PortalRoutes routes(services, site);
+    PortalRoutes routes(services, site, hashes);
     std::unique_ptr<PortalServer> portal;
     try {
         portal = std::make_unique<PortalServer>(routes, hashes, server, context.err);

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "portal/http/health_check.h"
 #include "portal/http/record_endpoint.h"
 #include "portal/http/submission_endpoint.h"
 #include "portal/service/portal_secrets.h"
@@ -11,12 +12,13 @@
 #include "portal/web/info_pages.h"
 #include "portal/web/referrer_page.h"
 #include "portal/web/score_pages.h"
+#include "portal/web/video_pages.h"
 
 namespace tankrusch::portal {
 
 // Every handler object of the portal, built once; each gets only the services it uses.
 struct Site {
-    Site(Services& services, const web::SiteSettings& given)
+    Site(Services& services, const web::SiteSettings& given, const HashQueue* hashes)
         : settings(given),
           csrf(settings.tls || settings.publicUrl.starts_with("https://"), settings.publicUrl,
                portalSecret(services.database, csrfKeyName)),
@@ -26,12 +28,14 @@ struct Site {
                   services.replaySignal, services.settings}),
           listCache(services.listChanges, services.competitions, services.clock),
           scores(services.competitions, services.results, services.clock, writer, listCache),
+          videos(services.scores, services.videos, writer),
           accounts({services.registration, services.accounts, services.settings}, csrf, writer),
           challenge({services.logins, services.competitions, services.limits, services.mailLimits,
                      services.mailer, services.settings},
                     csrf, writer),
           info(settings, services.settings.gameVersion, writer),
-          referrer({services.accounts, services.results, services.logins}, csrf, writer) {}
+          referrer({services.accounts, services.results, services.logins}, csrf, writer),
+          health(services.database, hashes) {}
 
     web::SiteSettings settings;
     web::CsrfGuard csrf;
@@ -40,10 +44,12 @@ struct Site {
     RecordEndpoint record;
     web::PageCache listCache;
     web::ScorePages scores;
+    web::VideoPages videos;
     web::AccountPages accounts;
     web::ChallengePage challenge;
     web::InfoPages info;
     web::ReferrerPage referrer;
+    HealthCheck health;
 };
 
 namespace {
@@ -79,13 +85,16 @@ void call(Site& site, const HttpRequest& request, HttpResponse& response) {
     ((site.*part).*member)(request, response);
 }
 
-using web::AccountPages, web::ChallengePage, web::InfoPages, web::ReferrerPage, web::ScorePages;
+using web::AccountPages, web::ChallengePage, web::InfoPages, web::ReferrerPage, web::ScorePages,
+    web::VideoPages;
 
 const Route routes[] = {
     {"POST", submissionPath, submit, Work::hash},
     {"POST", recordPath, attachRecord, Work::hash},
     {"GET", "/", call<&Site::scores, &ScorePages::list>},
     {"GET", "/api/scores", call<&Site::scores, &ScorePages::json>},
+    {"GET", "/spelet", call<&Site::videos, &VideoPages::page>},
+    {"GET", "/spelet.webm", call<&Site::videos, &VideoPages::video>},
     {"GET", "/reg3.htm", call<&Site::accounts, &AccountPages::signUpForm>},
     {"POST", "/reg3.htm", call<&Site::accounts, &AccountPages::signUp>, Work::hash},
     {"GET", "/reg2.htm", call<&Site::accounts, &AccountPages::unknownForm>},
@@ -104,12 +113,17 @@ const Route routes[] = {
     {"GET", "/regler.htm", call<&Site::info, &InfoPages::rules>},
     {"GET", "/style.css", call<&Site::info, &InfoPages::stylesheet>},
     {"GET", "/favicon.ico", call<&Site::info, &InfoPages::icon>},
+    {"GET", healthPath, call<&Site::health, &HealthCheck::answer>},
 };
 
 }  // namespace
 
+PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings,
+                           const HashQueue& hashes)
+    : site(std::make_unique<Site>(services, settings, &hashes)) {}
+
 PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings)
-    : site(std::make_unique<Site>(services, settings)) {}
+    : site(std::make_unique<Site>(services, settings, nullptr)) {}
 
 PortalRoutes::~PortalRoutes() = default;
 

@@ -30,7 +30,7 @@ VideoFacts renderGameVideo(std::string_view record, const std::string& path) {
     WebmWriter writer(path, Screen::width, Screen::height, framesPerSecond);
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(Screen::width) * Screen::height * 3);
     VideoFacts facts;
-    ReplayOutcome outcome = replayGame(
+    tankrusch::ReplayOutcome outcome = replayGame(
         *decoded.record, resources,
         [&](Replay& replay) {
             const Palette& palette = replay.palette();

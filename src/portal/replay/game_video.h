@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "portal/service/replay_workers.h"
+
 namespace tankrusch::portal {
 
 struct VideoFacts {
@@ -19,5 +21,10 @@ VideoFacts renderGameVideo(std::string_view record, const std::string& path);
 
 // The same into memory (through a temporary file), for the portal to keep.
 std::string renderGameVideo(std::string_view record);
+
+class WebmRenderer final : public VideoRenderer {
+  public:
+    std::string render(std::string_view record) override { return renderGameVideo(record); }
+};
 
 }  // namespace tankrusch::portal

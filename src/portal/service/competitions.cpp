@@ -106,27 +106,35 @@ std::vector<Standing> CompetitionService::standings(long long competitionId, int
     long long start = competition->startsAt, end = competition->endsAt;
     long long most = limit;
     Standing row;
+    int verified = 0, video = 0;
     database.read([&](soci::session& sql) {
         table.clear();
         // Each account's best: its listed scores of the period ranked by score, the earlier
         // first among equal ones; one pass over the period's scores, sorted once.
         soci::statement statement =
             (sql.prepare << "SELECT a.id, a.display_name, a.email, a.referrer, b.id, b.score,"
-                            " b.submitted_at"
+                            " b.submitted_at,"
+                            " CASE WHEN r.replay_state = 'verified' THEN 1 ELSE 0 END,"
+                            " CASE WHEN v.data IS NULL OR v.data = '' THEN 0 ELSE 1 END"
                             " FROM (SELECT s.id, s.account_id, s.score, s.submitted_at,"
                             "  ROW_NUMBER() OVER (PARTITION BY s.account_id"
                             "   ORDER BY s.score DESC, s.submitted_at ASC, s.id ASC) AS place"
                             "  FROM scores s WHERE s.state = 'listed'"
                             "  AND s.submitted_at >= :s AND s.submitted_at < :e) b"
                             " JOIN accounts a ON a.id = b.account_id"
+                            " LEFT JOIN score_records r ON r.score_id = b.id"
+                            " LEFT JOIN score_videos v ON v.score_id = b.id"
                             " WHERE b.place = 1 AND a.disabled = 0"
                             " ORDER BY b.score DESC, b.submitted_at ASC, b.id ASC LIMIT :n",
              soci::use(start), soci::use(end), soci::use(most), soci::into(row.accountId),
              soci::into(row.displayName), soci::into(row.email), soci::into(row.referrer),
-             soci::into(row.scoreId), soci::into(row.score), soci::into(row.submittedAt));
+             soci::into(row.scoreId), soci::into(row.score), soci::into(row.submittedAt),
+             soci::into(verified), soci::into(video));
         statement.execute();
         while (statement.fetch()) {
             row.rank = static_cast<int>(table.size()) + 1;
+            row.verified = verified != 0;
+            row.hasVideo = video != 0;
             table.push_back(row);
         }
     });

@@ -30,6 +30,8 @@ struct Standing {
     long long scoreId = 0;
     long long score = 0;
     long long submittedAt = 0;
+    bool verified = false;  // by the replay of its input record
+    bool hasVideo = false;  // its game, rendered and kept
 };
 
 class CompetitionService {

@@ -3,32 +3,11 @@
 
 #include <sodium.h>
 
-#include <stdexcept>
+#include "portal/service/base64.h"
 
 namespace tankrusch::portal {
 
 namespace {
-
-std::string toBase64(std::string_view bytes) {
-    std::string text(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(),
-                      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    text.pop_back();  // the terminator
-    return text;
-}
-
-std::string fromBase64(const std::string& text) {
-    std::string bytes(text.size() / 4 * 3 + 3, '\0');
-    std::size_t length = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
-                          text.size(), nullptr, &length, nullptr,
-                          sodium_base64_VARIANT_ORIGINAL) != 0) {
-        throw std::runtime_error("a stored record is not base64");
-    }
-    bytes.resize(length);
-    return bytes;
-}
 
 std::string digestOf(std::string_view bytes) {
     unsigned char digest[32];
@@ -107,7 +86,7 @@ std::optional<ReplayJob> RecordStore::claim(long long perAccount) {
     return job;
 }
 
-void RecordStore::finish(long long scoreId, const ReplayOutcome& outcome) {
+void RecordStore::finish(long long scoreId, const FinishedReplay& outcome) {
     std::string state = replayStateName(outcome.state);
     long long updates = outcome.updates, score = outcome.score;
     database.write([&](soci::session& sql) {

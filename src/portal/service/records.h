@@ -30,7 +30,7 @@ struct ReplayJob {
     std::string record;
 };
 
-struct ReplayOutcome {
+struct FinishedReplay {
     ReplayState state = ReplayState::failed;  // verified or failed
     std::string reason;                       // why it failed
     std::string fingerprint;
@@ -52,7 +52,7 @@ class RecordStore {
     // The oldest waiting record whose account has fewer than `perAccount` replays running;
     // nothing when there is none.
     std::optional<ReplayJob> claim(long long perAccount);
-    void finish(long long scoreId, const ReplayOutcome& outcome);
+    void finish(long long scoreId, const FinishedReplay& outcome);
     // Replays that were running when a process stopped wait again.
     void requeueRunning();
 

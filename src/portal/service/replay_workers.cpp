@@ -14,8 +14,8 @@ constexpr std::chrono::milliseconds idleLook{2000};
 
 }  // namespace
 
-ReplayWorkers::ReplayWorkers(Services& services, GameReplayer& replayer)
-    : services(services), replayer(replayer) {}
+ReplayWorkers::ReplayWorkers(Services& services, GameReplayer& replayer, VideoRenderer* renderer)
+    : services(services), replayer(replayer), renderer(renderer) {}
 
 ReplayWorkers::~ReplayWorkers() {
     stop();
@@ -37,7 +37,8 @@ void ReplayWorkers::work(long long perAccount) {
     while (true) {
         bool busy = false;
         try {
-            busy = runOne(perAccount);
+            // Records first: a video waits until no record does.
+            busy = runOne(perAccount) || renderOne();
         } catch (const std::exception&) {
             // The database is away for a moment; the record waits in the queue.
         }
@@ -45,11 +46,28 @@ void ReplayWorkers::work(long long perAccount) {
     }
 }
 
+bool ReplayWorkers::renderOne() {
+    if (!renderer) return false;
+    std::unique_lock<std::mutex> one(rendering, std::try_to_lock);
+    if (!one) return false;
+    std::optional<long long> scoreId = services.videos.nextToRender();
+    if (!scoreId) return false;
+    std::optional<std::string> record = services.records.find(*scoreId);
+    // A video that cannot be made is kept empty, so that it is not tried again and again.
+    std::string video;
+    try {
+        if (record) video = renderer->render(*record);
+    } catch (const std::runtime_error&) {
+    }
+    services.videos.store(*scoreId, video);
+    return true;
+}
+
 bool ReplayWorkers::runOne(long long perAccount) {
     std::optional<ReplayJob> job = services.records.claim(perAccount);
     if (!job) return false;
     std::optional<ScoreEntry> entry = services.scores.find(job->scoreId);
-    ReplayOutcome outcome;
+    FinishedReplay outcome;
     if (entry) {
         long long limit = std::min(recordUpdateLimit(entry->facts.playTime), replayLongest);
         ReplayFindings findings = replayer.replay(job->record, limit);

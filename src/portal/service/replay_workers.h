@@ -8,6 +8,9 @@
 // database.
 #pragma once
 
+#include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -16,9 +19,17 @@
 
 namespace tankrusch::portal {
 
+// Renders a record's game as a WebM video; throws std::runtime_error when it cannot.
+class VideoRenderer {
+  public:
+    virtual ~VideoRenderer() = default;
+    virtual std::string render(std::string_view record) = 0;
+};
+
 class ReplayWorkers {
   public:
-    ReplayWorkers(Services& services, GameReplayer& replayer);
+    // Without a renderer no videos are made.
+    ReplayWorkers(Services& services, GameReplayer& replayer, VideoRenderer* renderer = nullptr);
     ~ReplayWorkers();
 
     ReplayWorkers(const ReplayWorkers&) = delete;
@@ -30,12 +41,17 @@ class ReplayWorkers {
 
     // Replays one waiting record on the calling thread; false when none was waiting.
     bool runOne(long long perAccount);
+    // Renders the video of one of a competition's ten best that has none yet; false when
+    // there was none to render. One at a time in this process.
+    bool renderOne();
 
   private:
     void work(long long perAccount);
 
     Services& services;
     GameReplayer& replayer;
+    VideoRenderer* renderer;
+    std::mutex rendering;
     std::vector<std::thread> threads;
 };
 

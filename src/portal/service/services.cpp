@@ -30,6 +30,7 @@ Services::Services(Database& database, WallClock& clock, const PortalSettings& s
       scores(database, verifier, clock),
       records(database, clock),
       competitions(database, clock),
+      videos(database, competitions, clock),
       results(database, competitions, accounts, clock),
       limits(database, clock),
       logins(accounts, limits, database, clock, settings.logins),

@@ -29,6 +29,7 @@
 #include "portal/service/scores.h"
 #include "portal/service/token_store.h"
 #include "portal/service/verification.h"
+#include "portal/service/videos.h"
 #include "portal/service/wall_clock.h"
 #include "portal/store/database.h"
 
@@ -73,6 +74,7 @@ class Services {
     RecordStore records;
     ReplaySignal replaySignal;  // a record arrived
     CompetitionService competitions;
+    VideoStore videos;
     CompetitionResults results;
     RateLimiter limits;
     LoginGate logins;

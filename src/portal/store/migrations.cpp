@@ -187,6 +187,11 @@ const std::vector<Migration>& migrations() {
              "{trigger winners_added AFTER INSERT ON competition_winners|1 = 1}",
              "{trigger winners_removed AFTER DELETE ON competition_winners|1 = 1}",
          }},
+        {7,
+         {
+             // The lists link the videos of the best games.
+             "{trigger videos_added AFTER INSERT ON score_videos|NEW.data <> ''}",
+         }},
     };
     return all;
 }

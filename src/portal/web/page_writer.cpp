@@ -55,7 +55,7 @@ void showError(ctemplate::TemplateDictionary& page, const char* section, std::st
 
 void setSiteHeaders(HttpResponse& response) {
     response.setHeader("Content-Security-Policy",
-                       "default-src 'none'; style-src 'self'; img-src 'self'; "
+                       "default-src 'none'; style-src 'self'; img-src 'self'; media-src 'self'; "
                        "form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
     response.setHeader("X-Content-Type-Options", "nosniff");
     response.setHeader("X-Frame-Options", "DENY");

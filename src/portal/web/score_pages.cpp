@@ -4,6 +4,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "portal/service/videos.h"
 #include "portal/web/dates.h"
 
 namespace tankrusch::portal::web {
@@ -121,6 +122,10 @@ void ScorePages::makeList(const HttpRequest& request, HttpResponse& response) co
             row->SetValue("NAME", standing.displayName);
             row->SetValue("SCORE", std::to_string(standing.score));
             row->SetValue("DATE", isoDate(standing.submittedAt));
+            row->AddSectionDictionary(standing.verified ? "VERIFIED" : "NOT_REPLAYED");
+            if (standing.hasVideo && standing.rank <= videoPlaces) {
+                row->SetValueAndShowSection("SCORE_ID", std::to_string(standing.scoreId), "VIDEO");
+            }
         }
         if (standings.empty()) list->AddSectionDictionary("EMPTY");
     } else {
@@ -154,7 +159,8 @@ void ScorePages::makeJson(const HttpRequest& request, HttpResponse& response) co
         scores.push_back({{"rank", standing.rank},
                           {"name", standing.displayName},
                           {"score", standing.score},
-                          {"submitted", isoTime(standing.submittedAt)}});
+                          {"submitted", isoTime(standing.submittedAt)},
+                          {"verified", standing.verified}});
     // The winners once the result is fixed; null before.
     nlohmann::json winners = nullptr, closed = nullptr;
     if (competition->closedAt) {

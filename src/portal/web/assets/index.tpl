@@ -24,9 +24,9 @@
 {{#LIST}}
 <table class="lista">
 <caption>Topplista</caption>
-<thead><tr><th scope="col">Plats</th><th scope="col">Namn</th><th scope="col" class="tal">Poäng</th><th scope="col">Datum</th></tr></thead>
+<thead><tr><th scope="col">Plats</th><th scope="col">Namn</th><th scope="col" class="tal">Poäng</th><th scope="col">Datum</th><th scope="col">Spelet</th></tr></thead>
 <tbody>
-{{#ROW}}<tr><td>{{RANK}}</td><td>{{NAME}}</td><td class="tal">{{SCORE}}</td><td>{{DATE}}</td></tr>
+{{#ROW}}<tr><td>{{RANK}}</td><td>{{NAME}}</td><td class="tal">{{SCORE}}</td><td>{{DATE}}</td><td>{{#VERIFIED}}<span class="verifierad" title="Poängen är kontrollerad: portalen har spelat upp spelet igen">Verifierad</span>{{/VERIFIED}}{{#NOT_REPLAYED}}<span class="ej-uppspelad">Ej uppspelad</span>{{/NOT_REPLAYED}}{{#VIDEO}} <a href="/spelet?score={{SCORE_ID}}">Se spelet</a>{{/VIDEO}}</td></tr>
 {{/ROW}}
 </tbody>
 </table>

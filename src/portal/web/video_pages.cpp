@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "portal/web/video_pages.h"
+
+#include <charconv>
+
+namespace tankrusch::portal::web {
+
+VideoPages::VideoPages(ScoreService& scores, VideoStore& videos, const PageWriter& writer)
+    : scores(scores), videos(videos), writer(writer) {}
+
+std::optional<ScoreEntry> VideoPages::shown(const HttpRequest& request) const {
+    std::string text = request.param("score");
+    long long id = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (error != std::errc() || end != text.data() + text.size() || id <= 0) return std::nullopt;
+    std::optional<ScoreEntry> entry = scores.find(id);
+    // Only a listed score's game is public.
+    if (!entry || entry->state != ScoreState::listed) return std::nullopt;
+    return entry;
+}
+
+void VideoPages::missing(HttpResponse& response) const {
+    writer.notice(response, "Spelet finns inte", {"Det finns ingen video av det spelet."},
+                  "Till topplistan", "/", 404);
+}
+
+void VideoPages::page(const HttpRequest& request, HttpResponse& response) const {
+    std::optional<ScoreEntry> entry = shown(request);
+    if (!entry || !videos.find(entry->id)) return missing(response);
+    ctemplate::TemplateDictionary page("video");
+    page.SetValue("NAME", entry->displayName);
+    page.SetValue("SCORE", std::to_string(entry->facts.score));
+    page.SetValue("SCORE_ID", std::to_string(entry->id));
+    writer.write(response, "video.tpl", "Se spelet", page);
+}
+
+void VideoPages::video(const HttpRequest& request, HttpResponse& response) const {
+    std::optional<ScoreEntry> entry = shown(request);
+    std::optional<std::string> video = entry ? videos.find(entry->id) : std::nullopt;
+    if (!video) return missing(response);
+    response.status = 200;
+    // A video, once rendered, never changes.
+    response.setHeader("Cache-Control", "public, max-age=86400");
+    response.setContent(std::move(*video), "video/webm");
+}
+
+}  // namespace tankrusch::portal::web
