@@ -36,6 +36,7 @@ bench: build
 # (submissions, the list page).
 bench-portal: build
 	./build/bin/tankrusch-bench-portal
+	./build/bin/tankrusch-bench-front
 	./build/bin/tankrusch-bench-replay-portal
 	./build/bin/tankrusch-bench-enumeration
 	./build/bin/tankrusch-bench-replay

@@ -81,8 +81,8 @@ Result measure(Engine engine, HashCost cost, int clients, double seconds, const 
                                   "Spelare " + std::to_string(c), "", true});
     }
     std::ofstream nowhere("/dev/null");  // no access log: it is not what is measured
-    PortalRoutes routes(services, web::SiteSettings{});
     HashQueue hashes(0, 0);
+    PortalRoutes routes(services, web::SiteSettings{}, hashes);
     PortalServer portal(routes, hashes, server, nowhere);
     int port = portal.bind();
     std::thread serving([&] { portal.run(); });

@@ -35,7 +35,7 @@ class ListCacheTest : public ::testing::TestWithParam<Engine> {
             if (&instance == &instances[0]) migrate(*instance.database, 1);
             instance.services = std::make_unique<Services>(*instance.database, clock, settings);
         }
-        routes = std::make_unique<PortalRoutes>(serving(), web::SiteSettings{});
+        routes = std::make_unique<PortalRoutes>(serving(), web::SiteSettings{}, hashes);
         serving().builds.add(testBuildChecksum, testBuildSize, "1.0");
         long long start = clock.time;
         competition = serving().competitions.create("Vinter", start, start + 1000).value();
@@ -68,6 +68,7 @@ class ListCacheTest : public ::testing::TestWithParam<Engine> {
     ManualClock clock;
     PortalSettings settings;
     Instance instances[2];
+    HashQueue hashes{1, 1};
     std::unique_ptr<PortalRoutes> routes;
     long long competition = 0;
     Account anna;

@@ -21,7 +21,7 @@ class PortalServerTest : public ::testing::Test {
         settings.port = 0;
         settings.threads = 4;
         settings.bodyTimeout = std::chrono::seconds(1);
-        routes = std::make_unique<PortalRoutes>(*portal.services, web::SiteSettings{});
+        routes = std::make_unique<PortalRoutes>(*portal.services, web::SiteSettings{}, hashes);
         server = std::make_unique<PortalServer>(*routes, hashes, settings, log);
         port = server->bind();
         serving = std::thread([this] { server->run(); });

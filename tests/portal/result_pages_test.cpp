@@ -17,7 +17,7 @@ class ResultPagesTest : public ::testing::Test {
   protected:
     ResultPagesTest()
         : portal(Engine::sqlite),
-          routes(*portal.services, web::SiteSettings{}),
+          routes(*portal.services, web::SiteSettings{}, hashes),
           services(*portal.services) {
         services.builds.add(testBuildChecksum, testBuildSize, "1.0");
     }
@@ -34,6 +34,7 @@ class ResultPagesTest : public ::testing::Test {
     }
 
     TestPortal portal;
+    HashQueue hashes{1, 1};
     PortalRoutes routes;
     Services& services;
 };
@@ -67,7 +68,8 @@ TEST_F(ResultPagesTest, ListSaysWhenTheWinnersAreChosenAndWhatComesNext) {
     for (const Case& c : cases) {
         TestPortal fresh(Engine::sqlite);
         fresh.clock.time = now;
-        PortalRoutes pages(*fresh.services, web::SiteSettings{});
+        HashQueue idle(1, 1);
+        PortalRoutes pages(*fresh.services, web::SiteSettings{}, idle);
         int number = 0;
         for (auto [from, until] : c.periods) {
             fresh.services->competitions.create("T" + std::to_string(number++), now + from * day,

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include "test_portal.h"
 
 namespace tankrusch::portal::testing {
@@ -11,7 +15,8 @@ namespace {
 
 TEST(Routes, UnknownPathIs404AndOtherMethodOfAKnownPathIs405) {
     TestPortal portal(Engine::sqlite);
-    PortalRoutes routes(*portal.services, web::SiteSettings{});
+    HashQueue hashes(1, 1);
+    PortalRoutes routes(*portal.services, web::SiteSettings{}, hashes);
     struct Case {
         const char* method;
         const char* path;
@@ -33,6 +38,44 @@ TEST(Routes, UnknownPathIs404AndOtherMethodOfAKnownPathIs405) {
         EXPECT_EQ(response.status, c.status) << c.method << " " << c.path;
         EXPECT_EQ(response.headerValue("Allow"), c.allow) << c.method << " " << c.path;
     }
+}
+
+TEST(Routes, HealthIsOkUntilTheHashQueueIsFull) {
+    TestPortal portal(Engine::sqlite);
+    HashQueue hashes(1, 1);
+    PortalRoutes routes(*portal.services, web::SiteSettings{}, hashes);
+    auto health = [&routes] {
+        HttpRequest request;
+        request.method = "GET";
+        request.path = "/healthz";
+        HttpResponse response;
+        routes.handle(request, response);
+        return response;
+    };
+    EXPECT_EQ(health().status, 200);
+    EXPECT_EQ(health().body, "ok\r\n");
+
+    std::mutex gate;
+    std::unique_lock<std::mutex> closed(gate);
+    std::atomic<int> running{0};
+    auto job = [&] {
+        return HashJob{"192.0.2.1", [] { return false; },
+                       [&] {
+                           ++running;
+                           std::lock_guard<std::mutex> wait(gate);
+                       },
+                       [](Dropped) {}};
+    };
+    ASSERT_TRUE(hashes.submit(job()));
+    while (running == 0) std::this_thread::yield();
+    ASSERT_TRUE(hashes.submit(job()));
+    EXPECT_FALSE(hashes.submit(job())) << "full";
+    HttpResponse busy = health();
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.body, "hash queue full\r\n");
+    EXPECT_FALSE(busy.headerValue("Retry-After").empty());
+    closed.unlock();
+    hashes.stop();
 }
 
 TEST(Routes, ParametersArePercentDecodedAndRepeatKeepsTheFirst) {

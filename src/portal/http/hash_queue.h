@@ -3,24 +3,32 @@
 // one bounded queue, first come first served, on threads of its own, so that no page, file
 // or health check ever waits behind a hash and a flood cannot pile up unbounded work.
 //
-// A full queue refuses at once (the caller answers 503). A job whose client has gone by the
-// time a thread takes it is dropped without being run.
+// Jobs run in the order they came. A full queue refuses at once (the caller answers 503),
+// except that a job whose client (its `owner`, an address) has fewer jobs waiting than the
+// client with the most takes the place of that client's newest one: a flood from a few
+// addresses that retries the moment it is refused cannot keep everyone else out. A job
+// whose client has gone by the time a thread takes it is dropped without being run.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace tankrusch::portal {
 
+enum class Dropped { clientGone, displaced, stopped };
+
 struct HashJob {
+    std::string owner;                 // who asked: the client's address
     std::function<bool()> clientGone;  // asked just before the job would run
     std::function<void()> run;
-    std::function<void()> drop;  // instead of run: the client had gone, or the queue stopped
+    std::function<void(Dropped why)> drop;  // instead of run
 };
 
 class HashQueue {
@@ -32,25 +40,28 @@ class HashQueue {
     HashQueue(const HashQueue&) = delete;
     HashQueue& operator=(const HashQueue&) = delete;
 
-    // False, at once, when the queue is full or stopped; the job is then neither run nor
-    // dropped.
+    // False, at once, when the queue is full (and the job may not take another's place) or
+    // stopped; the job is then neither run nor dropped.
     bool submit(HashJob job);
     // Drops the waiting jobs and waits for the running ones; later submissions are refused.
     void stop();
 
     std::size_t waiting() const;
     std::size_t capacity() const { return limit; }
-    unsigned threads() const { return static_cast<unsigned>(workers.size()); }
+    unsigned threads() const { return threadCount; }
     // The jobs dropped because their client had gone, since the start.
     std::size_t abandoned() const;
 
   private:
     void work();
+    void forget(const std::string& owner);  // one job of the owner waits no more
 
     std::size_t limit;
+    unsigned threadCount;
     mutable std::mutex lock;
     std::condition_variable ready;
     std::deque<HashJob> jobs;
+    std::map<std::string, std::size_t> waitingOf;  // jobs waiting per owner
     std::size_t dropped = 0;
     bool stopping = false;
     std::vector<std::thread> workers;

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdarg>
@@ -20,6 +21,7 @@
 
 #include "portal/http/framing.h"
 #include "portal/http/security_headers.h"
+#include "portal/service/network_address.h"
 #include "portal/store/database.h"
 
 namespace tankrusch::portal {
@@ -46,7 +48,7 @@ struct PortalServer::Connection {
 
 // One request and its answer.
 struct PortalServer::Exchange {
-    enum class Hash { none, waiting, done, dropped };
+    enum class Hash { none, waiting, done, dropped, displaced };
 
     Connection* connection = nullptr;
     std::string uri;  // as sent, with the query
@@ -76,10 +78,12 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
+// Event-driven threads need no more than a few cores; the rest are the hash queue's, so that a
+// flood of refused requests cannot take the processors the hashes need.
 unsigned threadCount(unsigned wanted) {
     if (wanted != 0) return wanted;
     unsigned processors = std::thread::hardware_concurrency();
-    return processors == 0 ? 1 : processors;
+    return std::max(2u, processors / 4);
 }
 
 std::string addressText(const sockaddr* address) {
@@ -109,6 +113,14 @@ MHD_Result collectHeader(void* into, MHD_ValueKind, const char* name, const char
 bool peerGone(int fd) {
     pollfd probe{fd, POLLRDHUP, 0};
     return ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+HttpResponse busy(std::string note) {
+    HttpResponse response;
+    setPlainStatus(response, 503);
+    response.setHeader("Retry-After", "2");
+    response.note = std::move(note);
+    return response;
 }
 
 bool formBody(const HttpRequest& request) {
@@ -308,6 +320,9 @@ MHD_Result PortalServer::complete(MHD_Connection* mhd, Exchange& exchange) {
             exchange.response.note = "client gone before its hash";
             logClosed(*exchange.connection, "client gone before its hash");
             return MHD_NO;
+        case Exchange::Hash::displaced:
+            return send(mhd, exchange, busy("hash queue full: its place went to another client"),
+                        true);
         case Exchange::Hash::none:
             break;
     }
@@ -324,11 +339,8 @@ MHD_Result PortalServer::complete(MHD_Connection* mhd, Exchange& exchange) {
     if (handler.hashes(request)) {
         queueHash(mhd, exchange);
         if (exchange.hash == Exchange::Hash::waiting) return MHD_YES;
-        HttpResponse busy;
-        setPlainStatus(busy, 503);
-        busy.setHeader("Retry-After", "2");
-        busy.note = "hash queue full";
-        return send(mhd, exchange, busy);
+        // Closed too: a client that retries at once must at least connect again.
+        return send(mhd, exchange, busy("hash queue full"), true);
     }
     HttpResponse response;
     dispatch(request, response);
@@ -347,13 +359,17 @@ void PortalServer::queueHash(MHD_Connection* mhd, Exchange& exchange) {
         MHD_resume_connection(mhd);
     };
     exchange.hash = Exchange::Hash::waiting;
-    bool queued = hashes.submit({[fd] { return fd < 0 || peerGone(fd); },
+    bool queued = hashes.submit({limitSubject(exchange.request.clientAddress),
+                                 [fd] { return fd < 0 || peerGone(fd); },
                                  [this, waiting, resume] {
                                      waiting->suspended.wait(false);
                                      dispatch(waiting->request, waiting->response);
                                      resume(Exchange::Hash::done);
                                  },
-                                 [resume] { resume(Exchange::Hash::dropped); }});
+                                 [resume](Dropped why) {
+                                     resume(why == Dropped::displaced ? Exchange::Hash::displaced
+                                                                      : Exchange::Hash::dropped);
+                                 }});
     if (!queued) {
         exchange.hash = Exchange::Hash::none;
         return;
@@ -396,7 +412,7 @@ MHD_Result PortalServer::refuse(MHD_Connection* mhd, Exchange& exchange, int sta
     return send(mhd, exchange, response, true);
 }
 
-MHD_Result PortalServer::send(MHD_Connection* mhd, Exchange& exchange, HttpResponse& response,
+MHD_Result PortalServer::send(MHD_Connection* mhd, Exchange& exchange, HttpResponse response,
                               bool close) {
     addSecurityHeaders(response, tls());
     MHD_Response* answer = MHD_create_response_from_buffer(

@@ -92,7 +92,7 @@ class PortalServer {
     void queueHash(MHD_Connection* connection, Exchange& exchange);
     // Runs the handler; its exceptions become 503 (database unavailable) or 500.
     void dispatch(const HttpRequest& request, HttpResponse& response);
-    MHD_Result send(MHD_Connection* connection, Exchange& exchange, HttpResponse& response,
+    MHD_Result send(MHD_Connection* connection, Exchange& exchange, HttpResponse response,
                     bool close = false);
     MHD_Result refuse(MHD_Connection* connection, Exchange& exchange, int status,
                       std::string reason);

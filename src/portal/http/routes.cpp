@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "portal/http/health_check.h"
 #include "portal/http/record_endpoint.h"
 #include "portal/http/submission_endpoint.h"
 #include "portal/service/portal_secrets.h"
@@ -17,7 +18,7 @@ namespace tankrusch::portal {
 
 // Every handler object of the portal, built once; each gets only the services it uses.
 struct Site {
-    Site(Services& services, const web::SiteSettings& given)
+    Site(Services& services, const web::SiteSettings& given, const HashQueue* hashes)
         : settings(given),
           csrf(settings.tls || settings.publicUrl.starts_with("https://"), settings.publicUrl,
                portalSecret(services.database, csrfKeyName)),
@@ -33,7 +34,8 @@ struct Site {
                      services.mailer, services.settings},
                     csrf, writer),
           info(settings, services.settings.gameVersion, writer),
-          referrer({services.accounts, services.results, services.logins}, csrf, writer) {}
+          referrer({services.accounts, services.results, services.logins}, csrf, writer),
+          health(services.database, hashes) {}
 
     web::SiteSettings settings;
     web::CsrfGuard csrf;
@@ -47,6 +49,7 @@ struct Site {
     web::ChallengePage challenge;
     web::InfoPages info;
     web::ReferrerPage referrer;
+    HealthCheck health;
 };
 
 namespace {
@@ -110,12 +113,17 @@ const Route routes[] = {
     {"GET", "/regler.htm", call<&Site::info, &InfoPages::rules>},
     {"GET", "/style.css", call<&Site::info, &InfoPages::stylesheet>},
     {"GET", "/favicon.ico", call<&Site::info, &InfoPages::icon>},
+    {"GET", healthPath, call<&Site::health, &HealthCheck::answer>},
 };
 
 }  // namespace
 
+PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings,
+                           const HashQueue& hashes)
+    : site(std::make_unique<Site>(services, settings, &hashes)) {}
+
 PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings)
-    : site(std::make_unique<Site>(services, settings)) {}
+    : site(std::make_unique<Site>(services, settings, nullptr)) {}
 
 PortalRoutes::~PortalRoutes() = default;
 

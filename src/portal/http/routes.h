@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every route of the portal in one table (routes.cpp): the game's submission endpoint, the
-// list, the account pages, the challenge form, the information pages and the stylesheet.
+// list, the account pages, the challenge form, the information pages, the stylesheet and the
+// health check.
 //
 // To add a route, add one line to the table: the method, the exact path and a function that
 // calls the handler on the page object of `Site` that serves it. A path in the table answers
@@ -9,6 +10,7 @@
 
 #include <memory>
 
+#include "portal/http/hash_queue.h"
 #include "portal/http/request_handler.h"
 #include "portal/service/services.h"
 #include "portal/web/site_settings.h"
@@ -19,6 +21,9 @@ struct Site;
 
 class PortalRoutes final : public RequestHandler {
   public:
+    // `hashes` is the queue the server runs the hashing routes on, for the health check.
+    PortalRoutes(Services& services, const web::SiteSettings& settings, const HashQueue& hashes);
+    // Without the server's queue (tests, benchmarks): /healthz asks only the database.
     PortalRoutes(Services& services, const web::SiteSettings& settings);
     ~PortalRoutes() override;
 
