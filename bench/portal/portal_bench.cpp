@@ -66,6 +66,8 @@ Result measure(Engine engine, HashCost cost, int clients, double seconds, const 
     DatabaseUrl url = parseDatabaseUrl(databaseFor(engine, folder, run)).value();
     ServerSettings server;
     server.port = 0;
+    // The clients share one address here, where each player would have their own.
+    server.connectionsPerAddress = 0;
     // As `serve` has it by default.
     auto database = std::make_unique<Database>(url, defaultDatabaseConnections);
     migrate(*database, 0);

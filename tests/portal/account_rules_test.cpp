@@ -197,6 +197,9 @@ TEST_P(AccountRulesTest, NamesRefuseControlAndBidiCharacters) {
         {"\u0080", false},           {"evil\u202Egnp.exe", false},  // right-to-left override
         {"mark\u200F", false},       {"isolate\u2066x\u2069", false},
         {"arabic\u061Cmark", false}, {"nul\0byte"s, false},
+        {"Eve\u200Bx", false},       {"bom\uFEFF", false},  // zero width, byte order mark
+        {"soft\u00ADhyphen", false}, {"line\u2028break", false},
+        {"tag\U000E0041", false},    {"\u115F", false},  // hidden text, a blank filler
     };
     for (const Case& c : cases) {
         EXPECT_EQ(checkDisplayName(c.name) == AccountProblem::none, c.accepted) << c.name;

@@ -9,9 +9,13 @@
 #include <fstream>
 #include <thread>
 
+#include "playfield/playfield.h"
 #include "portal/http/record_endpoint.h"
+#include "portal/replay/record_replayer.h"
 #include "portal_process.h"
 #include "recorded_game.h"
+#include "script.h"
+#include "simulation.h"
 #include "test_portal.h"
 
 namespace tankrusch::portal::testing {
@@ -237,6 +241,43 @@ TEST_F(RecordForgeryTest, TheKeptRecordPlaysTheSameGameAndRendersToVideo) {
     in.read(magic, 4);
     EXPECT_EQ(std::string(magic, 4), "\x1a\x45\xdf\xa3") << "a Matroska/WebM file";
     EXPECT_EQ(runPortalCommand({"scores", "record", "999", "--database", database}).exitCode, 1);
+}
+
+// The record and score of a game played by a script for `ticks` ticks.
+RecordedGame scriptedGame(const std::string& script, int ticks) {
+    static const EmbeddedResources resources;
+    sim::ScriptResult parsed = sim::parseScript(script);
+    EXPECT_EQ(parsed.error, "");
+    sim::Simulation s(resources, 1000, parsed.events);
+    for (int tick = 0; tick < ticks; ++tick) s.runTick();
+    RecordedGame game;
+    game.record = *s.controller->record;
+    game.bytes = recordBytes(game.record);
+    game.score = s.controller->playfield->score.value;
+    return game;
+}
+
+TEST(GameFingerprint, ACopyThatOnlyWaitedLongerBeforeItsServeIsTheSameGame) {
+    // Served where the truck starts; the same, served 30 ticks later; driven left first.
+    RecordedGame served = scriptedGame("10 keydown space\n12 keyup space\n", 100);
+    RecordedGame waited = scriptedGame("40 keydown space\n42 keyup space\n", 130);
+    RecordedGame driven =
+        scriptedGame("5 keydown left\n25 keyup left\n30 keydown space\n32 keyup space\n", 100);
+    ASSERT_EQ(served.score, 10);
+    ASSERT_EQ(waited.score, 10);
+    ASSERT_EQ(driven.score, 10) << "one box hit in each game";
+    ASSERT_NE(served.bytes, waited.bytes);
+
+    RecordReplayer replayer;
+    auto fingerprint = [&](const RecordedGame& game) {
+        ReplayFindings findings = replayer.replay(game.bytes, 1'000'000);
+        EXPECT_EQ(findings.problem, "");
+        EXPECT_EQ(findings.score, game.score);
+        return findings.fingerprint;
+    };
+    EXPECT_FALSE(fingerprint(served).empty());
+    EXPECT_EQ(fingerprint(served), fingerprint(waited));
+    EXPECT_NE(fingerprint(served), fingerprint(driven));
 }
 
 }  // namespace

@@ -79,15 +79,26 @@ bool hasControlCharacter(std::string_view text) {
     return false;
 }
 
+namespace {
+
+// Characters that steer or hide text rather than show it: controls, the direction marks,
+// embeddings and isolates, the invisible format characters (zero widths, the soft hyphen,
+// the byte order mark, the tag block that spells hidden text), the line and paragraph
+// separators that break a mail or terminal line, and the fillers that show as blank.
+bool steersOrHides(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x00AD || c == 0x061C ||
+           (c >= 0x115F && c <= 0x1160) || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0x3164 ||
+           c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF9 && c <= 0xFFFB) ||
+           (c >= 0xE0000 && c <= 0xE007F);
+}
+
+}  // namespace
+
 bool hasControlOrBidi(std::string_view utf8) {
     for (std::size_t at = 0; at < utf8.size();) {
         auto decoded = decodeAt(utf8, at);
-        if (!decoded) return true;
-        char32_t c = decoded->first;
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-            (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) {
-            return true;
-        }
+        if (!decoded || steersOrHides(decoded->first)) return true;
         at += decoded->second;
     }
     return false;

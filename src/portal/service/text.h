@@ -21,8 +21,10 @@ std::string foldCase(std::string_view text);
 bool hasControlCharacter(std::string_view text);
 // True when valid UTF-8 text has a C0 or C1 control character (U+0000–U+001F,
 // U+007F–U+009F) or one that changes the direction of the text around it (the bidi marks,
-// embeddings, overrides and isolates), which could make a name read as something else on
-// a page or in the operator's terminal.
+// embeddings, overrides and isolates), an invisible format character (zero widths, soft
+// hyphen, byte order mark, tags), a line or paragraph separator or a blank filler: any of
+// them could make a name read as something else on a page, in a mail or in the operator's
+// terminal.
 bool hasControlOrBidi(std::string_view utf8);
 
 }  // namespace tankrusch::portal
