@@ -208,6 +208,24 @@ TEST_P(CompetitionResultsTest, WinnersNameTheirFriendsByAddressLinkedToTheirAcco
     EXPECT_FALSE(services.results.referrerHeld(player("never-played").id));
     services.results.close(id);
     EXPECT_FALSE(services.results.referrerHeld(anna.id));
+
+    // A friend named after the end never takes that competition's prize, not even when its
+    // result is opened and fixed again; a later competition has the new friend.
+    portal.clock.time = start + period + 10;
+    EXPECT_EQ(services.accounts.setReferrer(anna.id, "ny@example.se"), AccountProblem::none);
+    EXPECT_EQ(services.accounts.setReferrer(old.id, "musse@example.se"), AccountProblem::none);
+    ASSERT_EQ(services.results.reopen(id, "omräkning"), ReopenOutcome::reopened);
+    ASSERT_EQ(services.results.close(id).outcome, CloseOutcome::closed);
+    winners = services.results.winners(services.competitions.find(id).value());
+    ASSERT_EQ(winners.size(), 3u);
+    EXPECT_EQ(winners[0].referrer, "Bertil@example.se");
+    EXPECT_EQ(winners[2].referrer, "Musse, min granne") << "the free text it had at the end";
+    long long next =
+        services.competitions.create("Sommar", start + period, start + 2 * period).value();
+    play(anna, 100, start + period + 20);
+    winners = services.results.winners(services.competitions.find(next).value());
+    ASSERT_EQ(winners.size(), 1u);
+    EXPECT_EQ(winners[0].referrer, "ny@example.se");
 }
 
 TEST_P(CompetitionResultsTest, NextAndRunningCompetitions) {

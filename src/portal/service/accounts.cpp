@@ -219,7 +219,20 @@ AccountProblem AccountService::setReferrer(long long id, std::string_view referr
         return problem;
     }
     std::string text(referrer);
+    long long now = clock.now();
     database.write([&](soci::session& sql) {
+        // The first change also keeps the sign-up's referrer, valid from the start.
+        long long changes = 0;
+        sql << "SELECT COUNT(*) FROM referrer_changes WHERE account_id = :i", soci::use(id),
+            soci::into(changes);
+        if (changes == 0) {
+            sql << "INSERT INTO referrer_changes (account_id, changed_at, referrer)"
+                   " SELECT id, 0, referrer FROM accounts WHERE id = :i",
+                soci::use(id);
+        }
+        sql << "INSERT INTO referrer_changes (account_id, changed_at, referrer)"
+               " VALUES (:i, :t, :r)",
+            soci::use(id), soci::use(now), soci::use(text);
         sql << "UPDATE accounts SET referrer = :r WHERE id = :i", soci::use(text), soci::use(id);
     });
     return AccountProblem::none;

@@ -112,7 +112,14 @@ std::vector<Standing> CompetitionService::standings(long long competitionId, int
         // Each account's best: its listed scores of the period ranked by score, the earlier
         // first among equal ones; one pass over the period's scores, sorted once.
         soci::statement statement =
-            (sql.prepare << "SELECT a.id, a.display_name, a.email, a.referrer, b.id, b.score,"
+            (sql.prepare << "SELECT a.id, a.display_name, a.email,"
+                            // the referrer as it stood when the period ended
+                            " CASE WHEN EXISTS (SELECT 1 FROM referrer_changes x"
+                            "  WHERE x.account_id = a.id) THEN COALESCE((SELECT x.referrer"
+                            "  FROM referrer_changes x WHERE x.account_id = a.id"
+                            "  AND x.changed_at < :ended ORDER BY x.changed_at DESC, x.id DESC"
+                            "  LIMIT 1), '') ELSE a.referrer END,"
+                            " b.id, b.score,"
                             " b.submitted_at,"
                             " CASE WHEN r.replay_state = 'verified' THEN 1 ELSE 0 END,"
                             " CASE WHEN v.data IS NULL OR v.data = '' THEN 0 ELSE 1 END"
@@ -126,10 +133,10 @@ std::vector<Standing> CompetitionService::standings(long long competitionId, int
                             " LEFT JOIN score_videos v ON v.score_id = b.id"
                             " WHERE b.place = 1 AND a.disabled = 0"
                             " ORDER BY b.score DESC, b.submitted_at ASC, b.id ASC LIMIT :n",
-             soci::use(start), soci::use(end), soci::use(most), soci::into(row.accountId),
-             soci::into(row.displayName), soci::into(row.email), soci::into(row.referrer),
-             soci::into(row.scoreId), soci::into(row.score), soci::into(row.submittedAt),
-             soci::into(verified), soci::into(video));
+             soci::use(end), soci::use(start), soci::use(end), soci::use(most),
+             soci::into(row.accountId), soci::into(row.displayName), soci::into(row.email),
+             soci::into(row.referrer), soci::into(row.scoreId), soci::into(row.score),
+             soci::into(row.submittedAt), soci::into(verified), soci::into(video));
         statement.execute();
         while (statement.fetch()) {
             row.rank = static_cast<int>(table.size()) + 1;
