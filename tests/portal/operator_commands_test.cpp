@@ -374,13 +374,22 @@ TEST_P(OperatorCommandsTest, WinnersAreListedFixedOnceAndReopened) {
     CommandResult closed = run({"competition", "close", "1"});
     ASSERT_EQ(closed.exitCode, 0) << closed.err;
     EXPECT_NE(closed.out.find("competition 1 closed at "), std::string::npos) << closed.out;
-    EXPECT_NE(closed.out.find("mails: 3 sent now, 0 sent before, 0 failed"), std::string::npos)
-        << "Anna, Bertil (also Anna's friend) and Eva: " << closed.out;
+    EXPECT_NE(closed.out.find("mails: 3 put in the outbox now (no mail relay is set; outbox list "
+                              "shows them), 0 written before, 0 failed"),
+              std::string::npos)
+        << "no relay here, so nothing is sent; Anna, Bertil (also Anna's friend) and Eva: "
+        << closed.out;
+    EXPECT_EQ(closed.out.find("sent now"), std::string::npos) << closed.out;
     CommandResult again = run({"competition", "close", "1"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_NE(again.out.find("already; its winners stay as they are"), std::string::npos)
         << again.out;
-    EXPECT_NE(again.out.find("mails: 0 sent now, 3 sent before"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("mails: 0 put in the outbox now (no mail relay is set; outbox list "
+                             "shows them), 3 written before"),
+              std::string::npos)
+        << again.out;
+    CommandResult outbox = run({"outbox", "list"});
+    EXPECT_NE(outbox.out.find("To: eva@example.se\n"), std::string::npos) << outbox.out;
     CommandResult shown = run({"competition", "show", "1"});
     EXPECT_NE(shown.out.find("closed: yes, at "), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("winners:\nRANK\t"), std::string::npos) << shown.out;

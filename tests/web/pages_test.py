@@ -280,7 +280,7 @@ class PortalPages(unittest.TestCase):
             self.assertEqual(self.log_score(email, PASSWORD, score), "0")
         self.end_a_competition_soon()
         closed = self.portal.run("competition", "close", "2")
-        self.assertIn("mails: 3 sent now", closed)
+        self.assertIn("mails: 3 put in the outbox now", closed)
 
         self.open("/?competition=2", "winners")
         winners = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")] for row in

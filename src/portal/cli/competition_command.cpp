@@ -144,7 +144,8 @@ int showCompetition(CommandContext& context, Services& services, const Competiti
     return 0;
 }
 
-int closeCompetition(CommandContext& context, Services& services, const Competition& given) {
+int closeCompetition(CommandContext& context, Services& services, const Competition& given,
+                     bool relaySet) {
     Closing closing = services.results.close(given.id);
     std::string name = "competition " + std::to_string(given.id);
     switch (closing.outcome) {
@@ -166,8 +167,15 @@ int closeCompetition(CommandContext& context, Services& services, const Competit
     std::vector<Winner> winners = services.results.winners(competition);
     writeWinnerTable(context.out, winners);
     PrizeMailReport mails = services.prizeMails.send(competition, winners);
-    context.out << "mails: " << mails.sent << " sent now, " << mails.sentBefore << " sent before, "
-                << mails.failed << " failed\n";
+    if (relaySet) {
+        context.out << "mails: " << mails.sent << " sent now, " << mails.sentBefore
+                    << " sent before, " << mails.failed << " failed\n";
+    } else {
+        // Without a relay nothing leaves the machine: say where the mails are instead.
+        context.out << "mails: " << mails.sent
+                    << " put in the outbox now (no mail relay is set; outbox list shows them), "
+                    << mails.sentBefore << " written before, " << mails.failed << " failed\n";
+    }
     if (mails.failed > 0) {
         throw RunError(std::to_string(mails.failed) +
                        " mails could not be sent (outbox list tells why); run competition "
@@ -250,7 +258,9 @@ int runCompetition(CommandContext& context) {
                            options.flag("preliminary"));
     }
     if (command->word == "show") return showCompetition(context, services, *competition);
-    if (command->word == "close") return closeCompetition(context, services, *competition);
+    if (command->word == "close") {
+        return closeCompetition(context, services, *competition, settings.smtp.has_value());
+    }
     std::string reason = options.value("reason", "");
     if (reason.find_first_not_of(" \t") == std::string::npos) {
         throw UsageError("competition reopen needs --reason");
