@@ -103,6 +103,13 @@ class HttpFrontTest : public ::testing::Test {
 
     ScriptedHandler handler;
     HashQueue hashes{1, 1};
+
+    // Until `count` jobs wait in the queue: a loaded machine may take its time to read them.
+    void waitUntilQueued(std::size_t count) {
+        for (int i = 0; i < 1000 && hashes.waiting() < count; ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(hashes.waiting(), count);
+    }
     std::ostringstream log;
     std::unique_ptr<PortalServer> server;
     int port = 0;
@@ -261,7 +268,7 @@ TEST_F(HttpFrontTest, PagesAreAnsweredWhileTheHashQueueIsFullAndAFullQueueIs503)
     auto running = sendHash("127.0.0.4", "1");
     handler.waitForHashes(1);
     auto waiting = sendHash("127.0.0.5", "2");
-    std::this_thread::sleep_for(200ms);
+    waitUntilQueued(1);
     std::string busy = sendHash("127.0.0.6", "3")->readAnswers(1);
     EXPECT_EQ(busy.rfind("HTTP/1.1 503", 0), 0u) << busy;
     EXPECT_NE(busy.find("Retry-After: "), std::string::npos) << busy;
@@ -281,7 +288,7 @@ TEST_F(HttpFrontTest, ARequestWhoseClientHasGoneIsNotHashed) {
     auto running = sendHash("127.0.0.4", "1");
     handler.waitForHashes(1);
     auto gone = sendHash("127.0.0.5", "2");
-    std::this_thread::sleep_for(200ms);  // it waits for the hash thread
+    waitUntilQueued(1);  // it waits for the hash thread
     gone.reset();
     std::this_thread::sleep_for(100ms);
     handler.release();
