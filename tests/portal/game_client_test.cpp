@@ -32,11 +32,7 @@ class GameClientTest : public ::testing::TestWithParam<Engine> {
         expectCommand({"init"});
         expectCommand({"accounts", "add", "anna@example.se", "--name", "Anna", "--confirmed"},
                       "hemligt123\n");
-        std::string program = folder + "/tankrusch";
-        std::vector<std::uint8_t> bytes = gameProgramBytes();
-        std::ofstream(program, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        std::string program = writeGameProgram(folder);
         expectCommand({"builds", "add", program});
         serve({});
     }

@@ -83,11 +83,7 @@ TEST(ThreeInstances, PostgreSQLBehindHaproxyKeepLimitsRetriesAndTheListRight) {
                                 "2099-12-31", "--database", url})
                   .exitCode,
               0);
-    std::string program = folder + "/tankrusch";
-    std::vector<std::uint8_t> bytes = gameProgramBytes();
-    std::ofstream(program, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    std::string program = writeGameProgram(folder);
     ASSERT_EQ(runPortalCommand({"builds", "add", program, "--database", url}).exitCode, 0);
     std::vector<std::unique_ptr<ServingPortal>> portals;
     std::vector<int> ports;

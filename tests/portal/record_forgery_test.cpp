@@ -32,11 +32,7 @@ class RecordForgeryTest : public ::testing::Test {
                       "hemligt123\n");
         expectCommand({"accounts", "add", "bertil@example.se", "--name", "Bertil", "--confirmed"},
                       "hemligt456\n");
-        std::string program = folder + "/tankrusch";
-        std::vector<std::uint8_t> bytes = gameProgramBytes();
-        std::ofstream(program, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        std::string program = writeGameProgram(folder);
         expectCommand({"builds", "add", program});
         portal = std::make_unique<ServingPortal>(std::vector<std::string>{
             "--database", database, "--field-key", TANKRUSCH_TEST_FIELD_KEY});

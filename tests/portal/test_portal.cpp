@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "test_portal.h"
 
+#include <fstream>
+
 #include "backends/headless/scripted_http_transport.h"
 #include "portal/store/migrations.h"
 #include "postgres_server.h"
@@ -57,6 +59,15 @@ std::vector<std::uint8_t> gameProgramBytes() {
     std::vector<std::uint8_t> bytes(5000);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
     return bytes;
+}
+
+std::string writeGameProgram(const std::string& folder) {
+    std::string program = folder + "/tankrusch";
+    std::vector<std::uint8_t> bytes = gameProgramBytes();
+    std::ofstream(program, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return program;
 }
 
 FixedSystemFacts fastSystemFacts(bool programReadable) {

@@ -55,6 +55,8 @@ ScoreFacts scoreFacts(std::int32_t score, bool fromKnownBuild = true);
 
 // The bytes the test's game program file holds, and its facts as registered builds use.
 std::vector<std::uint8_t> gameProgramBytes();
+// Writes those bytes as `folder`/tankrusch, for `builds add`; returns the file's path.
+std::string writeGameProgram(const std::string& folder);
 
 // What the game's client sends for one submission.
 struct GameSubmission {
