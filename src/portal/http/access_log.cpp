@@ -26,6 +26,13 @@ std::string printable(const std::string& text) {
 
 }  // namespace
 
+std::string logNote(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return text.substr(0, 300);
+}
+
 std::string formatAccessLine(const AccessRecord& record, long long unixSeconds) {
     std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm parts{};

@@ -26,6 +26,9 @@ struct AccessRecord {
 
 std::string formatAccessLine(const AccessRecord& record, long long unixSeconds);
 
+// A note fit for one line of the log: line breaks made blanks, at most 300 characters.
+std::string logNote(std::string text);
+
 class AccessLog {
   public:
     explicit AccessLog(std::ostream& out) : out(out) {}

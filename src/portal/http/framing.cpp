@@ -17,11 +17,15 @@ std::string trimmed(const std::string& text) {
 std::string framingProblem(const std::vector<std::pair<std::string, std::string>>& headers,
                            bool http11) {
     int hosts = 0;
-    bool transferEncoding = false;
+    int transferEncodings = 0;
+    bool onlyChunked = true;
     std::vector<std::string> lengths;
     for (const auto& [name, value] : headers) {
         if (sameFieldName(name, "Host")) ++hosts;
-        if (sameFieldName(name, "Transfer-Encoding")) transferEncoding = true;
+        if (sameFieldName(name, "Transfer-Encoding")) {
+            ++transferEncodings;
+            if (!sameFieldName(trimmed(value), "chunked")) onlyChunked = false;
+        }
         if (!sameFieldName(name, "Content-Length")) continue;
         // A list ("5, 5") is several lengths in one field.
         std::size_t at = 0;
@@ -34,7 +38,11 @@ std::string framingProblem(const std::vector<std::pair<std::string, std::string>
     }
     if (hosts > 1) return "more than one Host field";
     if (hosts == 0 && http11) return "no Host field";
-    if (transferEncoding && !lengths.empty()) return "Content-Length with Transfer-Encoding";
+    if (transferEncodings > 0 && !lengths.empty()) return "Content-Length with Transfer-Encoding";
+    // Chunked alone: no other coding (gzip, …) is decoded here, and a coding the parser
+    // passes over (identity, a list that does not end in chunked) would leave the body
+    // unread, to be taken for the next request on the connection.
+    if (transferEncodings > 1 || !onlyChunked) return "Transfer-Encoding other than chunked";
     for (const std::string& length : lengths) {
         if (length != lengths.front()) return "differing Content-Lengths";
     }

@@ -49,11 +49,17 @@ void setPlainStatus(HttpResponse& response, int status) {
         case 429:
             text = "too many requests";
             break;
+        case 431:
+            text = "header fields too large";
+            break;
         case 500:
             text = "server error";
             break;
         case 503:
             text = "service unavailable";
+            break;
+        case 505:
+            text = "HTTP version not supported";
             break;
         default:
             text = std::to_string(status);

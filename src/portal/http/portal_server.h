@@ -6,24 +6,19 @@
 // a request's header fields within `headerBytes` bytes and `headerLimit` fields, in by
 // `headerTimeout` from the opening of the connection (or the previous answer on it); its
 // body within `bodyLimit` bytes and in by `bodyTimeout` after the headers; and no pause of
-// more than `readTimeout` while reading or writing. A request over a size limit or with
-// ambiguous framing gets 400 and its connection is closed; one over a time limit is closed
-// and logged. Requests that hash a password wait on the hash queue with their connection
-// suspended; a full queue answers 503 with Retry-After.
+// more than `readTimeout` while reading or writing. Header fields over `headerBytes` get 431,
+// an HTTP version other than 1.0 and 1.1 505, any other size limit, unreadable or ambiguous
+// framing 400, and the connection is closed after the answer; one over a time limit is
+// closed and logged. Every answer is the server's own, with the security header fields.
+// Requests that hash a password wait on the hash queue, nothing read from their connection
+// meanwhile; a full queue answers 503 with Retry-After.
 #pragma once
 
-#include <microhttpd.h>
-
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <string>
-#include <thread>
-#include <unordered_set>
 
 #include "portal/http/access_log.h"
 #include "portal/http/client_address.h"
@@ -35,7 +30,7 @@ namespace tankrusch::portal {
 struct ServerSettings {
     std::string address = "127.0.0.1";
     int port = 8080;       // 0: a free port, see bind()
-    unsigned threads = 0;  // threads reading and answering requests; 0: one per processor
+    unsigned threads = 0;  // threads reading and answering requests; 0: a quarter of the processors, 2 at least
     std::string tlsCert;   // both set: HTTPS
     std::string tlsKey;
     std::size_t bodyLimit = 4096;
@@ -68,58 +63,16 @@ class PortalServer {
     int bind();
     // Serves until stop(); false when it could not serve.
     bool run();
+    // Stops accepting connections and ends run(); the destructor closes the open ones.
     void stop();
     bool tls() const { return !settings.tlsCert.empty(); }
 
-    struct Connection;
-    struct Exchange;
-
   private:
-    std::size_t bodyLimit(const std::string& path) const;
-    static MHD_Result onAccess(void* self, MHD_Connection* connection, const char* url,
-                               const char* method, const char* version, const char* data,
-                               std::size_t* size, void** exchange);
-    static void* onRequestLine(void* self, const char* uri, MHD_Connection* connection);
-    static void onCompleted(void* self, MHD_Connection* connection, void** exchange,
-                            MHD_RequestTerminationCode reason);
-    static void onConnection(void* self, MHD_Connection* connection, void** context,
-                             MHD_ConnectionNotificationCode code);
-    static void onLibraryError(void* self, const char* format, va_list arguments);
+    struct Impl;  // the network library stays out of this header
 
-    MHD_Result begin(MHD_Connection* connection, Exchange& exchange, const char* url,
-                     const char* method, const char* version);
-    MHD_Result complete(MHD_Connection* connection, Exchange& exchange);
-    void queueHash(MHD_Connection* connection, Exchange& exchange);
-    // Runs the handler; its exceptions become 503 (database unavailable) or 500.
-    void dispatch(const HttpRequest& request, HttpResponse& response);
-    MHD_Result send(MHD_Connection* connection, Exchange& exchange, HttpResponse response,
-                    bool close = false);
-    MHD_Result refuse(MHD_Connection* connection, Exchange& exchange, int status,
-                      std::string reason);
-    void sweep();
-    void logClosed(const Connection& connection, const std::string& reason);
-
-    RequestHandler& handler;
     HashQueue& hashes;
     ServerSettings settings;
-    AccessLog log;
-    std::ostream& out;
-    std::string certificate;
-    std::string key;
-    int listeningSocket = -1;
-    MHD_Daemon* daemon = nullptr;
-
-    std::mutex connectionsLock;
-    std::unordered_set<Connection*> connections;
-
-    std::mutex libraryLogLock;
-    std::chrono::steady_clock::time_point lastLibraryLine{};
-    std::size_t libraryLinesLeftOut = 0;
-
-    std::mutex stateLock;
-    std::condition_variable stateChanged;
-    bool stopping = false;
-    std::thread sweeper;
+    std::unique_ptr<Impl> impl;
 };
 
 }  // namespace tankrusch::portal
