@@ -8,7 +8,9 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "portal/http/portal_server.h"
 #include "portal/store/database.h"
@@ -143,6 +145,114 @@ TEST_F(HttpFrontTest, AmbiguousFramingIs400AndTheConnectionCloses) {
     same.send("POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\nabc");
     EXPECT_NE(same.readAnswers(1).find("ok /a abc"), std::string::npos)
         << "repeating one length is no ambiguity";
+}
+
+// Whatever the parser or our framing check refuses, the answer is the server's own: its
+// status, the security fields, one header block and nothing after it, a closed connection,
+// and a log line naming the client. Each case comes from an address of its own.
+TEST_F(HttpFrontTest, EveryMalformedRequestGetsOurOwnAnswerAndTheConnectionCloses) {
+    struct Case {
+        const char* name;
+        std::string request;
+        const char* status;
+    };
+    auto withLength = [](const char* length) {
+        return "POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::string(length) +
+               "\r\n\r\nabc";
+    };
+    // The body after a refused header is a request of its own, which must not be answered.
+    const std::string smuggled = "GET /smuggled HTTP/1.1\r\nHost: h\r\n\r\n";
+    const Case cases[] = {
+        {"header fields over 16 KB",
+         "GET /a HTTP/1.1\r\nHost: h\r\nX-Filler: " + std::string(17000, 'x') + "\r\n\r\n", "431"},
+        {"a 20 KB target", "GET /" + std::string(20000, 't') + " HTTP/1.1\r\nHost: h\r\n\r\n",
+         "431"},
+        {"HTTP/1.2", "GET /a HTTP/1.2\r\nHost: h\r\n\r\n", "505"},
+        {"HTTP/2.0", "GET /a HTTP/2.0\r\nHost: h\r\n\r\n", "505"},
+        {"a signed length", withLength("+3"), "400"},
+        {"a hex length", withLength("0x3"), "400"},
+        {"a list of two lengths", withLength("3, 5"), "400"},
+        {"a blank before the colon", "GET /a HTTP/1.1\r\nHost : h\r\n\r\n", "400"},
+        {"no blank after the method", "GET/a HTTP/1.1\r\nHost: h\r\n\r\n", "400"},
+        {"no version", "GET /a\r\nHost: h\r\n\r\n", "400"},
+        {"gzip, chunked",
+         "POST /a HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n"
+         "0\r\n\r\n",
+         "400"},
+        {"identity",
+         "POST /a HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: identity\r\nContent-Type: x\r\n\r\n" +
+             smuggled,
+         "400"},
+        {"a bad chunk size",
+         "POST /a HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n" +
+             smuggled,
+         "400"},
+        {"a NUL in the path", "GET /a%00b HTTP/1.1\r\nHost: h\r\n\r\n", "400"},
+        {"a line break in the path", "GET /a%0D%0Ab HTTP/1.1\r\nHost: h\r\n\r\n", "400"},
+    };
+    int n = 0;
+    std::vector<std::string> sources;
+    for (const Case& c : cases) {
+        sources.push_back("127.0.1." + std::to_string(++n));
+        RawClient client(port, sources.back().c_str());
+        client.send(c.request);
+        std::string answer = client.read();
+        EXPECT_EQ(answer.rfind(std::string("HTTP/1.1 ") + c.status + " ", 0), 0u)
+            << c.name << ": " << answer.substr(0, 300);
+        EXPECT_EQ(answer.find("HTTP/1.", 1), std::string::npos) << c.name << ": " << answer;
+        std::string head = answer.substr(0, answer.find("\r\n\r\n"));
+        for (const char* field : {"X-Content-Type-Options: nosniff", "frame-ancestors 'none'",
+                                  "Referrer-Policy: ", "Connection: close"})
+            EXPECT_NE(head.find(field), std::string::npos) << c.name << ": " << field;
+        EXPECT_TRUE(client.closed()) << c.name;
+    }
+    std::string lines = logText();
+    n = 0;
+    for (const Case& c : cases) {
+        std::string logged = " " + sources[static_cast<std::size_t>(n++)] + " ";
+        std::size_t at = lines.find(logged);
+        ASSERT_NE(at, std::string::npos) << c.name << " is not logged: " << lines;
+        std::string line = lines.substr(at, lines.find('\n', at) - at);
+        EXPECT_NE(line.find(std::string(" ") + c.status + " "), std::string::npos)
+            << c.name << ": " << line;
+    }
+    EXPECT_EQ(lines.find("/smuggled"), std::string::npos) << lines;
+}
+
+// HEAD gets the length GET would have and no body, so a kept-alive connection stays in step;
+// a client that waits for leave to send its body gets it before the answer.
+TEST_F(HttpFrontTest, HeadAndExpectContinueKeepTheConnectionInStep) {
+    RawClient head(port);
+    head.send("HEAD /page HTTP/1.1\r\nHost: h\r\n\r\n" + getRequest("/next"));
+    std::string answers = head.readAnswers(2);
+    EXPECT_NE(answers.find("Content-Length: 9\r\n"), std::string::npos) << answers;  // "ok /page "
+    EXPECT_EQ(answers.find("ok /page"), std::string::npos) << answers;
+    EXPECT_NE(answers.find("ok /next"), std::string::npos) << answers;
+
+    RawClient waiting(port);
+    waiting.send(
+        "POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\n");
+    EXPECT_EQ(waiting.readAnswers(1).rfind("HTTP/1.1 100 Continue\r\n\r\n", 0), 0u);
+    waiting.send("body");
+    EXPECT_NE(waiting.readAnswers(2).find("ok /a body"), std::string::npos);
+}
+
+// A connection kept alive after an answer is let go at its header time without a word; one
+// that never sent a byte is as suspect as one that stopped half way.
+TEST_F(HttpFrontTest, AnIdleKeptAliveConnectionIsClosedQuietlyAndASilentNewOneIsLogged) {
+    RawClient kept(port, "127.0.0.9");
+    kept.send(getRequest("/once"));
+    EXPECT_NE(kept.readAnswers(1).find("ok /once"), std::string::npos);
+    RawClient silent(port, "127.0.0.10");
+    ASSERT_TRUE(silent.connected());
+    kept.read(3000ms);
+    silent.read(3000ms);
+    EXPECT_TRUE(kept.closed());
+    EXPECT_TRUE(silent.closed());
+    std::string lines = logText();
+    EXPECT_EQ(lines.find(" 127.0.0.9 - "), std::string::npos) << lines;
+    EXPECT_NE(lines.find(" 127.0.0.10 - - - "), std::string::npos) << lines;
+    EXPECT_NE(lines.find("headers not in within 1 s"), std::string::npos) << lines;
 }
 
 TEST_F(HttpFrontTest, PipelinedRequestsAreAllAnsweredInOrder) {

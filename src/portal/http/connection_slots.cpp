@@ -7,6 +7,16 @@ ConnectionSlots::Slot::~Slot() {
     if (owner != nullptr) owner->release(address);
 }
 
+ConnectionSlots::Slot& ConnectionSlots::Slot::operator=(Slot&& other) noexcept {
+    if (this != &other) {
+        if (owner != nullptr) owner->release(address);
+        owner = other.owner;
+        address = std::move(other.address);
+        other.owner = nullptr;
+    }
+    return *this;
+}
+
 std::optional<ConnectionSlots::Slot> ConnectionSlots::take(const std::string& address) {
     std::lock_guard<std::mutex> guard(lock);
     if (taken >= total) return std::nullopt;

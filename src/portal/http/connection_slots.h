@@ -24,7 +24,7 @@ class ConnectionSlots {
         Slot(Slot&& other) noexcept : owner(other.owner), address(std::move(other.address)) {
             other.owner = nullptr;
         }
-        Slot& operator=(Slot&&) = delete;
+        Slot& operator=(Slot&& other) noexcept;
         ~Slot();
 
       private:

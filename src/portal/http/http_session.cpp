@@ -11,7 +11,6 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -22,6 +21,7 @@
 
 #include "portal/http/client_address.h"
 #include "portal/http/framing.h"
+#include "portal/http/http_date.h"
 #include "portal/http/request_dispatch.h"
 #include "portal/http/request_target.h"
 #include "portal/http/security_headers.h"
@@ -61,21 +61,21 @@ bool formBody(const HttpRequest& request) {
     return type.rfind("application/x-www-form-urlencoded", 0) == 0;
 }
 
-std::string httpDate(std::time_t time) {
-    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::tm parts{};
-    gmtime_r(&time, &parts);
-    char text[96];
-    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[parts.tm_wday],
-                  parts.tm_mday, months[parts.tm_mon], parts.tm_year + 1900, parts.tm_hour,
-                  parts.tm_min, parts.tm_sec);
-    return text;
-}
-
 std::string_view view(beast::string_view text) {
     return {text.data(), text.size()};
+}
+
+// The parser refuses every version but 1.0 and 1.1 alike: a request line that is well formed
+// but for its version (HTTP/2.0) is answered 505, anything else is unreadable.
+bool onlyTheVersionIsUnknown(std::string_view bytes) {
+    std::string_view line = bytes.substr(0, bytes.find("\r\n"));
+    std::size_t blank = line.rfind(' ');
+    if (line.size() == bytes.size() || blank == std::string_view::npos || line.find(' ') == blank)
+        return false;
+    std::string_view version = line.substr(blank + 1);
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return version.size() == 8 && version.substr(0, 5) == "HTTP/" && digit(version[5]) &&
+           version[6] == '.' && digit(version[7]);
 }
 
 std::string secondsText(std::chrono::seconds duration) {
@@ -184,8 +184,8 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
     void read() {
         SteadyTime now = SteadyClock::now();
         bool idle = answeredBefore && !parser->got_some() && buffer.size() == 0;
-        SteadyTime phaseEnd = headerChecked ? headersAt + settings.bodyTimeout
-                                            : readyAt + settings.headerTimeout;
+        SteadyTime phaseEnd =
+            headerChecked ? headersAt + settings.bodyTimeout : readyAt + settings.headerTimeout;
         pausing = !idle && now + settings.readTimeout < phaseEnd;
         tcp().expires_at(pausing ? now + settings.readTimeout : phaseEnd);
         std::size_t room = buffer.max_size() - buffer.size();
@@ -209,10 +209,10 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
         bool begun = parser->got_some() || buffer.size() > 0;
         if (error == beast::error::timeout) {
             if (headerChecked) {
-                logClosed(pausing ? "closed: no bytes within the read timeout while the body "
-                                    "was read"
-                                  : "closed: body not in within " +
-                                        secondsText(settings.bodyTimeout));
+                logClosed(pausing
+                              ? "closed: no bytes within the read timeout while the body "
+                                "was read"
+                              : "closed: body not in within " + secondsText(settings.bodyTimeout));
             } else if (begun || !answeredBefore) {
                 logClosed(pausing ? "closed: no bytes within the read timeout while the "
                                     "headers were read"
@@ -249,10 +249,6 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
         http10 = head.version() == 10;
         headOnly = head.method() == http::verb::head;
 
-        if (head.version() != 10 && head.version() != 11) {
-            refuse(505, "HTTP version not supported");
-            return false;
-        }
         if (!target) {
             refuse(400, "control character in the path");
             return false;
@@ -266,9 +262,10 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
             refuse(400, problem);
             return false;
         }
-        std::size_t limit = !settings.largeBodyPath.empty() && request.path == settings.largeBodyPath
-                                ? settings.largeBodyLimit
-                                : settings.bodyLimit;
+        std::size_t limit =
+            !settings.largeBodyPath.empty() && request.path == settings.largeBodyPath
+                ? settings.largeBodyLimit
+                : settings.bodyLimit;
         boost::optional<std::uint64_t> length = parser->content_length();
         if (length && *length > limit) {
             refuse(400, "body too large");
@@ -301,6 +298,10 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
             refuse(431, "header fields too large");
         else if (error == http::error::body_limit)
             refuse(400, "body too large");
+        else if (error == http::error::bad_version &&
+                 onlyTheVersionIsUnknown(
+                     {static_cast<const char*>(buffer.data().data()), buffer.size()}))
+            refuse(505, "HTTP version not supported");
         else
             refuse(400, "unreadable request: " + error.message());
     }
@@ -383,7 +384,8 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
         reply->version(11);
         reply->result(static_cast<unsigned>(given.status));
         for (auto& [name, value] : given.headers) reply->insert(name, value);
-        if (!given.hasHeader("Date")) reply->set(http::field::date, httpDate(std::time(nullptr)));
+        if (!given.hasHeader("Date"))
+            reply->set(http::field::date, httpDate(static_cast<long long>(std::time(nullptr))));
         if (closeAfter)
             reply->set(http::field::connection, "close");
         else if (http10)
@@ -400,11 +402,9 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
 
     void write() {
         tcp().expires_after(settings.readTimeout);
-        http::async_write_some(
-            stream, *serializer,
-            [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-                self->written(error);
-            });
+        http::async_write_some(stream, *serializer,
+                               [self = this->shared_from_this()](
+                                   beast::error_code error, std::size_t) { self->written(error); });
     }
 
     void written(const beast::error_code& error) {

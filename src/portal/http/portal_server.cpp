@@ -128,7 +128,8 @@ void PortalServer::Impl::acceptFailed(const boost::system::error_code& error) {
     if (now - lastAcceptError >= std::chrono::seconds(1)) {
         std::string line = "tankrusch-portal: http: cannot accept a connection: " + error.message();
         if (acceptErrorsLeftOut > 0)
-            line += " (" + std::to_string(acceptErrorsLeftOut) + " more of the last second left out)";
+            line +=
+                " (" + std::to_string(acceptErrorsLeftOut) + " more of the last second left out)";
         log.writeLine(line);
         lastAcceptError = now;
         acceptErrorsLeftOut = 0;

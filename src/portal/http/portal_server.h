@@ -29,9 +29,10 @@ namespace tankrusch::portal {
 
 struct ServerSettings {
     std::string address = "127.0.0.1";
-    int port = 8080;       // 0: a free port, see bind()
-    unsigned threads = 0;  // threads reading and answering requests; 0: a quarter of the processors, 2 at least
-    std::string tlsCert;   // both set: HTTPS
+    int port = 8080;  // 0: a free port, see bind()
+    unsigned threads =
+        0;  // threads reading and answering requests; 0: a quarter of the processors, 2 at least
+    std::string tlsCert;  // both set: HTTPS
     std::string tlsKey;
     std::size_t bodyLimit = 4096;
     // One path may take larger bodies (the game's input records).

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+#include "portal/http/http_date.h"
 #include "portal/http/http_request.h"
 #include "portal/http/http_response.h"
 #include "portal/service/competitions.h"
@@ -54,8 +55,7 @@ class PageCache {
 // Whether a request's If-None-Match / If-Modified-Since say the client has this answer.
 bool notModified(const HttpRequest& request, const std::string& etag, long long lastModified);
 
-// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT") and back; nothing for another text.
-std::string httpDate(long long seconds);
-std::optional<long long> parseHttpDate(const std::string& text);
+using portal::httpDate;
+using portal::parseHttpDate;
 
 }  // namespace tankrusch::portal::web
