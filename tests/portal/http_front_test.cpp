@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // "/hash" hashes (and waits until the test opens the gate), "/unavailable" finds the database
-// gone, everything else answers its path at once.
+// gone, everything else answers its path at once ("?echo=" also in a field).
 class ScriptedHandler final : public RequestHandler {
   public:
     void handle(const HttpRequest& request, HttpResponse& response) override {
@@ -33,6 +33,7 @@ class ScriptedHandler final : public RequestHandler {
             changed.wait(guard, [this] { return open; });
         }
         if (request.path == "/unavailable") throw DatabaseUnavailable("connection lost");
+        if (request.hasParam("echo")) response.setHeader("X-Echo", request.param("echo"));
         response.setContent("ok " + request.path + " " + request.body, "text/plain");
     }
     bool hashes(const HttpRequest& request) const override { return request.path == "/hash"; }
@@ -363,6 +364,16 @@ TEST_F(HttpFrontTest, EveryAnswerCarriesTheSecurityHeaders) {
             EXPECT_NE(head.find(field), std::string::npos) << field << " in " << head;
         EXPECT_EQ(head.find("Strict-Transport-Security"), std::string::npos) << "not without TLS";
     }
+}
+
+// A handler that puts what a client sent into a field cannot let it split the answer.
+TEST_F(HttpFrontTest, AFieldWithALineBreakIsLeftOut) {
+    RawClient client(port);
+    client.send(getRequest("/a?echo=x%0D%0ASet-Cookie:+taken=1") + getRequest("/b?echo=plain"));
+    std::string answers = client.readAnswers(2);
+    EXPECT_EQ(answers.find("Set-Cookie"), std::string::npos) << answers;
+    EXPECT_NE(answers.find("ok /a"), std::string::npos) << answers;
+    EXPECT_NE(answers.find("X-Echo: plain\r\n"), std::string::npos) << answers;
 }
 
 TEST_F(HttpFrontTest, DatabaseUnavailableIs503WithRetryAfter) {

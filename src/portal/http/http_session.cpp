@@ -383,7 +383,13 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
         reply.emplace();
         reply->version(11);
         reply->result(static_cast<unsigned>(given.status));
-        for (auto& [name, value] : given.headers) reply->insert(name, value);
+        for (const auto& [name, value] : given.headers) {
+            // A line break in a field would end the header block early: such a field is left
+            // out rather than let text a client chose become fields or a body of its own.
+            if (name.find_first_of("\r\n") == std::string::npos &&
+                value.find_first_of("\r\n") == std::string::npos)
+                reply->insert(name, value);
+        }
         if (!given.hasHeader("Date"))
             reply->set(http::field::date, httpDate(static_cast<long long>(std::time(nullptr))));
         if (closeAfter)
