@@ -173,7 +173,8 @@ int PortalServer::bind() {
     // rather than take half of the connections.
     int on = 1;
     bool bound = sock >= 0 && ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
-                 ::bind(sock, found->ai_addr, found->ai_addrlen) == 0 && ::listen(sock, SOMAXCONN) == 0;
+                 ::bind(sock, found->ai_addr, found->ai_addrlen) == 0 &&
+                 ::listen(sock, SOMAXCONN) == 0;
     int error = errno;
     freeaddrinfo(found);
     if (!bound) {
