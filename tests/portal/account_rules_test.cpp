@@ -166,17 +166,22 @@ TEST_P(AccountRulesTest, PasswordsTooEasyToGuessAreRefused) {
         {"password", AccountProblem::weakPassword},  {"PassWord", AccountProblem::weakPassword},
         {"password1", AccountProblem::weakPassword}, {"qwerty123!", AccountProblem::weakPassword},
         {"bo@ex.se", AccountProblem::weakPassword},  // the address itself
-        {"hemligt123", AccountProblem::none},        {"blåbär123", AccountProblem::none},
-        {"kort", AccountProblem::badPassword},
+        {"12121212", AccountProblem::weakPassword},  {"abcabcab", AccountProblem::weakPassword},
+        {"passw0rd", AccountProblem::weakPassword},  {"P@ssw0rd1", AccountProblem::weakPassword},
+        {"1etmein!", AccountProblem::weakPassword},  {"mon5ter77", AccountProblem::weakPassword},
+        {"kort", AccountProblem::badPassword},       {"hemligt123", AccountProblem::none},
+        {"blåbär123", AccountProblem::none},         {"Xk9#mQ2!Xk9#mQ2!", AccountProblem::none},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(services.accounts.checkNewPassword("bo@ex.se", c.password), c.problem)
             << c.password;
-        EXPECT_EQ(services.accounts.create({"bo@ex.se", c.password, "Bo"}).problem,
-                  c.problem == AccountProblem::none ? AccountProblem::none : c.problem)
-            << c.password;
-        if (c.problem == AccountProblem::none) break;  // the account exists now
+        if (c.problem != AccountProblem::none) {
+            EXPECT_EQ(services.accounts.create({"bo@ex.se", c.password, "Bo"}).problem, c.problem)
+                << c.password;
+        }
     }
+    EXPECT_EQ(services.accounts.create({"bo@ex.se", "hemligt123", "Bo"}).problem,
+              AccountProblem::none);
     services.registration.requestReset("anna@example.se", "192.0.2.1");
     std::string token = tokenOfNewestMail();
     EXPECT_EQ(services.registration.resetPassword(token, "password"), ResetResult::weakPassword);

@@ -60,7 +60,7 @@ TEST_P(ServicesTest, NewAccountFieldsAreChecked) {
         {"quote", {"\"anna\"@example.se", "hemligt123", "A"}, AccountProblem::badEmail},
         {"short password", {"b@example.se", "kort", "A"}, AccountProblem::badPassword},
         {"17 characters", {"b@example.se", std::string(17, 'x'), "A"}, AccountProblem::badPassword},
-        {"16 characters with å", {"b@example.se", "åååååååååååååååå", "A"}, AccountProblem::none},
+        {"16 characters with å", {"b@example.se", "blåbärsmjölk2027", "A"}, AccountProblem::none},
         {"password not Latin-1",
          {"c@example.se", "hemligt\u20ac123", "A"},
          AccountProblem::badPassword},

@@ -29,52 +29,64 @@ bool HashQueue::submit(HashJob job) {
     {
         std::lock_guard<std::mutex> guard(lock);
         if (stopping) return false;
-        if (jobs.size() >= limit) {
-            auto heaviest =
-                std::max_element(waitingOf.begin(), waitingOf.end(),
-                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (count >= limit) {
+            auto heaviest = std::max_element(
+                waitingOf.begin(), waitingOf.end(),
+                [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
             auto own = waitingOf.find(job.owner);
-            std::size_t mine = own == waitingOf.end() ? 0 : own->second;
+            std::size_t mine = own == waitingOf.end() ? 0 : own->second.size();
             // Only a clear difference displaces, so two clients never take turns at it.
-            if (heaviest == waitingOf.end() || heaviest->second < mine + 2) return false;
-            const std::string owner = heaviest->first;
-            auto newest = std::find_if(jobs.rbegin(), jobs.rend(),
-                                       [&owner](const HashJob& j) { return j.owner == owner; });
-            displaced = std::move(*newest);
-            jobs.erase(std::next(newest).base());
-            forget(owner);
+            if (heaviest == waitingOf.end() || heaviest->second.size() < mine + 2) return false;
+            // The heaviest has two jobs at least, so it keeps its turn.
+            displaced = std::move(heaviest->second.back());
+            heaviest->second.pop_back();
+            --count;
         }
-        ++waitingOf[job.owner];
-        jobs.push_back(std::move(job));
+        std::deque<HashJob>& own = waitingOf[job.owner];
+        if (own.empty()) turns.push_back(job.owner);
+        own.push_back(std::move(job));
+        ++count;
     }
     ready.notify_one();
     if (displaced) displaced->drop(Dropped::displaced);
     return true;
 }
 
-void HashQueue::forget(const std::string& owner) {
-    auto entry = waitingOf.find(owner);
-    if (entry != waitingOf.end() && --entry->second == 0) waitingOf.erase(entry);
+HashJob HashQueue::next() {
+    std::string owner = std::move(turns.front());
+    turns.pop_front();
+    auto own = waitingOf.find(owner);
+    HashJob job = std::move(own->second.front());
+    own->second.pop_front();
+    --count;
+    if (own->second.empty())
+        waitingOf.erase(own);
+    else
+        turns.push_back(std::move(owner));
+    return job;
 }
 
 void HashQueue::stop() {
-    std::deque<HashJob> left;
+    std::map<std::string, std::deque<HashJob>> left;
     {
         std::lock_guard<std::mutex> guard(lock);
         if (stopping && workers.empty()) return;
         stopping = true;
-        left.swap(jobs);
-        waitingOf.clear();
+        left.swap(waitingOf);
+        turns.clear();
+        count = 0;
     }
     ready.notify_all();
-    for (HashJob& job : left) job.drop(Dropped::stopped);
+    for (auto& [owner, jobs] : left) {
+        for (HashJob& job : jobs) job.drop(Dropped::stopped);
+    }
     for (std::thread& worker : workers) worker.join();
     workers.clear();
 }
 
 std::size_t HashQueue::waiting() const {
     std::lock_guard<std::mutex> guard(lock);
-    return jobs.size();
+    return count;
 }
 
 std::size_t HashQueue::abandoned() const {
@@ -87,11 +99,9 @@ void HashQueue::work() {
         HashJob job;
         {
             std::unique_lock<std::mutex> guard(lock);
-            ready.wait(guard, [this] { return stopping || !jobs.empty(); });
-            if (jobs.empty()) return;
-            job = std::move(jobs.front());
-            jobs.pop_front();
-            forget(job.owner);
+            ready.wait(guard, [this] { return stopping || count != 0; });
+            if (count == 0) return;
+            job = next();
         }
         if (job.clientGone()) {
             {

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The work that hashes a password (submissions, logins, sign-ups, new passwords) runs here:
-// one bounded queue, first come first served, on threads of its own, so that no page, file
-// or health check ever waits behind a hash and a flood cannot pile up unbounded work.
+// one bounded queue on threads of its own, so that no page, file or health check ever waits
+// behind a hash and a flood cannot pile up unbounded work.
 //
-// Jobs run in the order they came. A full queue refuses at once (the caller answers 503),
-// except that a job whose client (its `owner`, an address) has fewer jobs waiting than the
-// client with the most takes the place of that client's newest one: a flood from a few
-// addresses that retries the moment it is refused cannot keep everyone else out. A job
-// whose client has gone by the time a thread takes it is dropped without being run.
+// Each client (a job's `owner`, an address) has its jobs run in the order they came, and the
+// clients with jobs waiting take turns, one job each: a player's one submission waits for at
+// most one job of every other client, however many a flooding address has queued. A full
+// queue refuses at once (the caller answers 503), except that a job whose client has fewer
+// jobs waiting than the client with the most takes the place of that client's newest one: a
+// flood from a few addresses that retries the moment it is refused cannot keep everyone else
+// out. A job whose client has gone by the time a thread takes it is dropped without being run.
 #pragma once
 
 #include <condition_variable>
@@ -54,14 +56,16 @@ class HashQueue {
 
   private:
     void work();
-    void forget(const std::string& owner);  // one job of the owner waits no more
+    // The oldest job of the client whose turn it is; the client goes to the end of the turns.
+    HashJob next();
 
     std::size_t limit;
     unsigned threadCount;
     mutable std::mutex lock;
     std::condition_variable ready;
-    std::deque<HashJob> jobs;
-    std::map<std::string, std::size_t> waitingOf;  // jobs waiting per owner
+    std::map<std::string, std::deque<HashJob>> waitingOf;  // per owner, oldest first
+    std::deque<std::string> turns;                         // the owners with jobs, next first
+    std::size_t count = 0;                                 // jobs waiting in all
     std::size_t dropped = 0;
     bool stopping = false;
     std::vector<std::thread> workers;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/service/password_policy.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -13,8 +14,46 @@ namespace {
 // Words shorter than this are no password on their own, only the start of one.
 constexpr std::size_t shortestWord = 4;
 
-bool oneCharacter(const std::string& text) {
-    return text.find_first_not_of(text.front()) == std::string::npos;
+// "aaaaaaaa", "12121212", "abcabcab": a piece of up to four characters said at least twice
+// (the last time perhaps cut short). A long passphrase said twice is left to the other rules.
+bool repeated(const std::string& text) {
+    for (std::size_t piece = 1; piece <= 4 && 2 * piece <= text.size(); ++piece) {
+        bool same = true;
+        for (std::size_t i = piece; i < text.size() && same; ++i) same = text[i] == text[i - piece];
+        if (same) return true;
+    }
+    return false;
+}
+
+// "p@ssw0rd" is "password" to anyone guessing: the usual digits and signs for letters.
+std::string plainLetters(std::string text) {
+    for (char& c : text) {
+        switch (c) {
+            case '0':
+                c = 'o';
+                break;
+            case '1':
+                c = 'i';
+                break;
+            case '3':
+                c = 'e';
+                break;
+            case '4':
+            case '@':
+                c = 'a';
+                break;
+            case '5':
+            case '$':
+                c = 's';
+                break;
+            case '7':
+                c = 't';
+                break;
+            default:
+                break;
+        }
+    }
+    return text;
 }
 
 // "12345678", "87654321", "abcdefgh": each character one after or one before the last.
@@ -40,12 +79,22 @@ PasswordPolicy::PasswordPolicy(const std::string& listFile) {
     }
 }
 
+bool PasswordPolicy::listedWord(const std::string& word) const {
+    if (common.count(word) != 0) return true;
+    std::string plain = plainLetters(word);
+    if (common.count(plain) != 0) return true;
+    // A 1 stands for an l as often as for an i.
+    std::string ells = word;
+    std::replace(ells.begin(), ells.end(), '1', 'l');
+    return common.count(plainLetters(ells)) != 0;
+}
+
 bool PasswordPolicy::tooEasy(std::string_view password, std::string_view email) const {
     std::string folded = foldCase(password);
-    if (folded.empty() || oneCharacter(folded) || run(folded)) return true;
+    if (folded.empty() || repeated(folded) || run(folded)) return true;
     std::string address = foldCase(email);
     if (folded == address || folded == address.substr(0, address.find('@'))) return true;
-    if (common.count(folded) != 0) return true;
+    if (listedWord(folded)) return true;
     // A word with digits or signs after it.
     std::size_t end = folded.size();
     while (end > 0 && !std::isalpha(static_cast<unsigned char>(folded[end - 1])) &&
@@ -55,7 +104,7 @@ bool PasswordPolicy::tooEasy(std::string_view password, std::string_view email) 
     if (end == 0) return false;
     std::string stem = folded.substr(0, end);
     return end < folded.size() && stem.size() >= shortestWord &&
-           (common.count(stem) != 0 || oneCharacter(stem) || run(stem));
+           (listedWord(stem) || repeated(stem) || run(stem));
 }
 
 }  // namespace tankrusch::portal

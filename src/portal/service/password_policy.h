@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Which passwords are too easy to guess: the words of a list of common passwords and
 // dictionary words (Debian's cracklib dictionary, /usr/share/dict/cracklib-small, by
-// default), also with digits or signs after them ("sommar2027!"), one character repeated,
+// default), also spelt with digits or signs for letters ("p@ssw0rd") or with digits or signs
+// after them ("sommar2027!"), a short piece said again and again ("12121212", "abcabcab"),
 // a run of the keyboard's digits or the alphabet, and the account's own address or the
 // part before its @. Compared without regard to case.
 #pragma once
@@ -25,6 +26,8 @@ class PasswordPolicy {
     std::size_t listed() const { return common.size(); }
 
   private:
+    bool listedWord(const std::string& word) const;  // also with its digits read as letters
+
     std::unordered_set<std::string> common;
 };
 
