@@ -4,7 +4,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
@@ -95,9 +94,10 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
           buffer(services.settings.headerBytes + readChunk),
           readyAt(SteadyClock::now()) {}
 
-    void start() {
-        net::dispatch(stream.get_executor(), [self = this->shared_from_this()] { self->open(); });
-    }
+    // Called on the accepting thread: nothing else can touch the connection before its first
+    // operation is started, and from then on every handler runs on its strand. Starting here
+    // rather than on the strand spares a new connection a hop to another thread.
+    void start() { open(); }
 
   private:
     static constexpr bool tls = std::is_same_v<Stream, TlsStream>;
