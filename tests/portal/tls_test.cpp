@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The portal over HTTPS: the same submission endpoint behind TLS, with a certificate made for
-// the test.
+// the test, and the handshake's deadline.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <thread>
 
+#include "portal/http/portal_server.h"
 #include "portal_process.h"
+#include "raw_client.h"
 #include "test_portal.h"
 
 namespace tankrusch::portal::testing {
@@ -67,6 +71,36 @@ TEST_F(TlsTest, SubmissionIsAnsweredOverHttpsWithStrictTransportSecurity) {
     EXPECT_EQ(status, 200);
     EXPECT_EQ(reply, "1\r\n3\r\n");  // the certificate was verified; no such account
     EXPECT_NE(head.find("Strict-Transport-Security: max-age="), std::string::npos) << head;
+}
+
+class AnswersNothing final : public RequestHandler {
+  public:
+    void handle(const HttpRequest&, HttpResponse&) override {}
+};
+
+// A client that connects and never starts the handshake holds its connection no longer than
+// a request's header time, and is logged with its address.
+TEST_F(TlsTest, AHandshakeNotBegunIsCutOffAtTheHeaderTime) {
+    AnswersNothing handler;
+    HashQueue hashes(1, 1);
+    std::ostringstream log;
+    ServerSettings settings;
+    settings.port = 0;
+    settings.threads = 1;
+    settings.headerTimeout = std::chrono::seconds(1);
+    settings.tlsCert = folder + "/cert.pem";
+    settings.tlsKey = folder + "/key.pem";
+    auto server = std::make_unique<PortalServer>(handler, hashes, settings, log);
+    int port = server->bind();
+    std::thread serving([&] { server->run(); });
+    RawClient silent(port, "127.0.0.11");
+    silent.read(std::chrono::milliseconds(3000));
+    EXPECT_TRUE(silent.closed());
+    server->stop();
+    serving.join();
+    server.reset();
+    EXPECT_NE(log.str().find(" 127.0.0.11 - - - "), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("TLS handshake not done within 1 s"), std::string::npos) << log.str();
 }
 
 TEST_F(TlsTest, UnreadableCertificateIsAFailureWithItsReason) {
