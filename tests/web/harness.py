@@ -176,6 +176,10 @@ class Browser:
             shutil.rmtree(self.profile, ignore_errors=True)
             raise SetupError(f"headless Chromium did not start: {error}")
         self.driver.set_page_load_timeout(30)
+        # A browser may show a best-score list it got up to two seconds ago (Cache-Control);
+        # the tests look at what the portal shows now, so this one keeps no copies.
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
 
     def open(self, url, screenshot=None):
         self.driver.get(url)
