@@ -179,11 +179,12 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
     }
 
     // Each read may wait until the deadline of its part of the request, and no longer than
-    // the read timeout, so a client must both keep sending and be done in time. A connection
-    // kept alive between requests waits for the next one's header time alone.
+    // the read timeout, so a client must both keep sending and be done in time. Before the
+    // first byte of a request (on a new connection, or one kept alive after an answer) only
+    // the header time counts.
     void read() {
         SteadyTime now = SteadyClock::now();
-        bool idle = answeredBefore && !parser->got_some() && buffer.size() == 0;
+        bool idle = !parser->got_some() && buffer.size() == 0;
         SteadyTime phaseEnd =
             headerChecked ? headersAt + settings.bodyTimeout : readyAt + settings.headerTimeout;
         pausing = !idle && now + settings.readTimeout < phaseEnd;
