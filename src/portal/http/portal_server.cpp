@@ -35,6 +35,7 @@
 
 #include "portal/http/connection_slots.h"
 #include "portal/http/http_session.h"
+#include "portal/service/network_address.h"
 
 namespace tankrusch::portal {
 
@@ -109,13 +110,14 @@ void PortalServer::Impl::accept() {
                            });
 }
 
-// A connection over a limit is closed at once, unanswered.
+// A connection over a limit is closed at once, unanswered. Addresses are counted as the rate
+// limits count them, an IPv6 network by its /64: one host holds all of those.
 void PortalServer::Impl::admit(tcp::socket socket) {
     boost::system::error_code error;
     tcp::endpoint remote = socket.remote_endpoint(error);
     if (error) return;
     std::string peer = remote.address().to_string();
-    std::optional<ConnectionSlots::Slot> slot = slots.take(peer);
+    std::optional<ConnectionSlots::Slot> slot = slots.take(limitSubject(peer));
     if (!slot) return;
     socket.set_option(tcp::no_delay(true), error);
     serveConnection(services, std::move(socket), std::move(peer), std::move(*slot));

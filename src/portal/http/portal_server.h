@@ -2,7 +2,8 @@
 // The portal's HTTP(S) server: event-driven, so that slow or idle connections hold no
 // thread, with every request handed to one RequestHandler (the portal's routes) and logged.
 //
-// Limits: at most `connectionLimit` connections, `connectionsPerAddress` from one address;
+// Limits: at most `connectionLimit` connections, `connectionsPerAddress` from one address
+// (an IPv6 network by its /64);
 // a request's header fields within `headerBytes` bytes and `headerLimit` fields, in by
 // `headerTimeout` from the opening of the connection (or the previous answer on it); its
 // body within `bodyLimit` bytes and in by `bodyTimeout` after the headers; and no pause of
