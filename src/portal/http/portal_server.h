@@ -2,17 +2,16 @@
 // The portal's HTTP(S) server: event-driven, so that slow or idle connections hold no
 // thread, with every request handed to one RequestHandler (the portal's routes) and logged.
 //
-// Limits: at most `connectionLimit` connections, `connectionsPerAddress` from one address
-// (an IPv6 network by its /64);
-// a request's header fields within `headerBytes` bytes and `headerLimit` fields, in by
-// `headerTimeout` from the opening of the connection (or the previous answer on it); its
-// body within `bodyLimit` bytes and in by `bodyTimeout` after the headers; and no pause of
-// more than `readTimeout` while reading or writing. Header fields over `headerBytes` get 431,
-// an HTTP version other than 1.0 and 1.1 505, any other size limit, unreadable or ambiguous
-// framing 400, and the connection is closed after the answer; one over a time limit is
-// closed and logged. Every answer is the server's own, with the security header fields.
-// Requests that hash a password wait on the hash queue, nothing read from their connection
-// meanwhile; a full queue answers 503 with Retry-After.
+// Limits: at most `connectionLimit` connections, `connectionsPerAddress` from one address (an IPv6
+// network by its /64); a request's header fields within `headerBytes` bytes and `headerLimit`
+// fields, in by `headerTimeout` from the opening of the connection (or the previous answer on it);
+// its body within `bodyLimit` bytes and in by `bodyTimeout` after the headers; and no pause of
+// more than `readTimeout` while reading or writing. Header fields over `headerBytes` get 431, an
+// HTTP version other than 1.0 and 1.1 505, any other size limit, unreadable or ambiguous framing
+// 400, and the connection is closed after the answer; one over a time limit is closed and logged.
+// Every answer is the server's own, with the security header fields. Requests that hash a password
+// wait on the hash queue, nothing read from their connection meanwhile; a full queue answers 503
+// with Retry-After.
 #pragma once
 
 #include <chrono>
