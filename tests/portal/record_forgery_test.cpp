@@ -87,10 +87,9 @@ class RecordForgeryTest : public ::testing::Test {
     }
 
     // The whole answer (status line, fields and body) to a GET.
-    std::string get(const std::string& target) {
-        return rawExchange(portal->port(), "GET " + target +
-                                               " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                               "Connection: close\r\n\r\n");
+    std::string get(const std::string& target, const std::string& fields = "") {
+        return rawExchange(portal->port(), "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                               fields + "Connection: close\r\n\r\n");
     }
 
     std::string folder;
@@ -307,6 +306,18 @@ TEST_F(RecordForgeryTest, TheListMarksVerifiedScoresAndLinksTheBestGamesVideo) {
     EXPECT_EQ(video.rfind("HTTP/1.1 200", 0), 0u) << video.substr(0, 300);
     EXPECT_NE(video.find("Content-Type: video/webm"), std::string::npos) << video.substr(0, 300);
     EXPECT_NE(video.find("\r\n\r\n\x1a\x45\xdf\xa3"), std::string::npos) << "a WebM body";
+    EXPECT_NE(video.find("Accept-Ranges: bytes"), std::string::npos) << video.substr(0, 300);
+    std::size_t size = video.size() - video.find("\r\n\r\n") - 4;
+    // A player seeking asks for a part.
+    std::string part = get("/spelet.webm?score=" + id, "Range: bytes=1-3\r\n");
+    EXPECT_EQ(part.rfind("HTTP/1.1 206", 0), 0u) << part.substr(0, 300);
+    EXPECT_NE(part.find("Content-Range: bytes 1-3/" + std::to_string(size)), std::string::npos)
+        << part.substr(0, 300);
+    EXPECT_EQ(part.substr(part.find("\r\n\r\n") + 4), "\x45\xdf\xa3");
+    std::string past =
+        get("/spelet.webm?score=" + id, "Range: bytes=" + std::to_string(size) + "-\r\n");
+    EXPECT_EQ(past.rfind("HTTP/1.1 416", 0), 0u) << past.substr(0, 300);
+    EXPECT_NE(past.find("Content-Range: bytes */" + std::to_string(size)), std::string::npos);
     EXPECT_EQ(get("/spelet.webm?score=999").rfind("HTTP/1.1 404", 0), 0u);
 }
 

@@ -46,6 +46,9 @@ void setPlainStatus(HttpResponse& response, int status) {
         case 405:
             text = "method not allowed";
             break;
+        case 416:
+            text = "range not satisfiable";
+            break;
         case 429:
             text = "too many requests";
             break;
