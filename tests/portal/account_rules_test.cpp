@@ -118,6 +118,17 @@ TEST_P(AccountRulesTest, MailLimitsCountOnlyValidRequestsAndKeepInboxesFromFlood
     EXPECT_FALSE(services.accounts.find("erik@example.se")) << "refused before it is made";
 }
 
+TEST_P(AccountRulesTest, ThePortalSendsNoMoreMailsAnHourThanItsLimitFromHoweverManyVisitors) {
+    portal.settings.mailsInAll.limit = 3;
+    for (int i = 0; i < 5; ++i) {
+        std::string visitor = "192.0.2." + std::to_string(20 + i);
+        std::string inbox = "person" + std::to_string(i) + "@example.se";
+        EXPECT_FALSE(services.registration.signUp({inbox, "hemligt123", "P"}, visitor).mail.tooMany)
+            << "answered as if sent: " << i;
+    }
+    EXPECT_EQ(mails().size(), 3u);
+}
+
 TEST_P(AccountRulesTest, AnAddressWithAnAccountSignsUpAsANewOneWould) {
     Registration& registration = services.registration;
     SignUpResult taken =

@@ -63,6 +63,8 @@ std::vector<OptionDefinition> serveOptions(const Environment& environment) {
         {"replays-per-account", "N", "of them, at most this many on one account's records", "1"},
         {"mails-per-address", "N", "mails one client address may cause per hour", "20"},
         {"mails-per-recipient", "N", "mails one address may receive per hour", "5"},
+        {"mails-per-hour", "N", "mails the portal sends per hour in all (more are not sent)",
+         "2000"},
         {"trusted-proxies", "LIST",
          "addresses or CIDR ranges of the reverse proxies whose forwarding header names the "
          "client",
@@ -112,6 +114,7 @@ PortalSettings portalSettings(const Options& options, const ServerSettings& serv
     settings.replaysPerAccount = options.number("replays-per-account", 1, 1, 256);
     limit(settings.mailsPerAddress, "mails-per-address");
     limit(settings.mailsPerRecipient, "mails-per-recipient");
+    limit(settings.mailsInAll, "mails-per-hour");
     settings.commonPasswords = options.value("common-passwords", defaultCommonPasswords);
     settings.smtp = smtpSettings(options);
     return settings;

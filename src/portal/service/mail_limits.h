@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How many mails a visitor may cause and an inbox may get, per hour.
+// How many mails a visitor may cause, an inbox may get and the portal may send in all, per
+// hour.
 //
 // Only a request that passed the form's checks is counted: junk sent from an address that
 // honest visitors share (a school, a mobile network's /64) does not use up their budget.
 // Over the visitor's limit the form answers 429; over the recipient's the mail is quietly
 // not sent and the answer is the same as for a mail sent, so the limit tells no one
-// whether the address has an account, and no inbox can be flooded from many addresses.
+// whether the address has an account, and no inbox can be flooded from many addresses. Over
+// the portal's own limit mails are quietly not sent alike: a flood from many addresses to
+// many inboxes cannot make the portal's mail relay a sender of junk.
 #pragma once
 
 #include <string_view>
@@ -18,7 +21,8 @@ enum class MailPermit { send, skip, refuse };
 
 class MailLimits {
   public:
-    MailLimits(RateLimiter& limits, const RateRule& perAddress, const RateRule& perRecipient);
+    MailLimits(RateLimiter& limits, const RateRule& perAddress, const RateRule& perRecipient,
+               const RateRule& inAll);
 
     // Counts the mail that `client` (an address as the access log shows it) asks to have
     // sent to `recipient`.
@@ -30,6 +34,7 @@ class MailLimits {
     RateLimiter& limits;
     const RateRule& perAddress;
     const RateRule& perRecipient;
+    const RateRule& inAll;
 };
 
 }  // namespace tankrusch::portal

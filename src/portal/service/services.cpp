@@ -34,7 +34,7 @@ Services::Services(Database& database, WallClock& clock, const PortalSettings& s
       results(database, competitions, accounts, clock),
       limits(database, clock),
       logins(accounts, limits, database, clock, settings.logins),
-      mailLimits(limits, settings.mailsPerAddress, settings.mailsPerRecipient),
+      mailLimits(limits, settings.mailsPerAddress, settings.mailsPerRecipient, settings.mailsInAll),
       outbox(database, clock),
       listChanges(database),
       mailer(outbox),

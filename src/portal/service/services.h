@@ -45,6 +45,7 @@ struct PortalSettings {
     LoginLimits logins;                                     // wrong passwords
     RateRule mailsPerAddress{"mail-address", 20, 3600};     // mails a visitor may cause
     RateRule mailsPerRecipient{"mail-recipient", 5, 3600};  // mails one inbox may get
+    RateRule mailsInAll{"mail-all", 2000, 3600};            // mails the portal sends in all
     std::optional<SmtpSettings> smtp;                       // none: every mail to the outbox
     std::string commonPasswords = defaultCommonPasswords;   // empty: only the built-in rules
     HashCost hashCost = HashCost::interactive();
