@@ -85,15 +85,17 @@ TEST(ThreeInstances, PostgreSQLBehindHaproxyKeepLimitsRetriesAndTheListRight) {
               0);
     std::string program = writeGameProgram(folder);
     ASSERT_EQ(runPortalCommand({"builds", "add", program, "--database", url}).exitCode, 0);
+    // The instances are reached through the proxy: that is the address their pages link to.
+    int port = freeLoopbackPort();
     std::vector<std::unique_ptr<ServingPortal>> portals;
     std::vector<int> ports;
     for (int i = 0; i < 3; ++i) {
         portals.push_back(std::make_unique<ServingPortal>(std::vector<std::string>{
             "--database", url, "--field-key", TANKRUSCH_TEST_FIELD_KEY, "--require-record", "no",
-            "--submissions-per-account", "5", "--trusted-proxies", "127.0.0.1/32"}));
+            "--submissions-per-account", "5", "--trusted-proxies", "127.0.0.1/32", "--public-url",
+            "http://127.0.0.1:" + std::to_string(port)}));
         ports.push_back(portals.back()->port());
     }
-    int port = freeLoopbackPort();
     RoundRobin proxy(folder, port, ports);
     std::string first;
     std::string body = gameBody({"anna@example.se", "hemligt123", 700});

@@ -151,7 +151,7 @@ TEST(OperatorCommands, DatabaseComesFromTheEnvironmentOrTheStateDirectory) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/b.db"));
 }
 
-TEST(OperatorCommands, ServeWarnsWithoutARunningCompetitionAndLinksWithoutADoubleSlash) {
+TEST(OperatorCommands, ServeWarnsWithoutARunningCompetitionAndLinksToItsOwnAddress) {
     std::string database = "sqlite:" + tempFolder("serve") + "/portal.db";
     ASSERT_EQ(runPortalCommand({"init", "--database", database}).exitCode, 0);
     ASSERT_EQ(runPortalCommand({"competition", "new", "Sommar", "--start", "2099-06-01", "--end",
@@ -168,6 +168,12 @@ TEST(OperatorCommands, ServeWarnsWithoutARunningCompetitionAndLinksWithoutADoubl
                                    "Connection: close\r\n\r\n");
     EXPECT_NE(page.find("href=\"https://tavling.example.se/\""), std::string::npos) << page;
     EXPECT_EQ(page.find("se//"), std::string::npos) << page;
+
+    ServingPortal own({"--database", database});  // --port 0 and no public URL
+    std::string link = "href=\"http://127.0.0.1:" + std::to_string(own.port()) + "/\"";
+    page =
+        rawExchange(own.port(), "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(page.find(link), std::string::npos) << "the port it was given: " << page;
 }
 
 class OperatorCommandsTest : public ::testing::TestWithParam<Engine> {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "build_config.h"
@@ -173,6 +174,14 @@ int runServe(CommandContext& context) {
         return 0;
     }
     ServerSettings server = serverSettings(options);
+    // Bound first, so that with --port 0 the links in pages and mails carry the real port.
+    std::optional<ListeningSocket> listening;
+    try {
+        listening.emplace(server.address, server.port);
+    } catch (const std::runtime_error& e) {
+        throw RunError(e.what());
+    }
+    server.port = listening->port();
     PortalSettings settings = portalSettings(options, server);
     // Workers hold a session only for single statements (never while hashing), so a few
     // sessions serve many workers, and several processes fit a PostgreSQL server's
@@ -228,7 +237,7 @@ int runServe(CommandContext& context) {
     }
     int port = 0;
     try {
-        port = portal->bind();
+        port = portal->bind(std::move(*listening));
     } catch (const std::runtime_error& e) {
         throw RunError(e.what());
     }

@@ -194,21 +194,19 @@ PortalServer::~PortalServer() {
     for (std::thread& thread : impl->threads) thread.join();
 }
 
-int PortalServer::bind() {
+ListeningSocket::ListeningSocket(const std::string& address, int port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
     addrinfo* found = nullptr;
-    std::string where =
-        "cannot listen on " + settings.address + " port " + std::to_string(settings.port);
-    if (getaddrinfo(settings.address.c_str(), std::to_string(settings.port).c_str(), &hints,
-                    &found) != 0 ||
+    std::string where = "cannot listen on " + address + " port " + std::to_string(port);
+    if (getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 ||
         found == nullptr) {
         throw std::runtime_error(where + ": not a numeric address");
     }
-    int family = found->ai_family;
-    int sock = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    v6 = found->ai_family == AF_INET6;
+    int sock = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     // SO_REUSEADDR only, never SO_REUSEPORT: a second portal on the same port must fail
     // rather than take half of the connections.
     int on = 1;
@@ -221,15 +219,41 @@ int PortalServer::bind() {
         if (sock >= 0) ::close(sock);
         throw std::runtime_error(where + ": " + std::strerror(error));
     }
+    fd = sock;
     sockaddr_storage local{};
     socklen_t length = sizeof local;
     ::getsockname(sock, reinterpret_cast<sockaddr*>(&local), &length);
-    int port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&local)->sin6_port
-                                        : reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+    boundPort = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&local)->sin6_port
+                         : reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+}
 
+ListeningSocket::~ListeningSocket() {
+    if (fd >= 0) ::close(fd);
+}
+
+ListeningSocket::ListeningSocket(ListeningSocket&& other) noexcept
+    : fd(other.fd), boundPort(other.boundPort), v6(other.v6) {
+    other.fd = -1;
+}
+
+int ListeningSocket::release() {
+    int released = fd;
+    fd = -1;
+    return released;
+}
+
+int PortalServer::bind() {
+    return bind(ListeningSocket(settings.address, settings.port));
+}
+
+int PortalServer::bind(ListeningSocket socket) {
+    int port = socket.port();
+    bool v6 = socket.ipv6();
+    std::string where = "cannot serve " + settings.address + " port " + std::to_string(port);
+    int sock = socket.release();
     boost::system::error_code assigned;
     impl->acceptor.emplace(net::make_strand(impl->events));
-    impl->acceptor->assign(family == AF_INET6 ? tcp::v6() : tcp::v4(), sock, assigned);
+    impl->acceptor->assign(v6 ? tcp::v6() : tcp::v4(), sock, assigned);
     if (assigned) {
         ::close(sock);
         impl->acceptor.reset();

@@ -48,6 +48,30 @@ struct ServerSettings {
     ProxySettings proxies;  // whose forwarding header names the client
 };
 
+// A socket bound to an address and listening, not yet served: `serve --port 0` learns its
+// port before it makes the pages and mails that link to it, and only then the server.
+class ListeningSocket {
+  public:
+    // Throws std::runtime_error with the reason (an address in use among them: the socket is
+    // never shared with another process).
+    ListeningSocket(const std::string& address, int port);
+    ~ListeningSocket();
+    ListeningSocket(ListeningSocket&& other) noexcept;
+    ListeningSocket& operator=(ListeningSocket&&) = delete;
+    ListeningSocket(const ListeningSocket&) = delete;
+    ListeningSocket& operator=(const ListeningSocket&) = delete;
+
+    int port() const { return boundPort; }
+    bool ipv6() const { return v6; }
+    // The descriptor, which the caller closes from now on.
+    int release();
+
+  private:
+    int fd = -1;
+    int boundPort = 0;
+    bool v6 = false;
+};
+
 class PortalServer {
   public:
     // Every request goes to `handler`; those it says hash go through `hashes`. Throws
@@ -62,6 +86,8 @@ class PortalServer {
     // Binds the address, starts serving and returns the port; throws std::runtime_error with
     // the reason (an address in use among them: the socket is never shared).
     int bind();
+    // Starts serving a socket bound before; returns its port.
+    int bind(ListeningSocket socket);
     // Serves until stop(); false when it could not serve.
     bool run();
     // Stops accepting connections and ends run(); the destructor closes the open ones.
