@@ -296,6 +296,21 @@ struct Submissions {
     long failed = 0;
 };
 
+// Lets the clients' threads run for `seconds`, stops them and puts their figures together.
+Submissions gather(double seconds, std::atomic<bool>& stop, std::vector<std::thread>& threads,
+                   const std::vector<Submissions>& each) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
+    for (std::thread& thread : threads) thread.join();
+    Submissions all;
+    for (const Submissions& some : each) {
+        all.milliseconds.insert(all.milliseconds.end(), some.milliseconds.begin(),
+                                some.milliseconds.end());
+        all.failed += some.failed;
+    }
+    return all;
+}
+
 Submissions submit(int port, int clients, double seconds) {
     std::vector<Submissions> each(static_cast<std::size_t>(clients));
     std::atomic<bool> stop{false};
@@ -321,16 +336,7 @@ Submissions submit(int port, int clients, double seconds) {
             }
         });
     }
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    stop = true;
-    for (std::thread& thread : threads) thread.join();
-    Submissions all;
-    for (const Submissions& some : each) {
-        all.milliseconds.insert(all.milliseconds.end(), some.milliseconds.begin(),
-                                some.milliseconds.end());
-        all.failed += some.failed;
-    }
-    return all;
+    return gather(seconds, stop, threads, each);
 }
 
 // GETs of `path` one after another until `stop`.
@@ -467,16 +473,7 @@ Submissions honestSubmissions(int port, int players, double seconds) {
             }
         });
     }
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    stop = true;
-    for (std::thread& thread : threads) thread.join();
-    Submissions all;
-    for (const Submissions& some : each) {
-        all.milliseconds.insert(all.milliseconds.end(), some.milliseconds.begin(),
-                                some.milliseconds.end());
-        all.failed += some.failed;
-    }
-    return all;
+    return gather(seconds, stop, threads, each);
 }
 
 void honestUnderFlood(Portal& portal, double seconds) {

@@ -25,12 +25,12 @@ ByteRange byteRange(std::string_view field, std::size_t size) {
     constexpr std::string_view unit = "bytes=";
     if (field.size() <= unit.size() || !sameFieldName(field.substr(0, unit.size()), unit))
         return whole;
-    std::string_view spec = field.substr(unit.size());
-    std::size_t dash = spec.find('-');
+    std::string_view asked = field.substr(unit.size());
+    std::size_t dash = asked.find('-');
     // Several ranges at once would need a multipart answer; the whole file answers them too.
-    if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return whole;
-    std::string_view from = spec.substr(0, dash);
-    std::string_view to = spec.substr(dash + 1);
+    if (dash == std::string_view::npos || asked.find(',') != std::string_view::npos) return whole;
+    std::string_view from = asked.substr(0, dash);
+    std::string_view to = asked.substr(dash + 1);
     ByteRange part{ByteRange::Answer::part, 0, 0};
     if (from.empty()) {  // the last bytes: "-500"
         std::optional<std::size_t> count = number(to);

@@ -3,34 +3,10 @@
 
 #include <algorithm>
 
+#include "portal/http/percent_decoding.h"
+
 namespace tankrusch::portal {
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// '+' is a blank and "%XX" a byte; a '%' without two hex digits stands for itself.
-std::string decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-                   hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -83,7 +59,7 @@ void HttpRequest::addParams(std::string_view encoded) {
             std::string_view key = pair.substr(0, equals);
             std::string_view value =
                 equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
-            params.emplace(decode(key), decode(value));
+            params.emplace(percentDecoded(key, true), percentDecoded(value, true));
         }
         at = end + 1;
     }
