@@ -252,6 +252,34 @@ TEST(SimProgram, ARecordPrintsWhatTheGameItRecordedPrinted) {
     EXPECT_EQ(lines(head.out).size(), 7u);
 }
 
+// Ticks asked for past game over are reported, but the record written ends with the tick in
+// which the game was over: it replays to its end, as the game that made it would have.
+TEST(SimProgram, ARecordWrittenPastGameOverEndsWithTheGame) {
+    const Scratch dir;
+    // Launch every 40 ticks and park the truck at the left: every ball is lost eventually.
+    std::ofstream script(dir / "lose.txt");
+    for (int t = 1; t < 20000; t += 40)
+        script << t << " keydown space\n"
+               << t + 1 << " keyup space\n"
+               << t + 2 << " keydown left\n";
+    script.close();
+    const Result written = runSim("--ticks 20000 --script '" + (dir / "lose.txt").string() +
+                                      "' --write-record '" + (dir / "game.rec").string() + "'",
+                                  dir);
+    ASSERT_EQ(written.status, 0) << written.err;
+    const std::vector<std::string> played = lines(written.out);
+    std::size_t over = 0;
+    while (over < played.size() && played[over].find("\"gameOver\":true") == std::string::npos)
+        ++over;
+    ASSERT_LT(over + 100, played.size()) << "the script must lose well before its last tick";
+
+    const Result replayed = runSim("--record '" + (dir / "game.rec").string() + "'", dir);
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    const std::vector<std::string> ticks = lines(replayed.out);
+    ASSERT_EQ(ticks.size(), over + 1);
+    EXPECT_NE(ticks.back().find("\"gameOver\":true"), std::string::npos) << ticks.back();
+}
+
 TEST(SimProgram, ARecordTheGameCannotHaveMadeStopsWhereItBreaksWithStatusTwo) {
     const Scratch dir;
     GameRecord record;

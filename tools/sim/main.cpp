@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
         printLine(simulation.report());
     }
     if (options.writeRecordPath &&
-        !writeRecordFile(*options.writeRecordPath, *simulation.controller->record)) {
+        !writeRecordFile(*options.writeRecordPath, simulation.recordOfGame())) {
         std::fflush(stdout);
         fail("cannot write the record to '" + *options.writeRecordPath + "'");
         return 1;

@@ -49,6 +49,19 @@ void Simulation::runTick() {
     // Nobody else reads the recording: keep it from growing over a long run.
     sound.started.clear();
     ++nextTick;
+    // The controller's own flag stays raised after a restart; the game's is the current one's.
+    const GameRecord* record = controller->record.get();
+    if (record && record != overRecord && controller->playfield &&
+        controller->playfield->gameOver) {
+        overRecord = record;
+        overTicks = record->ticks();
+    }
+}
+
+GameRecord Simulation::recordOfGame() const {
+    const GameRecord& record = *controller->record;
+    if (&record != overRecord) return record;
+    return record.firstTicks(overTicks);
 }
 
 std::string Simulation::report() {

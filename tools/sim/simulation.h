@@ -36,6 +36,10 @@ class Simulation {
     const std::vector<int>& lastSounds() const { return sounds; }
     // The report of the last tick, one JSON object on one line (without the line break).
     std::string report();
+    // The current game's record as the game made it: up to the end of the tick in which the
+    // game was over, when it is. The real game asks whether to play again before it ticks once
+    // more, so a record that goes on past that tick is one no game made, and replays refuse it.
+    GameRecord recordOfGame() const;
 
     VirtualClock clock;
     RecordingSound sound;
@@ -50,6 +54,9 @@ class Simulation {
     std::uint64_t nextTick = 0;
     std::vector<int> sounds;
     std::vector<std::uint8_t> blank;  // the frame while the screen has no buffer
+    // The record whose game over was seen, and how many ticks it then held.
+    const GameRecord* overRecord = nullptr;
+    std::uint64_t overTicks = 0;
 };
 
 }  // namespace tankrusch::sim
