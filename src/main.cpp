@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program: builds the Qt services and runs the main loop on them.
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
 #include "app/main_loop.h"
 #include "app/menu.h"
@@ -14,8 +16,40 @@
 #include "platform/steady_clock.h"
 #include "resources/embedded_resources.h"
 
+namespace {
+
+constexpr char usage[] = R"(Usage: tankrusch [--help | --version]
+
+Telvo Tankrusch!: steer the milk tank truck with the left and right arrow keys, launch the
+ball with the space bar, start a new game with F1. The menus hold the rest.
+
+  --help      show this text and exit
+  --version   show the program's version and exit
+
+The play area is 400 x 300 pixels; QT_SCALE_FACTOR=2 (or 3, ...) shows every pixel as a
+larger block. The game writes no files.
+)";
+
+// Answered before any window system is asked for, so that both work without a display.
+// Everything else on the command line is left to Qt, as it always was.
+bool answeredCommandLine(int argc, char** argv, int& status) {
+    if (argc != 2) return false;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usage, stdout);
+    } else if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tankrusch %s\n", tankrusch::build::version);
+    } else {
+        return false;
+    }
+    status = std::fflush(stdout) == 0 ? 0 : 1;
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace tankrusch;
+    if (int status = 0; answeredCommandLine(argc, argv, status)) return status;
 
     // Frames reach the window as small changed rectangles, 25 times a second. Through shared
     // memory, Qt's X11 backend waits for the server to finish reading the last rectangles
