@@ -22,6 +22,7 @@ bool Screen::createScreen() {
     }
     realizePalette();
     buffer = std::make_unique<std::uint8_t[]>(frameBytes);  // zero-filled
+    drawingShown = false;
     return true;
 }
 
@@ -30,7 +31,11 @@ void Screen::realizePalette() {
 }
 
 void Screen::present() {
-    if (!buffer || !display.isActive()) return;
+    if (!buffer) return;
+    // Only noted drawing counts: the buffer is all zero (black) until the game first draws.
+    const bool firstDrawing = !drawingShown && tracked;
+    if (!display.isActive() && !firstDrawing) return;
+    drawingShown = drawingShown || tracked;
     const std::span<const std::uint8_t> indices(buffer.get(), frameBytes);
     if (tracked)
         display.showFrame(indices, changes);
@@ -42,6 +47,7 @@ void Screen::present() {
 
 void Screen::release() {
     buffer.reset();
+    drawingShown = false;
     changes = FrameChanges();
     tracked = false;
 }

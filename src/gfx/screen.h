@@ -34,7 +34,9 @@ class Screen {
 
     // Shows the frame buffer, unless there is none or the window is not active. What was noted
     // meanwhile is kept for the next present() that shows: frames are drawn whether shown
-    // or not, and the display compares against the frame it showed last.
+    // or not, and the display compares against the frame it showed last. The first drawn frame
+    // is shown even to a window that is not active: a desktop that never activates a window
+    // (a kiosk compositor, a window opened behind another) would otherwise show it black.
     void present();
     // What whoever draws says it changed in the frame buffer since the last present(), so that
     // the display looks only there. Until the first note after a present() the display is
@@ -58,6 +60,7 @@ class Screen {
     std::unique_ptr<std::uint8_t[]> buffer;
     FrameChanges changes;
     bool tracked = false;
+    bool drawingShown = false;  // a frame with something drawn in it reached the display
 };
 
 }  // namespace tankrusch

@@ -53,6 +53,31 @@ TEST_F(ScreenFixture, PresentsTopRowFirstAndOnlyWhileActive) {
     EXPECT_EQ(display.frameCount, 1);
 }
 
+// A window that is never activated still shows the game's first drawn frame, and only that.
+TEST_F(ScreenFixture, AWindowNeverActivatedShowsTheFirstDrawnFrame) {
+    Screen screen(resources, display);
+    ASSERT_TRUE(screen.createScreen());
+    display.active = false;
+    screen.present();
+    EXPECT_EQ(display.frameCount, 0) << "nothing drawn yet: the blank buffer is not shown";
+
+    screen.frameBuffer()[0] = 7;
+    screen.noteChanged({0, 0, 1, 1});
+    screen.present();
+    ASSERT_EQ(display.frameCount, 1);
+    EXPECT_EQ(display.frame.front(), 7);
+
+    screen.frameBuffer()[1] = 8;
+    screen.noteChanged({1, 0, 1, 1});
+    screen.present();
+    EXPECT_EQ(display.frameCount, 1) << "later frames wait for the window to be active";
+    display.active = true;
+    screen.present();
+    EXPECT_EQ(display.frameCount, 2);
+    ASSERT_EQ(display.changes.rects().size(), 1u);
+    EXPECT_EQ(display.changes.rects()[0], (FrameRect{1, 0, 1, 1}));
+}
+
 TEST_F(ScreenFixture, WithoutThePaletteBitmapThereIsNoFrameBuffer) {
     resources.remove(ResourceType::bitmap, paletteBitmapId);
     Screen screen(resources, display);
