@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "portal/store/migrations.h"
 #include "portal_process.h"
@@ -55,7 +56,13 @@ TEST(OperatorCommands, EveryCommandHasHelp) {
         EXPECT_EQ(result.exitCode, 0) << command[0];
         EXPECT_NE(result.out.find("Usage: tankrusch-portal"), std::string::npos) << command[0];
         EXPECT_EQ(result.err, "") << command[0];
+        std::istringstream text(result.out);
+        for (std::string line; std::getline(text, line);)
+            EXPECT_LE(line.size(), 80u) << command[0] << ": " << line;
     }
+    CommandResult version = runPortalCommand({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.starts_with("tankrusch-portal ")) << version.out;
     CommandResult serve = runPortalCommand({"serve", "--help"});
     for (const char* variable :
          {"TANKRUSCH_PORTAL_DATABASE", "TANKRUSCH_PORTAL_FIELD_KEY", "TANKRUSCH_PORTAL_TLS_CERT",

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "build_config.h"
 #include "gfx/png.h"
 #include "options.h"
 #include "protocol/game_record.h"
@@ -113,6 +114,10 @@ int main(int argc, char** argv) {
     const sim::Options& options = parsed.options;
     if (options.help) {
         std::fputs(sim::usageText(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (options.version) {
+        std::printf("tankrusch-sim %s\n", build::version);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
 

@@ -17,6 +17,10 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
             result.options.help = true;
             return result;
         }
+        if (name == "--version") {
+            result.options.version = true;
+            return result;
+        }
         if (name != "--ticks" && name != "--script" && name != "--record" &&
             name != "--clock-start" && name != "--frames" && name != "--write-record") {
             result.error = "unknown argument '" + name + "'";
@@ -84,6 +88,7 @@ on stdout.
                     at the end, write the record of the game being played (from its
                     start or its last F1) to FILE, as the game sends it to the portal
   -h, --help        print this text and exit
+  --version         print the program's version and exit
 
 A script line is "TICK EVENT [KEY]", fields separated by blanks: the event happens
 before tick TICK (a decimal number). EVENT is keydown or keyup with a KEY (space,

@@ -2,7 +2,7 @@
 // The command line of tankrusch-sim:
 //   tankrusch-sim [--ticks N] [--script FILE | --record FILE] [--clock-start MS] [--frames DIR]
 //                 [--write-record FILE]
-//   tankrusch-sim --help | -h
+//   tankrusch-sim --help | -h | --version
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@ struct Options {
     std::optional<std::string> framesDir;
     std::optional<std::string> writeRecordPath;  // the record of the last game played
     bool help = false;                           // print usageText() and nothing else
+    bool version = false;                        // print the version and nothing else
 };
 
 struct OptionsResult {

@@ -37,6 +37,10 @@ int runOutbox(CommandContext& context);
 
 // Shared by the commands.
 
+// Every option of `serve`, in the order its help lists them; the documentation is made from
+// the same table.
+std::vector<OptionDefinition> serveOptions(const Environment& environment);
+
 // --database, with the state directory's default.
 OptionDefinition databaseOption(const Environment& environment);
 // --require-record, which every command that verifies scores obeys as serve does.

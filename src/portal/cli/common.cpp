@@ -8,8 +8,14 @@
 namespace tankrusch::portal::cli {
 
 OptionDefinition databaseOption(const Environment& environment) {
-    return {"database", "URL", "sqlite:PATH or postgresql://USER@HOST/NAME",
-            defaultDatabaseUrl(environment("STATE_DIRECTORY"))};
+    return {"database",
+            "URL",
+            "sqlite:PATH or postgresql://USER@HOST/NAME; without it, portal.db in systemd's state "
+            "directory (STATE_DIRECTORY), else tankrusch-portal.db in the working directory; "
+            "several portal machines share one PostgreSQL database",
+            defaultDatabaseUrl(environment("STATE_DIRECTORY")),
+            true,
+            "postgresql://tankrusch@db.example/tankrusch"};
 }
 
 namespace {

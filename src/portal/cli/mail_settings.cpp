@@ -20,12 +20,20 @@ std::string readSecret(const std::string& path) {
 
 std::vector<OptionDefinition> mailOptions() {
     return {
-        {"smtp-url", "URL", "SMTP relay smtp://HOST:PORT or smtps://HOST:PORT",
-         "none: mails go to the outbox"},
-        {"smtp-user", "NAME", "user name at the relay", ""},
-        {"smtp-password-file", "FILE", "file holding the relay's password", ""},
-        {"smtp-tls", "MODE", "starttls or none, for smtp:// URLs", "starttls"},
-        {"mail-from", "ADDRESS", "the sender of the portal's mails", "tankrusch-portal@localhost"},
+        {"smtp-url", "URL",
+         "SMTP relay smtp://HOST:PORT or smtps://HOST:PORT; without one every mail goes to the "
+         "outbox (tankrusch-portal outbox list)",
+         "none", true, "smtps://mail.example:465"},
+        {"smtp-user", "NAME", "user name at the relay", "", true, "portal"},
+        {"smtp-password-file", "FILE",
+         "file holding the relay's password, readable by the service's user only, so that the "
+         "password is neither on a command line nor in the settings",
+         "", true, "/etc/tankrusch-portal/smtp-password"},
+        {"smtp-tls", "MODE",
+         "starttls, or none for a plain relay on the same machine or network, for smtp:// URLs",
+         "starttls", true, "starttls"},
+        {"mail-from", "ADDRESS", "the sender of the portal's mails", "tankrusch-portal@localhost",
+         true, "tankrusch-portal@brisko.example"},
     };
 }
 

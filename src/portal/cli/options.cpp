@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "portal/cli/option_docs.h"
+
 namespace tankrusch::portal::cli {
 
 namespace {
@@ -108,18 +110,20 @@ long long Options::number(const std::string& name, long long fallback, long long
 
 std::string helpText(const std::string& usage, const std::string& summary,
                      const std::vector<OptionDefinition>& definitions) {
-    std::string text = "Usage: tankrusch-portal " + usage + "\n\n" + summary + "\n";
+    std::string text =
+        "Usage: tankrusch-portal " + usage + "\n\n" + wrappedText(summary, 0, 0) + "\n";
     if (!definitions.empty()) text += "\nOptions:\n";
     for (const OptionDefinition& definition : definitions) {
         std::string left = "  --" + definition.name;
         if (!definition.valueName.empty()) left += " " + definition.valueName;
         text += left;
         text += left.size() < 30 ? std::string(30 - left.size(), ' ') : "\n" + std::string(30, ' ');
-        text += definition.help;
-        if (!definition.defaultText.empty()) text += " (default: " + definition.defaultText + ")";
+        std::string help = definition.help;
+        if (!definition.defaultText.empty()) help += " (default: " + definition.defaultText + ")";
+        text += wrappedText(help, 30, 30);
         if (definition.setting && !definition.valueName.empty()) {
-            text +=
-                "\n" + std::string(30, ' ') + "environment: " + environmentName(definition.name);
+            text += "\n" + std::string(30, ' ') +
+                    wrappedText("environment: " + environmentName(definition.name), 30, 30);
         }
         text += "\n";
     }

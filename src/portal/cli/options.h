@@ -33,6 +33,7 @@ struct OptionDefinition {
     std::string help;
     std::string defaultText;  // shown in --help
     bool setting = true;      // also read from the environment (options with a value only)
+    std::string example{};    // a value for the settings file's commented line
 };
 
 std::string environmentName(const std::string& option);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <ostream>
 
+#include "build_config.h"
 #include "portal/cli/command.h"
+#include "portal/cli/option_docs.h"
 #include "portal/store/soci.h"
 
 namespace tankrusch::portal::cli {
@@ -28,17 +30,25 @@ constexpr Group groups[] = {
 
 std::string overview() {
     std::string text =
-        "Usage: tankrusch-portal COMMAND [ARGUMENTS] [OPTIONS]\n\n"
-        "The competition portal of Telvo Tankrusch!: takes the game's high-score submissions "
-        "and keeps accounts and scores in a database.\n\nCommands:\n";
+        "Usage: tankrusch-portal COMMAND [ARGUMENTS] [OPTIONS]\n"
+        "       tankrusch-portal --help | --version\n\n" +
+        wrappedText(
+            "The competition portal of Telvo Tankrusch!: takes the game's high-score "
+            "submissions and keeps accounts and scores in a database.",
+            0, 0) +
+        "\n\nCommands:\n";
     for (const Group& group : groups) {
         std::string word = group.word;
-        text += "  " + word + std::string(14 - word.size(), ' ') + group.summary + "\n";
+        text += "  " + word + std::string(14 - word.size(), ' ') +
+                wrappedText(group.summary, 16, 16) + "\n";
     }
-    text +=
-        "\n'tankrusch-portal COMMAND --help' tells more. Every setting can also be given as an "
-        "environment variable TANKRUSCH_PORTAL_<OPTION> (--field-key: "
-        "TANKRUSCH_PORTAL_FIELD_KEY).\n";
+    text += "\n";
+    text += wrappedText(
+                "'tankrusch-portal COMMAND --help' tells more. Every setting can also be given as "
+                "an environment variable TANKRUSCH_PORTAL_<OPTION> (--field-key: "
+                "TANKRUSCH_PORTAL_FIELD_KEY).",
+                0, 0) +
+            "\n";
     return text;
 }
 
@@ -51,6 +61,10 @@ int runPortal(const std::vector<std::string>& args, CommandContext& context) {
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         context.out << overview();
+        return 0;
+    }
+    if (args[0] == "--version" && args.size() == 1) {
+        context.out << "tankrusch-portal " << build::version << "\n";
         return 0;
     }
     for (const Group& group : groups) {

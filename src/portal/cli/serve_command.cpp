@@ -26,28 +26,41 @@ namespace {
 // portal out, no secret at all for a competition.
 constexpr char developmentFieldKey[] = "5A17C3E98B2D064F";
 
+}  // namespace
+
 std::vector<OptionDefinition> serveOptions(const Environment& environment) {
     std::vector<OptionDefinition> options = {
         databaseOption(environment),
-        {"address", "ADDRESS", "the address to listen on", "127.0.0.1"},
-        {"port", "PORT", "the TCP port to listen on; 0 for any free one", "8080"},
+        {"address", "ADDRESS",
+         "the address to listen on: keep 127.0.0.1 behind a reverse proxy, 0.0.0.0 for every "
+         "address (it must be the one the game's PORTAL_URL reaches)",
+         "127.0.0.1", true, "127.0.0.1"},
+        {"port", "PORT", "the TCP port to listen on; 0 for any free one", "8080", true, "8080"},
         {"stop-timeout", "SECONDS",
          "after SIGTERM, how long requests (and their queries) may take to finish", "10"},
-        {"threads", "N", "threads reading and answering requests", "one per processor"},
+        {"threads", "N", "threads reading and answering requests",
+         "a quarter of the processors, at least 2", true, "4"},
         {"hash-threads", "N", "threads hashing passwords (submissions, logins, sign-ups)",
-         "one per processor"},
-        {"hash-queue", "N", "requests that may wait for a hash; more get 503", "8 per hash thread"},
+         "one per processor", true, "8"},
+        {"hash-queue", "N", "requests that may wait for a hash; more get 503 with Retry-After",
+         "8 per hash thread", true, "64"},
         {"connections-per-address", "N", "open connections one address may have; 0 for no limit",
-         "64, none with --trusted-proxies (the proxy limits its clients)"},
-        {"database-connections", "N", "database sessions this process keeps open",
+         "64, none with --trusted-proxies (the proxy limits its clients)", true, "64"},
+        {"database-connections", "N",
+         "database sessions this process keeps open; mind PostgreSQL's max_connections when "
+         "several processes share one server",
+         std::to_string(defaultDatabaseConnections), true,
          std::to_string(defaultDatabaseConnections)},
-        {"tls-cert", "FILE", "PEM certificate (chain): serve HTTPS", ""},
-        {"tls-key", "FILE", "PEM private key of the certificate", ""},
+        {"tls-cert", "FILE", "PEM certificate (chain), readable by the service's user: serve HTTPS",
+         "", true, "/etc/ssl/certs/portal.pem"},
+        {"tls-key", "FILE", "PEM private key of the certificate", "", true,
+         "/etc/ssl/private/portal.key"},
         {"field-key", "HEX", "the 16 hex digits of the game's TANKRUSCH_FIELD_KEY",
          "the key of this build's game"},
-        {"game-version", "N", "the newest game version; above 3 the game opens /version.htm", "3"},
+        {"game-version", "N", "the newest game version; above 3 the game opens /version.htm", "3",
+         true, "3"},
         {"public-url", "URL", "the portal's address as players reach it, for mail links",
-         "http://ADDRESS:PORT"},
+         "http://ADDRESS:PORT", true, "https://www.brisko.example/"},
         {"submissions-per-account", "N", "score submissions per account and hour", "30"},
         {"submissions-per-address", "N", "score submissions per client address and hour", "300"},
         {"logins-per-address", "N", "wrong passwords per client address and hour", "300"},
@@ -68,25 +81,27 @@ std::vector<OptionDefinition> serveOptions(const Environment& environment) {
          "2000"},
         {"trusted-proxies", "LIST",
          "addresses or CIDR ranges of the reverse proxies whose forwarding header names the "
-         "client",
-         "none"},
+         "client, separated by commas",
+         "none", true, "127.0.0.1"},
         {"proxy-header", "NAME", "the header those proxies write: x-forwarded-for or forwarded",
-         "x-forwarded-for"},
+         "x-forwarded-for", true, "x-forwarded-for"},
         {"common-passwords", "FILE",
          "list of passwords too easy to guess, one a line; an empty value: only the built-in "
          "rules",
          defaultCommonPasswords},
         {"download-url", "URL", "where players download the game (the pages link to it)",
-         "the portal's front page"},
+         "the portal's front page", true, "https://www.telvo.example/tankrusch/"},
         {"version-note", "TEXT",
          "what the newer game version brings, for /version.htm (paragraphs split by an empty "
          "line)",
-         ""},
+         "", true, "Version 4 har nya banor."},
     };
     std::vector<OptionDefinition> mail = mailOptions();
     options.insert(options.end(), mail.begin(), mail.end());
     return options;
 }
+
+namespace {
 
 PortalSettings portalSettings(const Options& options, const ServerSettings& server) {
     PortalSettings settings;
