@@ -13,6 +13,8 @@
 namespace tankrusch::portal::testing {
 namespace {
 
+// An address that leads nowhere, or a method it does not take, gets a page of the site in
+// Swedish like every other, not a bare text.
 TEST(Routes, UnknownPathIs404AndOtherMethodOfAKnownPathIs405) {
     TestPortal portal(Engine::sqlite);
     HashQueue hashes(1, 1);
@@ -22,12 +24,15 @@ TEST(Routes, UnknownPathIs404AndOtherMethodOfAKnownPathIs405) {
         const char* path;
         int status;
         const char* allow;
+        const char* says;  // in the body
     } cases[] = {
-        {"GET", "/nope", 404, ""},
-        {"GET", "/r0002.asp", 405, "POST"},
-        {"DELETE", "/reg3.htm", 405, "GET, POST"},
-        {"GET", "/regler.htm", 200, ""},
-        {"HEAD", "/regler.htm", 200, ""},
+        {"GET", "/nope", 404, "", "<h1>Sidan finns inte</h1>"},
+        {"POST", "/nope", 404, "", "<h1>Sidan finns inte</h1>"},
+        {"GET", "/r0002.asp", 405, "POST", "<h1>Det går inte att göra så här</h1>"},
+        {"DELETE", "/reg3.htm", 405, "GET, POST", "<h1>Det går inte att göra så här</h1>"},
+        {"GET", "/regler.htm", 200, "", "<html lang=\"sv\">"},
+        {"HEAD", "/regler.htm", 200, "", "<html lang=\"sv\">"},
+        {"GET", "/robots.txt", 200, "", "Disallow: /reset\n"},
     };
     for (const Case& c : cases) {
         HttpRequest request;
@@ -37,6 +42,12 @@ TEST(Routes, UnknownPathIs404AndOtherMethodOfAKnownPathIs405) {
         routes.handle(request, response);
         EXPECT_EQ(response.status, c.status) << c.method << " " << c.path;
         EXPECT_EQ(response.headerValue("Allow"), c.allow) << c.method << " " << c.path;
+        EXPECT_NE(response.body.find(c.says), std::string::npos) << c.method << " " << c.path;
+        if (c.status != 200) {
+            EXPECT_NE(response.body.find("<html lang=\"sv\">"), std::string::npos) << c.path;
+            EXPECT_TRUE(response.headerValue("Content-Type").starts_with("text/html"))
+                << c.method << " " << c.path;
+        }
     }
 }
 

@@ -113,6 +113,7 @@ const Route routes[] = {
     {"GET", "/regler.htm", call<&Site::info, &InfoPages::rules>},
     {"GET", "/style.css", call<&Site::info, &InfoPages::stylesheet>},
     {"GET", "/favicon.ico", call<&Site::info, &InfoPages::icon>},
+    {"GET", "/robots.txt", call<&Site::info, &InfoPages::robots>},
     {"GET", healthPath, call<&Site::health, &HealthCheck::answer>},
 };
 
@@ -145,9 +146,8 @@ void PortalRoutes::handle(const HttpRequest& request, HttpResponse& response) {
         if (route.method == method) return route.handle(*site, request, response);
         allowed += (allowed.empty() ? "" : ", ") + std::string(route.method);
     }
-    if (allowed.empty()) return setPlainStatus(response, 404);
-    setPlainStatus(response, 405);
-    response.setHeader("Allow", allowed);
+    if (allowed.empty()) return site->info.notFound(request, response);
+    site->info.notAllowed(response, allowed);
 }
 
 }  // namespace tankrusch::portal

@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "portal/service/registration.h"
 #include "portal/web/site_assets.h"
 
 namespace tankrusch::portal::web {
@@ -62,6 +63,31 @@ void InfoPages::icon(const HttpRequest&, HttpResponse& response) const {
     response.setHeader("Cache-Control", "public, max-age=86400");
     // Browsers take a PNG under the icon's customary name.
     response.setContent(std::string(siteAsset(siteIconAsset)), "image/png");
+}
+
+void InfoPages::robots(const HttpRequest&, HttpResponse& response) const {
+    setSiteHeaders(response);
+    response.setHeader("Cache-Control", "public, max-age=86400");
+    // The links of mails and the forms that act on an account are nobody's to index.
+    response.setContent(std::string("User-agent: *\n"
+                                    "Disallow: ") +
+                            confirmPath + "\nDisallow: " + resetPath +
+                            "\nDisallow: /getpass.htm\nDisallow: /admin\n",
+                        "text/plain; charset=utf-8");
+}
+
+void InfoPages::notFound(const HttpRequest&, HttpResponse& response) const {
+    writer.notice(response, "Sidan finns inte",
+                  {"Adressen leder inte till någon sida här. Den kan vara felskriven, eller så "
+                   "har sidan tagits bort."},
+                  "Till topplistan", "/", 404);
+}
+
+void InfoPages::notAllowed(HttpResponse& response, const std::string& allowed) const {
+    writer.notice(response, "Det går inte att göra så här",
+                  {"Sidan finns, men tar inte emot en sådan förfrågan."}, "Till topplistan", "/",
+                  405);
+    response.setHeader("Allow", allowed);
 }
 
 }  // namespace tankrusch::portal::web

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pages without a form: the competition rules ("/regler.htm"), the newer version
-// ("/version.htm?gameid=N", the operator's text), the stylesheet and the site's icon (the
-// game's own, which browsers ask for as "/favicon.ico").
+// ("/version.htm?gameid=N", the operator's text), the stylesheet, the site's icon (the
+// game's own, which browsers ask for as "/favicon.ico"), "/robots.txt", and the pages of an
+// address that leads nowhere (404) or of a method the address does not take (405).
 #pragma once
 
 #include <string>
@@ -22,6 +23,10 @@ class InfoPages {
     void version(const HttpRequest& request, HttpResponse& response) const;
     void stylesheet(const HttpRequest& request, HttpResponse& response) const;
     void icon(const HttpRequest& request, HttpResponse& response) const;
+    void robots(const HttpRequest& request, HttpResponse& response) const;
+    void notFound(const HttpRequest& request, HttpResponse& response) const;
+    // `allowed`: the methods the address takes, for the Allow header.
+    void notAllowed(HttpResponse& response, const std::string& allowed) const;
 
   private:
     std::vector<std::string> noteParagraphs;
