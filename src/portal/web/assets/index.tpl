@@ -9,7 +9,7 @@
 <caption>Vinnare</caption>
 <thead><tr><th scope="col">Plats</th><th scope="col">Namn</th><th scope="col" class="tal">Poäng</th></tr></thead>
 <tbody>
-{{#WINNER}}<tr><td>{{RANK}}</td><td>{{NAME}}</td><td class="tal">{{SCORE}}</td></tr>
+{{#WINNER}}<tr><td>{{RANK}}</td><td class="namn">{{NAME}}</td><td class="tal">{{SCORE}}</td></tr>
 {{/WINNER}}
 </tbody>
 </table>
@@ -26,7 +26,7 @@
 <caption>Topplista</caption>
 <thead><tr><th scope="col">Plats</th><th scope="col">Namn</th><th scope="col" class="tal">Poäng</th><th scope="col">Datum</th><th scope="col">Spelet</th></tr></thead>
 <tbody>
-{{#ROW}}<tr><td>{{RANK}}</td><td>{{NAME}}</td><td class="tal">{{SCORE}}</td><td>{{DATE}}</td><td>{{#VERIFIED}}<span class="verifierad" title="Poängen är kontrollerad: portalen har spelat upp spelet igen">Verifierad</span>{{/VERIFIED}}{{#NOT_REPLAYED}}<span class="ej-uppspelad">Ej uppspelad</span>{{/NOT_REPLAYED}}{{#VIDEO}} <a href="/spelet?score={{SCORE_ID}}">Se spelet</a>{{/VIDEO}}</td></tr>
+{{#ROW}}<tr><td>{{RANK}}</td><td class="namn">{{NAME}}</td><td class="tal">{{SCORE}}</td><td class="datum">{{DATE}}</td><td>{{#VERIFIED}}<span class="verifierad" title="Poängen är kontrollerad: portalen har spelat upp spelet igen">Verifierad</span>{{/VERIFIED}}{{#NOT_REPLAYED}}<span class="ej-uppspelad">Ej uppspelad</span>{{/NOT_REPLAYED}}{{#VIDEO}} <a href="/spelet?score={{SCORE_ID}}">Se spelet</a>{{/VIDEO}}</td></tr>
 {{/ROW}}
 </tbody>
 </table>
