@@ -111,10 +111,12 @@ TEST_F(ResultPagesTest, ClosedCompetitionShowsItsWinnersAboveTheListAndInTheJson
     ASSERT_NE(winners, std::string::npos) << page;
     EXPECT_LT(winners, list);
     std::string table = page.substr(winners, list - winners);
-    EXPECT_NE(table.find("<td>1</td><td>Spelare bertil@example.se</td><td class=\"tal\">900</td>"),
+    EXPECT_NE(table.find("<td>1</td><td class=\"namn\">Spelare bertil@example.se</td><td "
+                         "class=\"tal\">900</td>"),
               std::string::npos)
         << table;
-    EXPECT_NE(table.find("<td>2</td><td>Spelare anna@example.se</td>"), std::string::npos);
+    EXPECT_NE(table.find("<td>2</td><td class=\"namn\">Spelare anna@example.se</td>"),
+              std::string::npos);
     EXPECT_EQ(page.find("Vinnarna utses"), std::string::npos);
 
     nlohmann::json closed = nlohmann::json::parse(get("/api/scores", query).body);
