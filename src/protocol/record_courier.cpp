@@ -79,4 +79,12 @@ bool RecordCourier::deliverDue(HttpTransport& transport) {
     return true;
 }
 
+bool RecordCourier::deliverFirstNow(HttpTransport& transport) {
+    if (queue.empty() || posting) return false;
+    const std::size_t before = queue.size();
+    queue.front().due = clock.now();
+    deliverDue(transport);
+    return queue.size() < before;
+}
+
 }  // namespace tankrusch

@@ -56,6 +56,9 @@ class RecordCourier final : public RecordOutbox {
 
     // takeDue(), post and settle() in one: true when a request was posted.
     bool deliverDue(HttpTransport& transport);
+    // The first record once more, due or not (the last chance before the program ends):
+    // true when that settled it, delivered or refused.
+    bool deliverFirstNow(HttpTransport& transport);
 
     // Counts for tests and the report of a run.
     int delivered = 0;
