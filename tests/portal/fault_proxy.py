@@ -4,9 +4,9 @@
 in front of a portal on 127.0.0.1 and gives each request to a path the next fault listed for
 that path, then passes everything on as it is:
 
-    fault_proxy.py UPSTREAM_PORT LOG_FILE [PATH=FAULT,FAULT,...]...
+    fault_proxy.py [--port N] UPSTREAM_PORT LOG_FILE [PATH=FAULT,FAULT,...]...
 
-On start it prints "port N". Each request adds a line "SECONDS PATH FAULT" to LOG_FILE
+On start it prints "port N": the port given, or else a free one. Each request adds a line "SECONDS PATH FAULT" to LOG_FILE
 (SECONDS on the monotonic clock, when the request had arrived whole). The faults:
 
     pass                 forward it and hand back the portal's answer
@@ -25,10 +25,15 @@ import sys
 import threading
 import time
 
-upstream_port = int(sys.argv[1])
-log_path = sys.argv[2]
+arguments = sys.argv[1:]
+own_port = 0
+if arguments[:1] == ["--port"]:
+    own_port = int(arguments[1])
+    arguments = arguments[2:]
+upstream_port = int(arguments[0])
+log_path = arguments[1]
 faults = {}
-for argument in sys.argv[3:]:
+for argument in arguments[2:]:
     path, listed = argument.split("=", 1)
     faults[path] = listed.split(",")
 lock = threading.Lock()
@@ -130,6 +135,6 @@ class Server(socketserver.ThreadingTCPServer):
     allow_reuse_address = True
 
 
-server = Server(("127.0.0.1", 0), Handler)
+server = Server(("127.0.0.1", own_port), Handler)
 print("port %d" % server.server_address[1], flush=True)
 server.serve_forever()
