@@ -46,7 +46,7 @@ void PrintTo(const FaultCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RecordFaultsTest : public ::testing::TestWithParam<FaultCase> {
+class RecordDeliveryTest : public ::testing::Test {
   protected:
     void SetUp() override {
         for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY"}) {
@@ -101,32 +101,46 @@ class RecordFaultsTest : public ::testing::TestWithParam<FaultCase> {
         return line;
     }
 
+    // The proxy in front of the portal, with these faults.
+    std::unique_ptr<PythonHelper> startProxy(const std::vector<std::string>& faults) {
+        std::vector<std::string> args{std::to_string(portal->port()), folder + "/proxy.log"};
+        args.insert(args.end(), faults.begin(), faults.end());
+        return std::make_unique<PythonHelper>(TANKRUSCH_FAULT_PROXY, args);
+    }
+
+    // The best score of a game the game's code played, and its record.
+    static HighScoreRecord playedScore() {
+        static const RecordedGame game = playRecordedGame(1500);
+        HighScoreRecord record;
+        record.userName = "anna@example.se";
+        record.password = "hemligt123";
+        record.highScore = game.score;
+        record.playTime = game.playTime;
+        record.gameRecord.assign(game.bytes.begin(), game.bytes.end());
+        return record;
+    }
+
     std::string folder;
     std::string database;
     std::unique_ptr<ServingPortal> portal;
 };
 
+class RecordFaultsTest : public RecordDeliveryTest,
+                         public ::testing::WithParamInterface<FaultCase> {};
+
 TEST_P(RecordFaultsTest, TheScoreEndsVerified) {
     const FaultCase& c = GetParam();
-    std::vector<std::string> args{std::to_string(portal->port()), folder + "/proxy.log"};
-    args.insert(args.end(), c.faults.begin(), c.faults.end());
-    PythonHelper proxy(TANKRUSCH_FAULT_PROXY, args);
-
-    static const RecordedGame game = playRecordedGame(1500);
-    ASSERT_GT(game.score, 50);
+    std::unique_ptr<PythonHelper> proxy = startProxy(c.faults);
+    HighScoreRecord record = playedScore();
+    const std::int32_t score = record.highScore;
+    ASSERT_GT(score, 50);
     // Short timeouts, so that a hang and a slow reply are given up on soon.
-    PortalSubmitter submitter({"http", "127.0.0.1", proxy.port()}, HttpTimeouts{2s, 3s});
-    HighScoreRecord record;
-    record.userName = "anna@example.se";
-    record.password = "hemligt123";
-    record.highScore = game.score;
-    record.playTime = game.playTime;
-    record.gameRecord.assign(game.bytes.begin(), game.bytes.end());
+    PortalSubmitter submitter({"http", "127.0.0.1", proxy->port()}, HttpTimeouts{2s, 3s});
     const WaitWhile wait = [](const std::function<bool()>& inFlight) {
         while (inFlight()) std::this_thread::sleep_for(5ms);
     };
     for (int press = 1; press <= c.presses; ++press) {
-        record.highScore = game.score;  // as the dialog sets it before every attempt
+        record.highScore = score;  // as the dialog sets it before every attempt
         const std::int32_t result = submitter.submitWhile(record, wait);
         EXPECT_EQ(result, press == c.presses ? 0 : -2)
             << "press " << press << ": " << record.replyText;
@@ -140,7 +154,7 @@ TEST_P(RecordFaultsTest, TheScoreEndsVerified) {
     EXPECT_EQ(counts.delivered, 1);
     EXPECT_EQ(counts.pending, 0u);
 
-    const std::string line = scoreLine(game.score);
+    const std::string line = scoreLine(score);
     EXPECT_NE(line.find("verified by replay"), std::string::npos) << line;
 
     const std::string log = proxyLog();
@@ -164,6 +178,31 @@ const FaultCase faultCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, RecordFaultsTest, ::testing::ValuesIn(faultCases));
+
+// The player quits while the record hangs at the default timeouts (90 s): the post in flight
+// is cancelled, the record tried once more, and the program is not held up for long.
+TEST_F(RecordDeliveryTest, QuittingWithARecordInFlightTriesOnceMoreAndDoesNotHang) {
+    std::unique_ptr<PythonHelper> proxy = startProxy({"/r0002-record=hang:60"});
+    HighScoreRecord record = playedScore();
+    auto submitter =
+        std::make_unique<PortalSubmitter>(PortalEndpoint{"http", "127.0.0.1", proxy->port()});
+    ASSERT_EQ(submitter->submit(record), 0) << record.replyText;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (arrivals(proxyLog(), "/r0002-record").empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(arrivals(proxyLog(), "/r0002-record").size(), 1u) << "the record is in flight";
+
+    const auto quitting = std::chrono::steady_clock::now();
+    submitter.reset();
+    const auto quitTook = std::chrono::steady_clock::now() - quitting;
+    // A second or so to cancel, the last attempt's 3 s: nowhere near the 90 s of a timeout.
+    EXPECT_LT(quitTook, 15s);
+    EXPECT_EQ(arrivals(proxyLog(), "/r0002-record").size(), 2u) << proxyLog();
+    const std::string line = scoreLine(record.highScore);
+    EXPECT_NE(line.find("verified by replay"), std::string::npos) << line;
+}
 
 }  // namespace
 }  // namespace tankrusch::portal::testing
