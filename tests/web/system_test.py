@@ -150,7 +150,8 @@ class WholeSystem(unittest.TestCase):
         # still sending, and OK again gets the portal's "0" for the same body.
         game.register(dialog, EMAIL, PASSWORD)
         self.proxy.wait_for_requests("/r0002.asp", 3, 30)
-        time.sleep(1)
+        self.wait_for_log("POST /r0002.asp 200", 30, count=3)  # the portal took it
+        time.sleep(1)  # the proxy's 504 reaches the game
         self.assertTrue(game.has_window("^Registrera din po"), "no answer: the dialog waits")
         game.keys(dialog, "Return")
         again = game.wait_for_window("^Spela Igen$", 30)
@@ -190,9 +191,9 @@ class WholeSystem(unittest.TestCase):
         self.assertEqual(field.get_attribute("value"), EMAIL)
 
 
-    def wait_for_log(self, text, seconds):
+    def wait_for_log(self, text, seconds, count=1):
         deadline = time.monotonic() + seconds
-        while text not in self.portal.log():
+        while self.portal.log().count(text) < count:
             if time.monotonic() > deadline:
                 self.fail(f"no {text!r} in the portal's log within {seconds} s:\n"
                           f"{self.portal.log()[-3000:]}")
