@@ -49,12 +49,15 @@ int MainLoop::run() {
 bool MainLoop::pass() {
     if (GameController* controller = game.get()) {
         // A best score above the one last offered is offered once; every other game over
-        // goes straight to the play-again question.
+        // goes straight to the play-again question. The offer keeps the play time and record
+        // captured with the best score: the game that ends here may be a worse one after it
+        // (the best game left with F1), and even the best game's own time at its end would no
+        // longer match the ticks of its record. A tamper flag raised since marks it all the
+        // same.
         bool over = controller->gameOver;
         if (over && state.BestScore.get() > state.offeredScore) {
             state.offeredScore = state.BestScore.get();
-            state.bestScoreTime = sinceStart(*controller);
-            state.bestScoreTampered = state.tamperFlag;
+            if (state.tamperFlag) state.bestScoreTampered = true;
             controller->askRegister = true;
         } else if (over) {
             controller->askPlayAgain = true;
@@ -115,12 +118,18 @@ void MainLoop::captureBestScore(GameController& controller) {
     std::int32_t score = controller.playfield->score.get();
     if (score > state.BestScore.get()) {
         state.BestScore.set(score);
+        // The play time and the record's ticks are taken together, right after the tick whose
+        // updates raised the score: tick n (from 0) never ends before its frame was due at
+        // 40 n ms, so the time is at least 40 (ticks - 1) ms, and beyond that only by how
+        // late this tick ran.
         state.bestScoreTime = sinceStart(controller);
         state.bestScoreTampered = state.tamperFlag;
         // Up to the end of this tick: the score after its last update is the best score.
         const bool complete = controller.record && !controller.record->full();
         state.bestScoreRecord = complete ? controller.record : nullptr;
         state.bestScoreTicks = complete ? controller.record->ticks() : 0;
+        // A new best score is a new submission: its client facts are measured anew.
+        state.highScoreRecord.clientFacts.reset();
     }
 }
 

@@ -82,7 +82,8 @@ std::optional<ControlColours> RegistrationDialog::onMessage(DialogWindow& dialog
         dialog.setCaption("Registrera din po\xE4ng (" + std::to_string(run.BestScore.get()) + ")");
         dialog.setItemText(userNameField, record.userName);
         dialog.setItemText(passwordField, record.password);
-    } else if (message.kind == DialogMessage::Kind::command) {
+    } else if (message.kind == DialogMessage::Kind::command && !submitting) {
+        // While a submission is in flight no command counts: the reply decides what follows.
         switch (message.id) {
             case okButton:
                 submitScore(dialog);
@@ -124,7 +125,11 @@ void RegistrationDialog::submitScore(DialogWindow& dialog) {
 
     dialog.setItemText(okButton, sendingText);
     dialog.setBusy(true);
-    submitter.submit(record);
+    // The exchange may run elsewhere; the dialog and the game window keep drawing meanwhile.
+    submitting = true;
+    submitter.submitWhile(
+        record, [&dialog](const std::function<bool()>& inFlight) { dialog.waitWhile(inFlight); });
+    submitting = false;
     dialog.setBusy(false);
 
     if (record.replyVersion > 3) {

@@ -42,6 +42,7 @@ class RegistrationDialog final : public DialogProcedure {
     Submitter& submitter;
     Browser& browser;
     Clock& clock;
+    bool submitting = false;  // a submission is in flight
 };
 
 }  // namespace tankrusch

@@ -12,6 +12,7 @@
 // Latin-1 becomes '?').
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,11 @@ class DialogWindow {
     virtual void end(int result) = 0;
     // A wait cursor while the procedure blocks (a submission).
     virtual void setBusy(bool busy) = 0;
+    // Returns once inFlight() is false, keeping the dialog and its owner drawn and the
+    // events flowing meanwhile, while the procedure waits for an exchange that runs
+    // elsewhere. A command given meanwhile is dropped, not kept for later: a second OK must
+    // not send the score again.
+    virtual void waitWhile(const std::function<bool()>& inFlight) = 0;
     // Invalidates, updates and validates the owner (game) window without drawing anything,
     // so that no paint request of it stays pending while the dialog runs.
     virtual void emptyPaintCycleOnOwner() = 0;

@@ -2,9 +2,9 @@
 // The HTTP client of the high-score submission: a library loaded by name at the first
 // submission, then one form posted to one endpoint per call.
 //
-// Called by the submission only, on the main thread; every call blocks for the whole
-// exchange. Failure codes are never 0, 1 or 2, so they cannot be mistaken for the portal's
-// answers.
+// Called by the submission and the record courier; every call blocks for the whole exchange.
+// One transport serves one thread at a time. Failure codes are never 0, 1 or 2, so they
+// cannot be mistaken for the portal's answers.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +41,8 @@ struct HttpOutcome {
     std::string body;              // at most the reply limit
     std::int32_t failureCode = 0;  // may be 0 when the library gave no code
     std::string failureText;
+    // A response's Retry-After in seconds (the delay form only), 0 when it has none.
+    std::uint32_t retryAfterSeconds = 0;
 };
 
 class HttpTransport {

@@ -11,8 +11,12 @@
 
 namespace tankrusch {
 
-std::int64_t HostSystemFacts::calendarSeconds() {
-    return static_cast<std::int64_t>(std::time(nullptr));
+std::int64_t HostSystemFacts::monotonicSeconds() {
+    // The monotonic clock, not the calendar: a calendar stepped back while the speed count
+    // runs would keep its busy loop waiting until the calendar caught up again.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec);
 }
 
 std::string HostSystemFacts::processorMachine() {

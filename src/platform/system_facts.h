@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the client facts of a submission read from the machine: a calendar clock in whole
+// What the client facts of a submission read from the machine: a monotonic clock in whole
 // seconds, the processor, and the bytes of the program's own executable file.
 //
-// Called by the client facts during a submission, on the main thread.
+// Called by the client facts during a submission, on the thread that runs the submission.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,9 @@ class SystemFacts {
   public:
     virtual ~SystemFacts() = default;
 
-    // Whole seconds of the calendar clock; each call is a fresh reading, rising by one at
-    // every second boundary.
-    virtual std::int64_t calendarSeconds() = 0;
+    // Whole seconds of a monotonic clock (a step of the calendar changes nothing); each call
+    // is a fresh reading, rising by one at every second boundary.
+    virtual std::int64_t monotonicSeconds() = 0;
 
     // The machine's processor architecture as the kernel names it ("i686", "x86_64", ...).
     virtual std::string processorMachine() = 0;
@@ -32,10 +32,10 @@ class SystemFacts {
                           const std::function<void(std::span<const std::uint8_t>)>& chunk) = 0;
 };
 
-// The running machine's facts: time(), uname(), /proc/self/exe.
+// The running machine's facts: CLOCK_MONOTONIC, uname(), /proc/self/exe.
 class HostSystemFacts final : public SystemFacts {
   public:
-    std::int64_t calendarSeconds() override;
+    std::int64_t monotonicSeconds() override;
     std::string processorMachine() override;
     std::string executablePath() override;
     bool readFile(const std::string& path,

@@ -35,17 +35,17 @@ std::string processorText(std::int32_t typeNumber) {
 }
 
 std::int32_t ClientFacts::measureSpeed() {
-    std::int64_t t = system.calendarSeconds();
-    while (system.calendarSeconds() <= t + 1) {
+    std::int64_t t = system.monotonicSeconds();
+    while (system.monotonicSeconds() <= t + 1) {
     }
-    std::int64_t t0 = system.calendarSeconds();
+    std::int64_t t0 = system.monotonicSeconds();
     // A fast machine can read a cheap clock more than 2^31 times in two seconds: counted
     // wide and capped, so the count never wraps to a negative number.
     std::int64_t count = 0;
-    std::int64_t r = system.calendarSeconds();
+    std::int64_t r = system.monotonicSeconds();
     while (r <= t0 + 1) {
         ++count;
-        r = system.calendarSeconds();
+        r = system.monotonicSeconds();
     }
     return static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ inline constexpr std::int32_t accepted = 0;
 inline constexpr std::int32_t unknownUser = 1;    // no account of that name
 inline constexpr std::int32_t wrongPassword = 2;  // the account exists, the password differs
 }  // namespace answer
+
+// The client facts a submission sends (f6 to f9), as measured for one best score.
+struct MeasuredFacts {
+    std::int32_t speedCount = 0;
+    std::string processor;
+    std::uint32_t programChecksum = 0;
+    std::uint32_t programSize = 0;
+};
 
 struct HighScoreRecord {
     static constexpr std::size_t userNameLength = 64;
@@ -33,6 +42,10 @@ struct HighScoreRecord {
     // The record of the game that reached highScore (encodeGameRecord), sent in one more
     // request once the submission is accepted; empty when there is none.
     std::vector<std::uint8_t> gameRecord;
+    // Measured at the first submission of a best score and kept for its retries, so that a
+    // retry sends the very same body and the portal's repeated answer and the game record
+    // bound to it match; the main loop clears them when a new best score is reached.
+    std::optional<MeasuredFacts> clientFacts;
     std::int32_t status = 0;        // the reply's leading number, or a non-zero failure code
     std::string replyText;          // the trimmed reply or the description of a failure
     std::int32_t replyVersion = 3;  // the reply's second line; unchanged when no reply came

@@ -67,11 +67,12 @@ void parseReply(std::string_view received, HighScoreRecord& record) {
 }
 
 Submission::Submission(HttpTransport& transport, ClientFacts& facts, PortalEndpoint endpoint,
-                       const FieldKey& key)
-    : transport(transport), facts(facts), endpoint(std::move(endpoint)), key(key) {}
+                       const FieldKey& key, RecordOutbox* outbox)
+    : transport(transport), facts(facts), endpoint(std::move(endpoint)), key(key), outbox(outbox) {}
 
 std::int32_t Submission::submit(HighScoreRecord& record) {
     if (!loadLibrary(record)) return -1;
+    if (!record.clientFacts) record.clientFacts = measureFacts();
     // A tampered score goes out negated; the record itself takes the sign only once a
     // connection was open.
     HighScoreRecord sent = record;
@@ -91,10 +92,16 @@ std::int32_t Submission::submit(HighScoreRecord& record) {
 void Submission::sendGameRecord(const HttpForm& accepted, const HighScoreRecord& record) {
     // The same body again binds the record to the accepted submission: the portal checks the
     // password once more and finds the stored submission by its fields.
-    HttpForm form{submissionAgent, gameRecordHeader, accepted.body + gameRecordSeparator};
-    form.body.append(record.gameRecord.begin(), record.gameRecord.end());
-    transport.post({endpoint.scheme, endpoint.host, endpoint.port, gameRecordPath}, form,
-                   gameRecordReplyLimit);
+    RecordDelivery delivery{
+        {endpoint.scheme, endpoint.host, endpoint.port, gameRecordPath},
+        {submissionAgent, gameRecordHeader, accepted.body + gameRecordSeparator},
+        gameRecordReplyLimit};
+    delivery.form.body.append(record.gameRecord.begin(), record.gameRecord.end());
+    if (outbox) {
+        outbox->send(std::move(delivery));
+    } else {
+        transport.post(delivery.endpoint, delivery.form, delivery.replyLimit);
+    }
 }
 
 bool Submission::loadLibrary(HighScoreRecord& record) {
@@ -119,18 +126,28 @@ void Submission::takeOutcome(const HttpOutcome& outcome, HighScoreRecord& record
     }
 }
 
+MeasuredFacts Submission::measureFacts() {
+    MeasuredFacts measured;
+    measured.speedCount = facts.measureSpeed();
+    measured.processor = facts.describeProcessor();
+    ProgramFileFacts file = facts.programFileFacts();
+    measured.programChecksum = file.checksum;
+    measured.programSize = file.size;
+    return measured;
+}
+
 std::string Submission::buildBody(const HighScoreRecord& record) {
+    const MeasuredFacts measured = record.clientFacts ? *record.clientFacts : measureFacts();
     FormValues plain;
     plain[0] = record.userName;
     plain[1] = std::to_string(record.gameNumber);
     plain[2] = record.password;
     plain[3] = std::to_string(record.highScore);
     plain[4] = std::to_string(record.playTime);
-    plain[5] = std::to_string(facts.measureSpeed());
-    plain[6] = facts.describeProcessor();
-    ProgramFileFacts file = facts.programFileFacts();
-    plain[7] = std::to_string(file.checksum);
-    plain[8] = std::to_string(file.size);
+    plain[5] = std::to_string(measured.speedCount);
+    plain[6] = measured.processor;
+    plain[7] = std::to_string(measured.programChecksum);
+    plain[8] = std::to_string(measured.programSize);
     return encodeSubmissionForm(plain, key);
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/http_transport.h"
 #include "protocol/client_facts.h"
+#include "protocol/record_outbox.h"
 #include "protocol/scramble.h"
 #include "protocol/submission_form.h"
 #include "protocol/submitter.h"
@@ -64,18 +65,22 @@ void parseReply(std::string_view received, HighScoreRecord& record);
 
 class Submission final : public Submitter {
   public:
+    // With an outbox, the record of an accepted score goes there to be delivered; without
+    // one it is posted once, right after the acceptance (tools and tests that need no more).
     Submission(HttpTransport& transport, ClientFacts& facts, PortalEndpoint endpoint,
-               const FieldKey& key);
+               const FieldKey& key, RecordOutbox* outbox = nullptr);
 
     std::int32_t submit(HighScoreRecord& record) override;
 
-    // The form body; measures the client facts on the way.
+    // The form body, with the record's client facts, or ones measured on the way when it
+    // has none. submit() measures them into the record first, so its retries send the same.
     std::string buildBody(const HighScoreRecord& record);
+    MeasuredFacts measureFacts();
 
   private:
     bool loadLibrary(HighScoreRecord& record);
-    // Sends the record bound to the submission that was just accepted; whatever comes of it
-    // changes nothing in the record.
+    // Hands on the record bound to the submission that was just accepted; whatever comes of
+    // it changes nothing in the record.
     void sendGameRecord(const HttpForm& accepted, const HighScoreRecord& record);
     void takeOutcome(const HttpOutcome& outcome, HighScoreRecord& record);
 
@@ -83,6 +88,7 @@ class Submission final : public Submitter {
     ClientFacts& facts;
     PortalEndpoint endpoint;
     FieldKey key;
+    RecordOutbox* outbox;
 };
 
 }  // namespace tankrusch

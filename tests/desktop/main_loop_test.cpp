@@ -194,17 +194,29 @@ TEST_F(MainLoopTest, JaToRegisteringOpensTheRegistrationDialogInTheSamePass) {
     EXPECT_EQ(shownIds(), (std::vector<int>{questionDialog, registrationDialog, questionDialog}));
 }
 
-TEST_F(MainLoopTest, TheOfferTimeIsTheTimeSinceTheGameStarted) {
+TEST_F(MainLoopTest, TheOfferKeepsThePlayTimeAndRecordCapturedWithTheBestScore) {
     loop.startUp();
+    passes(3);
+    GameController& controller = *loop.controller();
+    controller.playfield->score.set(70);
     passes(1);
-    clock.advance(3000);
-    state.BestScore.set(10);
-    loop.controller()->gameOver = true;
-    std::uint32_t expected = clock.now() - loop.controller()->startTime;
-    answer(dialogs, 2);
+    const std::int32_t time = state.bestScoreTime;
+    const std::shared_ptr<const GameRecord> best = state.bestScoreRecord;
+    ASSERT_TRUE(best);
+    // The best game is left with F1; the next one ends with less, long after.
+    window.f1Tapped = true;
+    passes(2);
+    clock.advance(30'000);
+    controller.playfield->score.set(20);
+    passes(1);
+    controller.gameOver = true;
+    answer(dialogs, 2);  // "Nej" to registering
     answer(dialogs, 1);
     passes(1);
-    EXPECT_EQ(state.bestScoreTime, static_cast<std::int32_t>(expected));
+    EXPECT_EQ(state.offeredScore, 70);
+    EXPECT_EQ(state.bestScoreTime, time);
+    EXPECT_EQ(state.bestScoreRecord, best);
+    EXPECT_EQ(state.bestScoreTicks, 4u);
 }
 
 struct InfoCase {

@@ -24,7 +24,7 @@ namespace tankrusch::testing {
 // readings, so that the speed count takes no real time.
 class QuickClockFacts final : public SystemFacts {
   public:
-    std::int64_t calendarSeconds() override { return clock.calendarSeconds(); }
+    std::int64_t monotonicSeconds() override { return clock.monotonicSeconds(); }
     std::string processorMachine() override { return host.processorMachine(); }
     std::string executablePath() override { return host.executablePath(); }
     bool readFile(const std::string& path,

@@ -25,6 +25,12 @@ class AnsweringSubmitter final : public Submitter {
         if (version) record.replyVersion = *version;
         return status == 0 ? 0 : -2;
     }
+    // Like a submitter whose exchange runs elsewhere: the caller waits through `wait`.
+    std::int32_t submitWhile(HighScoreRecord& record, const WaitWhile& wait) override {
+        int polls = 0;
+        wait([&polls] { return ++polls < 3; });
+        return submit(record);
+    }
     std::int32_t status = 0;
     std::optional<std::int32_t> version;
     std::vector<HighScoreRecord> sent;
@@ -87,6 +93,24 @@ TEST_F(RegistrationDialogTest, AnEmptyFieldSendsNothingButTheTypedNameIsKept) {
     shown = run([](ScriptedDialog&) {});
     EXPECT_EQ(shown.items[user], "kalle@ek.se");
     EXPECT_EQ(shown.items[pass], "");
+}
+
+// A host may deliver commands while the exchange is in flight; none of them counts.
+TEST_F(RegistrationDialogTest, CommandsWhileASubmissionIsInFlightDoNothing) {
+    submitter.status = -2;
+    DialogRecord shown = run([](ScriptedDialog& d) {
+        d.duringWait = [](ScriptedDialog& waiting) {
+            waiting.command(ok);
+            waiting.command(RegistrationDialog::cancelButton);
+            waiting.command(RegistrationDialog::newUserButton);
+        };
+        sendAs(d, "kalle@ek.se", "hemligt");
+    });
+    EXPECT_EQ(shown.waits, 1);
+    EXPECT_EQ(submitter.sent.size(), 1u);
+    EXPECT_FALSE(shown.ended);
+    EXPECT_TRUE(browser.opened.empty());
+    EXPECT_EQ(shown.items[ok], "Skickar...");
 }
 
 TEST_F(RegistrationDialogTest, LongInputIsCutToSixtyFourAndSixteenCharacters) {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "portal_process.h"
 #include "test_portal.h"
 
 namespace tankrusch::portal::testing {
@@ -38,30 +39,10 @@ std::string decodeBase64Lines(const std::string& text) {
 
 class SmtpRelay {
   public:
-    explicit SmtpRelay(std::string folder) : folder(std::move(folder)) {
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe");
-        child = fork();
-        if (child == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            execl(TANKRUSCH_PYTHON, TANKRUSCH_PYTHON, TANKRUSCH_SMTP_RELAY, this->folder.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        FILE* lines = fdopen(out[0], "r");
-        char line[64] = {};
-        if (std::fgets(line, sizeof line, lines) == nullptr ||
-            std::sscanf(line, "port %d", &port) != 1) {
-            throw std::runtime_error("the test's SMTP relay did not start");
-        }
-        std::fclose(lines);
-    }
-    ~SmtpRelay() {
-        kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
-    }
+    explicit SmtpRelay(std::string folder)
+        : folder(std::move(folder)),
+          process(TANKRUSCH_SMTP_RELAY, {this->folder}),
+          port(process.port()) {}
 
     // Every mail the relay took: its recipients and its body, decoded.
     struct Received {
@@ -84,8 +65,8 @@ class SmtpRelay {
     }
 
     std::string folder;
+    PythonHelper process;
     int port = 0;
-    pid_t child = -1;
 };
 
 std::vector<SmtpRelay::Received> SmtpRelay::all() {

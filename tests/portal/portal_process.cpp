@@ -226,6 +226,39 @@ std::string rawExchangeFrom(const char* source, int port, const std::string& req
     return exchange(source, port, {request}, std::chrono::milliseconds(0));
 }
 
+PythonHelper::PythonHelper(const std::string& script, const std::vector<std::string>& args) {
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    std::vector<std::string> argv = {TANKRUSCH_PYTHON, script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        execv(pointers[0], pointers.data());
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* lines = fdopen(out[0], "r");
+    char line[64] = {};
+    const bool started = std::fgets(line, sizeof line, lines) != nullptr &&
+                         std::sscanf(line, "port %d", &listeningPort) == 1;
+    std::fclose(lines);
+    if (!started) {
+        ::kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+        throw std::runtime_error("the test's helper " + script + " did not start");
+    }
+}
+
+PythonHelper::~PythonHelper() {
+    ::kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+}
+
 int freeLoopbackPort() {
     int sock = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

@@ -59,6 +59,24 @@ class ServingPortal {
     bool ended = false;
 };
 
+// A helper script of the tests (a mail relay, a fault proxy) run by the Python interpreter
+// for as long as the object lives. It must print "port N" first; throws std::runtime_error
+// when it does not.
+class PythonHelper {
+  public:
+    PythonHelper(const std::string& script, const std::vector<std::string>& args);
+    ~PythonHelper();
+
+    PythonHelper(const PythonHelper&) = delete;
+    PythonHelper& operator=(const PythonHelper&) = delete;
+
+    int port() const { return listeningPort; }
+
+  private:
+    pid_t child = -1;
+    int listeningPort = 0;
+};
+
 // Sends raw bytes (a request with "Connection: close") to 127.0.0.1:port and returns
 // everything the server answers until it closes the connection (or a few seconds pass).
 std::string rawExchange(int port, const std::string& request);

@@ -12,6 +12,7 @@ import pathlib
 import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.error
@@ -132,6 +133,43 @@ class Portal:
                 return answer.status, decoded(answer)
         except urllib.error.HTTPError as error:
             return error.code, decoded(error)
+
+
+class FaultProxy:
+    """The tests' failing proxy (tests/portal/fault_proxy.py) on `port` of 127.0.0.1, in
+    front of a portal on `upstream`, with its faults; `requests` reads what it saw."""
+
+    def __init__(self, script, port, upstream, folder, faults):
+        self.log_path = pathlib.Path(folder) / "proxy.log"
+        self.log_path.write_text("")
+        self.process = subprocess.Popen(
+            [sys.executable, str(script), "--port", str(port), str(upstream),
+             str(self.log_path), *faults], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            text=True)
+        line = self.process.stdout.readline()
+        if not line.startswith("port "):
+            self.process.wait(10)
+            raise SetupError(f"the fault proxy did not start on port {port}: "
+                             f"{self.process.stderr.read().strip()[-2000:]}")
+
+    def requests(self, path):
+        """The arrival times (monotonic seconds) of the requests to path so far."""
+        return [float(line.split()[0]) for line in self.log_path.read_text().splitlines()
+                if line.split()[1:2] == [path]]
+
+    def wait_for_requests(self, path, count, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if len(self.requests(path)) >= count:
+                return self.requests(path)
+            time.sleep(0.1)
+        raise AssertionError(f"{count} requests to {path} did not come within {seconds} s:\n"
+                             f"{self.log_path.read_text()}")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(10)
 
 
 def decoded(answer):

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The whole system: the game built against a portal on this machine, tankrusch-portal on
-SQLite, the real game played under Xvfb until it is over with a score, the score registered
-through the game's own dialog (after an unknown account and a wrong password), the game's
+SQLite behind a proxy that fails on purpose, the real game played under Xvfb until it is over
+with a score, the score registered through the game's own dialog (after an unknown account
+and a wrong password, and once more after its answer was lost), the game's
 record replayed by the portal to that very score (and, exported, by tankrusch-sim), and the
 score found on the portal's list in a real browser.
 
@@ -33,6 +34,7 @@ ARGS = None
 EMAIL = "spelare@example.se"
 PASSWORD = "hemligt123"
 NAME = "Systemtestaren"
+FAULTS = ["/r0002.asp=pass,pass,forward-504", "/r0002-record=status:503:1,reset"]
 
 
 def ephemeral_ports():
@@ -97,8 +99,15 @@ class WholeSystem(unittest.TestCase):
             # Scores list only once the replay of their game's record has verified them.
             self.portal = harness.Portal(ARGS.portal, self.output / "portal", ARGS.field_key,
                                          require_record=True)
+            self.portal.start()
+            # The game talks to the portal through a proxy that fails on purpose: the score's
+            # answer is lost once after the portal took it, the record meets a busy portal
+            # and a reset connection before it arrives.
             try:
-                self.portal.start(port)
+                self.proxy = harness.FaultProxy(
+                    pathlib.Path(ARGS.source) / "tests" / "portal" / "fault_proxy.py", port,
+                    self.portal.port, self.output, FAULTS)
+                self.game_port = port
                 break
             except harness.SetupError:
                 self.portal.stop()
@@ -107,6 +116,7 @@ class WholeSystem(unittest.TestCase):
         else:
             raise harness.SetupError(f"the ports {tried} were all taken before the portal ran")
         self.addCleanup(self.portal.stop)
+        self.addCleanup(self.proxy.stop)
         day = lambda offset: time.strftime("%Y-%m-%d", time.gmtime(time.time() + offset * 86400))
         self.portal.run("competition", "new", "Systemtävlingen", "--start", day(-1), "--end",
                         day(1))
@@ -128,20 +138,36 @@ class WholeSystem(unittest.TestCase):
         self.assertGreater(score, 0)
 
         game.register(dialog, "okand@example.se", PASSWORD)
-        self.assertEqual(game.wait_for_page(1, 30), self.portal.url("/reg2.htm"))
+        self.assertEqual(game.wait_for_page(1, 30), self.game_url("/reg2.htm"))
         game.screenshot(self.output / "game-retry.png")
 
         game.register(dialog, EMAIL, "fel-lösenord")
         reset_page = game.wait_for_page(2, 30)
-        self.assertEqual(reset_page, self.portal.url(
+        self.assertEqual(reset_page, self.game_url(
             "/getpass.htm?mail=" + urllib.parse.quote(EMAIL, safe="-_.~")))
 
+        # The portal takes the score, but its answer is lost on the way: the dialog stays,
+        # still sending, and OK again gets the portal's "0" for the same body.
         game.register(dialog, EMAIL, PASSWORD)
+        self.proxy.wait_for_requests("/r0002.asp", 3, 30)
+        self.wait_for_log("POST /r0002.asp 200", 30, count=3)  # the portal took it
+        time.sleep(1)  # the proxy's 504 reaches the game
+        self.assertTrue(game.has_window("^Registrera din po"), "no answer: the dialog waits")
+        game.keys(dialog, "Return")
         again = game.wait_for_window("^Spela Igen$", 30)
-        self.assertEqual(game.opened_pages(), [self.portal.url("/reg2.htm"), reset_page],
+        self.assertEqual(game.opened_pages(), [self.game_url("/reg2.htm"), reset_page],
                          "an accepted score opens no page")
+        self.assertEqual(len(self.proxy.requests("/r0002.asp")), 4)
+
+        # The record goes on in the background while the question waits: 503, then a reset
+        # two seconds later, then four seconds on, delivered.
+        records = self.proxy.wait_for_requests("/r0002-record", 3, 30)
+        self.assertGreaterEqual(records[1] - records[0], 1.9)
+        self.assertGreaterEqual(records[2] - records[1], 3.9)
+        self.wait_for_log("POST /r0002-record 200", 30)  # answered: nothing left to send
         game.keys(again, "Escape")  # "Nej": the program ends
         self.assertEqual(game.exit_status(10), 0)
+        self.assertEqual(len(self.proxy.requests("/r0002-record")), 3)
 
         score_id = self.wait_until_verified(score, 60)
         record = self.output / "game.rec"
@@ -164,6 +190,18 @@ class WholeSystem(unittest.TestCase):
         field = self.browser.driver.find_element(By.ID, "email")
         self.assertEqual(field.get_attribute("value"), EMAIL)
 
+
+    def wait_for_log(self, text, seconds, count=1):
+        deadline = time.monotonic() + seconds
+        while self.portal.log().count(text) < count:
+            if time.monotonic() > deadline:
+                self.fail(f"no {text!r} in the portal's log within {seconds} s:\n"
+                          f"{self.portal.log()[-3000:]}")
+            time.sleep(0.1)
+
+    def game_url(self, path):
+        """An address as the game opens it: on the port it was built for, the proxy's."""
+        return f"http://127.0.0.1:{self.game_port}{path}"
 
     def wait_until_verified(self, score, seconds):
         """The id of the stored score once its replay has verified it."""

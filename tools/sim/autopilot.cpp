@@ -11,10 +11,12 @@
 namespace tankrusch::sim {
 
 void Autopilot::operator()(Simulation& s) {
-    KeyLatch& keys = s.run.keyLatch;
+    steer(s.run.keyLatch, s.controller->playfield.get());
+}
+
+void Autopilot::steer(KeyLatch& keys, const Playfield* game) {
     if (spaceDown) keys.keyUp(vk::space);
     spaceDown = false;
-    const Playfield* game = s.controller->playfield.get();
     if (!game) return;
     const Ball* target = nullptr;
     bool stuck = false;

@@ -9,7 +9,12 @@
 #include <cstdint>
 #include <random>
 
+#include "engine/key_latch.h"
 #include "simulation.h"
+
+namespace tankrusch {
+class Playfield;
+}
 
 namespace tankrusch::sim {
 
@@ -19,6 +24,8 @@ class Autopilot {
 
     // The keys for the next tick.
     void operator()(Simulation& simulation);
+    // The same for any game: its latch and its playfield (none: nothing to steer).
+    void steer(KeyLatch& keys, const Playfield* game);
 
   private:
     std::mt19937 random;

@@ -34,7 +34,7 @@ constexpr int usageError = 2;
 class ProgramFacts final : public SystemFacts {
   public:
     explicit ProgramFacts(std::string program) : program(std::move(program)) {}
-    std::int64_t calendarSeconds() override { return host.calendarSeconds(); }
+    std::int64_t monotonicSeconds() override { return host.monotonicSeconds(); }
     std::string processorMachine() override { return host.processorMachine(); }
     std::string executablePath() override {
         return program.empty() ? host.executablePath() : program;

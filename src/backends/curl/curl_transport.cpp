@@ -3,7 +3,9 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cctype>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -52,11 +54,13 @@ size_t keepBody(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-// The Content-Length values of the last response's header block. Two that differ make the
-// reply's framing ambiguous: libcurl would read by one of them.
-struct ReceivedLengths {
-    std::vector<std::string> values;
+// What the transport reads of the last response's header block: its Content-Length values
+// (two that differ make the reply's framing ambiguous: libcurl would read by one of them)
+// and its Retry-After.
+struct ReceivedHeaders {
+    std::vector<std::string> lengths;
     bool conflicting = false;
+    std::uint32_t retryAfter = 0;
 };
 
 std::string_view trimmed(std::string_view text) {
@@ -68,29 +72,56 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// The field's value when the line is a field of that (lowercase) name.
+std::optional<std::string_view> fieldValue(std::string_view line, std::string_view name) {
+    if (line.size() < name.size()) return std::nullopt;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(line[i])) != name[i]) return std::nullopt;
+    }
+    return line.substr(name.size());
+}
+
+// Delay seconds only; a date (the other form) or anything else is no delay. Capped, so that
+// a long number cannot overflow.
+std::uint32_t retryAfterSeconds(std::string_view value) {
+    value = trimmed(value);
+    if (value.empty() || value.size() > 9) return 0;
+    std::uint32_t seconds = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return 0;
+        seconds = seconds * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return seconds;
+}
+
 size_t noteHeader(char* data, size_t size, size_t count, void* user) {
-    auto* lengths = static_cast<ReceivedLengths*>(user);
+    auto* headers = static_cast<ReceivedHeaders*>(user);
     std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
-        *lengths = {};  // a new response (after an interim one) starts again
+        *headers = {};  // a new response (after an interim one) starts again
         return size * count;
     }
-    constexpr std::string_view name = "content-length:";
-    if (line.size() < name.size()) return size * count;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(line[i])) != name[i]) return size * count;
+    if (std::optional<std::string_view> delay = fieldValue(line, "retry-after:")) {
+        headers->retryAfter = retryAfterSeconds(*delay);
+        return size * count;
     }
+    std::optional<std::string_view> values = fieldValue(line, "content-length:");
+    if (!values) return size * count;
     // A field may also list several values, separated by commas.
-    std::string_view values = line.substr(name.size());
     while (true) {
-        std::size_t comma = values.find(',');
-        std::string value(trimmed(values.substr(0, comma)));
-        for (const std::string& seen : lengths->values) lengths->conflicting |= seen != value;
-        lengths->values.push_back(value);
+        std::size_t comma = values->find(',');
+        std::string value(trimmed(values->substr(0, comma)));
+        for (const std::string& seen : headers->lengths) headers->conflicting |= seen != value;
+        headers->lengths.push_back(value);
         if (comma == std::string_view::npos) break;
-        values.remove_prefix(comma + 1);
+        values->remove_prefix(comma + 1);
     }
     return size * count;
+}
+
+// Called by libcurl while it waits and transfers; a cancelled transport aborts the exchange.
+int checkCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
 // A host name (letters, digits and hyphens in dot-separated labels) or an IPv4 address:
@@ -171,6 +202,10 @@ CurlTransport::CurlTransport(HttpTimeouts timeouts, std::string library)
 
 CurlTransport::~CurlTransport() = default;
 
+void CurlTransport::cancel() {
+    cancelled = true;
+}
+
 HttpTransport::LoadResult CurlTransport::load() {
     LoadResult result;
     result.library = libraryName;
@@ -245,7 +280,7 @@ HttpOutcome CurlTransport::post(const HttpEndpoint& endpoint, const HttpForm& fo
     char errorText[CURL_ERROR_SIZE] = {};
     ReceivedBody received;
     received.limit = replyLimit;
-    ReceivedLengths lengths;
+    ReceivedHeaders headers;
     bool ready =
         x.restrictProtocols() && x.set(CURLOPT_ERRORBUFFER, errorText, "ERRORBUFFER") &&
         x.set(CURLOPT_URL, url.c_str(), "URL") &&
@@ -258,11 +293,18 @@ HttpOutcome CurlTransport::post(const HttpEndpoint& endpoint, const HttpForm& fo
         x.set(CURLOPT_WRITEFUNCTION, &keepBody, "WRITEFUNCTION") &&
         x.set(CURLOPT_WRITEDATA, &received, "WRITEDATA") &&
         x.set(CURLOPT_HEADERFUNCTION, &noteHeader, "HEADERFUNCTION") &&
-        x.set(CURLOPT_HEADERDATA, &lengths, "HEADERDATA") && x.set(CURLOPT_POST, 1L, "POST") &&
+        x.set(CURLOPT_HEADERDATA, &headers, "HEADERDATA") &&
+        x.set(CURLOPT_XFERINFOFUNCTION, &checkCancelled, "XFERINFOFUNCTION") &&
+        x.set(CURLOPT_XFERINFODATA, &cancelled, "XFERINFODATA") &&
+        x.set(CURLOPT_NOPROGRESS, 0L, "NOPROGRESS") && x.set(CURLOPT_POST, 1L, "POST") &&
         x.set(CURLOPT_POSTFIELDS, form.body.data(), "POSTFIELDS") &&
         x.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.body.size()),
               "POSTFIELDSIZE_LARGE");
     if (!ready) return outcome;
+    if (cancelled) {
+        x.fail(CURLE_ABORTED_BY_CALLBACK, "cancelled");
+        return outcome;
+    }
 
     CURLcode code = library->easyPerform(x.easy);
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && received.truncated)) {
@@ -270,7 +312,7 @@ HttpOutcome CurlTransport::post(const HttpEndpoint& endpoint, const HttpForm& fo
                errorText[0] ? std::string(errorText) : std::string(library->easyStrerror(code)));
         return outcome;
     }
-    if (lengths.conflicting) {
+    if (headers.conflicting) {
         x.fail(CURLE_WEIRD_SERVER_REPLY, "the reply has two different lengths");
         return outcome;
     }
@@ -283,6 +325,7 @@ HttpOutcome CurlTransport::post(const HttpEndpoint& endpoint, const HttpForm& fo
     outcome.responded = true;
     outcome.httpStatus = static_cast<int>(status);
     outcome.body = std::move(received.bytes);
+    outcome.retryAfterSeconds = headers.retryAfter;
     return outcome;
 }
 

@@ -7,9 +7,12 @@
 // checked, and a request whose restriction to HTTP and HTTPS could not be set is never
 // sent. Failure codes are 10000 plus curl's own code: an address whose host is not a host
 // name or an IPv4 address is 10003 before anything is sent, a reply with two different
-// Content-Length values 10008 (its framing is ambiguous, so it is nobody's answer).
+// Content-Length values 10008 (its framing is ambiguous, so it is nobody's answer). A
+// response's Retry-After (in seconds) is passed on. One transport serves one thread at a
+// time; cancel() may come from any other.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -37,6 +40,10 @@ class CurlTransport final : public HttpTransport {
     HttpOutcome post(const HttpEndpoint& endpoint, const HttpForm& form,
                      std::size_t replyLimit) override;
 
+    // From any thread: a post in progress ends within about a second, and every later one at
+    // once, with 10042 (aborted).
+    void cancel();
+
   private:
     struct Library;
     class Exchange;
@@ -44,6 +51,7 @@ class CurlTransport final : public HttpTransport {
     HttpTimeouts timeouts;
     std::string libraryName;
     std::unique_ptr<Library> library;  // set once every entry point was found
+    std::atomic<bool> cancelled = false;
 };
 
 }  // namespace tankrusch

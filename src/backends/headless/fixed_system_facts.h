@@ -12,7 +12,7 @@ namespace tankrusch {
 
 class FixedSystemFacts final : public SystemFacts {
   public:
-    std::int64_t calendarSeconds() override {
+    std::int64_t monotonicSeconds() override {
         ++readings;
         std::int64_t reading = seconds;
         // The step is in thousandths of a second per reading, so that many readings can

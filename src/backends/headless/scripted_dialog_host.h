@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct DialogRecord {
     std::vector<bool> busyChanges;  // every setBusy() in order
     int emptyPaintCycles = 0;
     int messages = 0;  // messages delivered to the procedure
+    int waits = 0;     // waitWhile() calls
 };
 
 class ScriptedDialog final : public DialogWindow {
@@ -74,9 +76,22 @@ class ScriptedDialog final : public DialogWindow {
         record.result = result;
     }
     void setBusy(bool busy) override { record.busyChanges.push_back(busy); }
+    // The player's part while an exchange is in flight runs once, then the wait spins until
+    // the exchange has ended.
+    void waitWhile(const std::function<bool()>& inFlight) override {
+        ++record.waits;
+        if (duringWait) {
+            auto script = std::move(duringWait);
+            duringWait = nullptr;
+            script(*this);
+        }
+        while (inFlight()) std::this_thread::yield();
+    }
     void emptyPaintCycleOnOwner() override { ++record.emptyPaintCycles; }
 
     DialogRecord record;
+    // What the player does while the next wait is in flight (presses OK again, say).
+    std::function<void(ScriptedDialog&)> duringWait;
 
   private:
     // Like a closed window, an ended dialog gets no more messages.

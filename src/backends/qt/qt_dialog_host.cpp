@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -132,7 +133,9 @@ class ModalDialog final : public QDialog, public DialogWindow {
     std::optional<ControlColours> deliver(const DialogMessage& message) {
         if (ended) return std::nullopt;
         if (handling) {
-            pending.push_back(message);
+            // While an exchange is in flight a command is dropped: a second OK must not send
+            // again once the first has ended.
+            if (!waiting) pending.push_back(message);
             return std::nullopt;
         }
         handling = true;
@@ -225,6 +228,23 @@ class ModalDialog final : public QDialog, public DialogWindow {
         } else {
             QApplication::restoreOverrideCursor();
         }
+    }
+
+    // A nested event loop that looks at the exchange every 10 ms: the dialog and the game
+    // window keep repainting (exposed, moved, restored) while the procedure waits.
+    void waitWhile(const std::function<bool()>& inFlight) override {
+        if (!inFlight()) return;
+        const bool outer = waiting;
+        waiting = true;
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!inFlight()) loop.quit();
+        });
+        poll.start();
+        loop.exec();
+        waiting = outer;
     }
 
     // The game window keeps the frame it last showed and repaints that on its own; the game
@@ -388,6 +408,7 @@ class ModalDialog final : public QDialog, public DialogWindow {
     int result = dialogNotEnded;
     bool handling = false;
     bool busy = false;
+    bool waiting = false;  // in waitWhile()
     std::deque<DialogMessage> pending;
 };
 

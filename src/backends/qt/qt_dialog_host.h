@@ -21,7 +21,9 @@
 // - end(result) makes run() return result once the current message has been handled; the
 //   procedure gets no message after it.
 // - While the procedure is busy (setBusy) the wait cursor shows; a message that arrives
-//   meanwhile is delivered after the current one, never nested inside it.
+//   meanwhile is delivered after the current one, never nested inside it. While it waits
+//   for an exchange (waitWhile) the events flow, so every window keeps drawing, and a
+//   command that arrives is dropped.
 // - Once no dialog is left open, the owner is activated again and takes the keyboard back.
 // - emptyPaintCycleOnOwner() does nothing: the owner keeps showing its last frame by itself.
 #pragma once

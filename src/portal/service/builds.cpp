@@ -11,7 +11,7 @@ namespace {
 class FileAsProgram final : public SystemFacts {
   public:
     explicit FileAsProgram(std::string path) : path(std::move(path)) {}
-    std::int64_t calendarSeconds() override { return host.calendarSeconds(); }
+    std::int64_t monotonicSeconds() override { return host.monotonicSeconds(); }
     std::string processorMachine() override { return host.processorMachine(); }
     std::string executablePath() override { return path; }
     bool readFile(const std::string& file,
