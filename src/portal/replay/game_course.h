@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// GameCourse: what a replayed game did, update by update, told apart from how it was played
+// in time. At each change of score it notes the score, the level and where every ball was
+// and where it was heading: the box a ball hit and how it came there. None of that depends
+// on how the updates were grouped into ticks, on waiting before a serve, on keys that moved
+// nothing, or on the truck wiggling while no ball was near it, so a copy of a game has the
+// course of the game it copies whatever was done to its timing.
+//
+// A game nobody steered (a truck left standing, or held against a wall) has the same course
+// as every other such game, so only a steered game has a course key: one whose truck moved
+// before each of at least `steeredCatches` of its catches among its first `keyEvents`
+// changes of score. The key is the digest of those first changes of score (all of them in
+// a shorter game), so a copy of the beginning of a steered game, played on by anything,
+// has the same key.
+#pragma once
+
+#include <sodium.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "playfield/playfield.h"
+
+namespace tankrusch::portal {
+
+class GameCourse {
+  public:
+    // A few hundred points of play: far more catches than honest players share by chance,
+    // far fewer than a copied beginning worth submitting has.
+    static constexpr long long keyEvents = 200;
+    // Every catch of the ball splits games three ways at least (where it meets the truck
+    // sets its new direction); 30 catches leave no two honest players on one course.
+    static constexpr long long steeredCatches = 30;
+
+    GameCourse();
+
+    // After every update of the game.
+    void afterUpdate(const Playfield& game);
+
+    // The digest of every change of score.
+    std::string fingerprint();
+    // The course key of a steered game; empty for one nobody steered.
+    std::string courseKey();
+
+    long long events() const { return eventCount; }
+    long long catches() const { return catchCount; }
+    long long steered() const { return steeredCount; }
+
+  private:
+    void noteCatches(const Playfield& game);
+    void sealKey();
+
+    crypto_generichash_state whole{};
+    crypto_generichash_state beginning{};
+    long long eventCount = 0;
+    long long catchCount = 0;
+    long long steeredCount = 0;
+    std::int32_t lastScore = 0;
+    // The truck's place after the last update, and whether it moved since the last catch.
+    std::int32_t truckX = 0;
+    bool moved = false;
+    // Each listed ball's vertical step after the last update, by place in the list.
+    std::vector<std::int32_t> lastSteps;
+    std::string key;
+    bool sealed = false;
+};
+
+}  // namespace tankrusch::portal
