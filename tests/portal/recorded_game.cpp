@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recorded_game.h"
 
+#include <gtest/gtest.h>
+
 #include "objects/ball.h"
 #include "objects/tank_truck.h"
 #include "platform/key_codes.h"
 #include "playfield/playfield.h"
 #include "resources/embedded_resources.h"
+#include "script.h"
 #include "simulation.h"
 
 namespace tankrusch::portal::testing {
@@ -62,21 +65,81 @@ std::string recordBytes(const GameRecord& record) {
     return {bytes.begin(), bytes.end()};
 }
 
-RecordedGame playRecordedGame(int ticks, int aim, std::optional<std::int32_t> untilScore) {
-    static const EmbeddedResources resources;
-    sim::Simulation s(resources, 1000);
-    Player player(aim);
-    for (int tick = 0; tick < ticks; ++tick) {
-        player(s);
-        s.runTick();
-        if (untilScore && s.controller->playfield->score.value == *untilScore) break;
-    }
+namespace {
+
+RecordedGame finished(sim::Simulation& s) {
     RecordedGame game;
     game.record = *s.controller->record;
     game.bytes = recordBytes(game.record);
     game.score = s.controller->playfield->score.value;
     game.playTime = static_cast<std::int32_t>(s.clock.now() - s.controller->startTime);
     return game;
+}
+
+const EmbeddedResources& gameArt() {
+    static const EmbeddedResources resources;
+    return resources;
+}
+
+RecordedGame play(int ticks, int aim, std::optional<std::int32_t> untilScore, int switchAt,
+                  int laterAim,
+                  const std::function<void(int tick, sim::Simulation&)>& beforeTick = {}) {
+    sim::Simulation s(gameArt(), 1000);
+    Player player(aim), later(laterAim);
+    for (int tick = 0; tick < ticks; ++tick) {
+        tick < switchAt ? player(s) : later(s);
+        if (beforeTick) beforeTick(tick, s);
+        s.runTick();
+        if (untilScore && s.controller->playfield->score.value == *untilScore) break;
+        // The game asks whether to play again before it ticks once more.
+        if (s.controller->gameOver) break;
+    }
+    return finished(s);
+}
+
+}  // namespace
+
+std::vector<RecordedInput> updateInputs(const GameRecord& record) {
+    std::vector<RecordedInput> inputs;
+    for (const GameRecord::InputRun& run : record.inputRuns())
+        inputs.insert(inputs.end(), run.updates, run.input);
+    return inputs;
+}
+
+GameRecord inTicks(const std::vector<RecordedInput>& inputs,
+                   const std::function<bool(std::uint64_t tick)>& onTime) {
+    GameRecord record;
+    for (std::size_t at = 0; at < inputs.size(); record.endTick()) {
+        bool two = onTime(record.ticks()) && at + 1 < inputs.size();
+        record.addUpdate(inputs[at++]);
+        if (two) record.addUpdate(inputs[at++]);
+    }
+    return record;
+}
+
+std::int32_t playTimeOf(const GameRecord& record) {
+    return static_cast<std::int32_t>(40 * record.ticks());
+}
+
+RecordedGame playRecordedGame(int ticks, int aim, std::optional<std::int32_t> untilScore) {
+    return play(ticks, aim, untilScore, ticks, aim);
+}
+
+RecordedGame playSwitchedGame(int ticks, int aim, int switchAt, int laterAim) {
+    return play(ticks, aim, std::nullopt, switchAt, laterAim);
+}
+
+RecordedGame playTimedGame(int ticks,
+                           const std::function<void(int tick, sim::Simulation&)>& beforeTick) {
+    return play(ticks, 0, std::nullopt, ticks, 0, beforeTick);
+}
+
+RecordedGame scriptedGame(const std::string& script, int ticks) {
+    sim::ScriptResult parsed = sim::parseScript(script);
+    EXPECT_EQ(parsed.error, "");
+    sim::Simulation s(gameArt(), 1000, parsed.events);
+    for (int tick = 0; tick < ticks && !s.controller->gameOver; ++tick) s.runTick();
+    return finished(s);
 }
 
 }  // namespace tankrusch::portal::testing

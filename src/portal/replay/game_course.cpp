@@ -43,7 +43,7 @@ void GameCourse::noteCatches(const Playfield& game) {
         std::int32_t y = ball->position.y;
         if (!ball->dead && wasFalling && ball->stepY < 0 && y >= catchTop && y < catchBottom) {
             ++catchCount;
-            if (moved) ++steeredCount;
+            if (moved) steeredSinceEvent = true;
             moved = false;
         }
     }
@@ -61,6 +61,8 @@ void GameCourse::afterUpdate(const Playfield& game) {
     if (score == lastScore) return;
     lastScore = score;
     ++eventCount;
+    if (steeredSinceEvent && !sealed) ++steeredCount;
+    steeredSinceEvent = false;
     for (crypto_generichash_state* state : {&whole, &beginning}) {
         if (state == &beginning && sealed) continue;
         put(*state, score);
@@ -82,7 +84,7 @@ void GameCourse::sealKey() {
     sealed = true;
     put(beginning, static_cast<std::int32_t>(eventCount));
     std::string digest = hexOf(beginning);
-    if (steeredCount >= steeredCatches) key = digest;
+    if (steeredCount >= steeredEvents) key = digest;
 }
 
 std::string GameCourse::fingerprint() {

@@ -7,11 +7,14 @@
 // course of the game it copies whatever was done to its timing.
 //
 // A game nobody steered (a truck left standing, or held against a wall) has the same course
-// as every other such game, so only a steered game has a course key: one whose truck moved
-// before each of at least `steeredCatches` of its catches among its first `keyEvents`
-// changes of score. The key is the digest of those first changes of score (all of them in
-// a shorter game), so a copy of the beginning of a steered game, played on by anything,
-// has the same key.
+// as every other such game, and so has a short game of simple play: the ball meets the truck
+// at one of three places that set its new direction, so two players' few catches coincide
+// often (two of the test's steering bots, one pixel of aim apart, played one whole game of
+// 26 scoring catches). Only a steered game has a course key: one with at least
+// `steeredEvents` catches for which the truck had moved and after which the ball scored,
+// among its first `keyEvents` changes of score. The key is the digest of those first
+// changes of score (all of them in a shorter game), so a copy of the beginning of a steered
+// game, played on by anything, has the same key.
 #pragma once
 
 #include <sodium.h>
@@ -26,12 +29,12 @@ namespace tankrusch::portal {
 
 class GameCourse {
   public:
-    // A few hundred points of play: far more catches than honest players share by chance,
-    // far fewer than a copied beginning worth submitting has.
+    // Some 2 000 to 4 000 points, seven minutes of play: far more than honest players share
+    // by chance, less than a copied beginning worth submitting holds.
     static constexpr long long keyEvents = 200;
-    // Every catch of the ball splits games three ways at least (where it meets the truck
-    // sets its new direction); 30 catches leave no two honest players on one course.
-    static constexpr long long steeredCatches = 30;
+    // A ball kept in play without scoring (it can loop between truck and boxes' gaps) adds
+    // nothing: a catch counts once, when the ball scores after it.
+    static constexpr long long steeredEvents = 40;
 
     GameCourse();
 
@@ -55,7 +58,8 @@ class GameCourse {
     crypto_generichash_state beginning{};
     long long eventCount = 0;
     long long catchCount = 0;
-    long long steeredCount = 0;
+    long long steeredCount = 0;  // steered catches that scored, among the first keyEvents
+    bool steeredSinceEvent = false;
     std::int32_t lastScore = 0;
     // The truck's place after the last update, and whether it moved since the last catch.
     std::int32_t truckX = 0;

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The course of a replayed game, on records the game's own code made: a copy keeps the key
+// of the game it copies however its ticks, waits and wiggles were changed, and only steered
+// games have a key at all.
+#include "portal/replay/game_course.h"
+
+#include <gtest/gtest.h>
+
+#include "objects/ball.h"
+#include "objects/tank_truck.h"
+#include "recorded_game.h"
+#include "replay/replay.h"
+#include "resources/embedded_resources.h"
+
+namespace tankrusch::portal::testing {
+namespace {
+
+const EmbeddedResources& art() {
+    static const EmbeddedResources resources;
+    return resources;
+}
+
+struct Course {
+    bool played = false;
+    std::int32_t score = 0;
+    std::string key;
+    std::string fingerprint;
+    long long events = 0;
+};
+
+Course courseOf(const GameRecord& record) {
+    GameCourse course;
+    ReplayOutcome outcome = replayGame(record, art(), {}, false,
+                                       [&course](const Playfield& at) { course.afterUpdate(at); });
+    EXPECT_EQ(outcome.problem, "");
+    return {outcome.played, outcome.score, course.courseKey(), course.fingerprint(),
+            course.events()};
+}
+
+// Whether tick t of the record was on time.
+std::function<bool(std::uint64_t)> timingOf(const GameRecord& record) {
+    std::vector<bool> onTime;
+    for (const GameRecord::TimingRun& run : record.timingRuns())
+        onTime.insert(onTime.end(), run.ticks, run.onTime);
+    return [onTime](std::uint64_t tick) { return tick < onTime.size() && onTime[tick]; };
+}
+
+// The inputs with eight updates of wiggle (left, left, right four times, left, left: the
+// truck ends where it was, at rest) where the truck rests, no ball or drop is near it, and a
+// box is hit meanwhile.
+std::vector<RecordedInput> wiggled(const GameRecord& record) {
+    struct Update {
+        std::int32_t velocity, x, lowestBall, drop, score;
+    };
+    std::vector<Update> updates;
+    replayGame(record, art(), {}, false, [&updates](const Playfield& game) {
+        std::int32_t lowest = 0;
+        for (std::int32_t i = 0; i < game.balls.count(); ++i)
+            lowest = std::max(lowest, game.balls.at(i)->position.y);
+        updates.push_back({game.truck->velocity, game.truck->position.x, lowest,
+                           game.drop->position.y, game.score.value});
+    });
+    std::vector<RecordedInput> inputs = updateInputs(record);
+    const std::int8_t moves[] = {-1, -1, 1, 1, 1, 1, -1, -1};
+    for (std::size_t u = 1; u + 20 < inputs.size(); ++u) {
+        bool quiet = updates[u - 1].velocity == 0 && updates[u + 7].score != updates[u - 1].score &&
+                     updates[u].x > TankTruck::leftmostX + 5 &&
+                     updates[u].x < TankTruck::rightmostX - 5;
+        for (std::size_t j = u - 1; quiet && j < u + 20; ++j) {
+            quiet = (j >= u + 8 || inputs[j].horizontal == 0) && updates[j].lowestBall < 180 &&
+                    (updates[j].drop < 180 || updates[j].drop > 300);
+        }
+        if (!quiet) continue;
+        for (std::size_t j = 0; j < 8; ++j) inputs[u + j].horizontal = moves[j];
+        return inputs;
+    }
+    ADD_FAILURE() << "no quiet place to wiggle";
+    return inputs;
+}
+
+TEST(GameCourse, ACopyHasTheKeyOfItsGameWhateverItsTicksWaitsAndWiggles) {
+    RecordedGame game = playRecordedGame(16000);
+    Course original = courseOf(game.record);
+    ASSERT_TRUE(original.played);
+    ASSERT_FALSE(original.key.empty()) << "a steered game";
+    ASSERT_GT(original.events, GameCourse::keyEvents);
+
+    std::vector<RecordedInput> inputs = updateInputs(game.record);
+    std::vector<RecordedInput> waited = inputs;
+    // Waiting with the served ball held, before it is first launched.
+    waited.insert(waited.begin() + 1, 100, RecordedInput{});
+    GameRecord beginning = game.record.firstTicks(12000);
+    ASSERT_GE(courseOf(beginning).events, GameCourse::keyEvents);
+    struct Case {
+        const char* name;
+        GameRecord copy;
+        bool whole;  // the same game to its end
+    };
+    const Case cases[] = {
+        {"tick phase moved by one update",
+         inTicks(inputs, [](std::uint64_t tick) { return tick > 1; }), true},
+        {"every tick late", inTicks(inputs, [](std::uint64_t) { return false; }), true},
+        {"every tick on time", inTicks(inputs, [](std::uint64_t) { return true; }), true},
+        {"wiggled", inTicks(wiggled(game.record), timingOf(game.record)), true},
+        {"waited before the serve", inTicks(waited, timingOf(game.record)), true},
+        {"its beginning", beginning, false},
+        {"its beginning played on by another", playSwitchedGame(16000, 0, 12000, 7).record, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.copy == game.record) << c.name;
+        Course copy = courseOf(c.copy);
+        EXPECT_TRUE(copy.played) << c.name;
+        EXPECT_EQ(copy.key, original.key) << c.name;
+        if (c.whole) {
+            EXPECT_EQ(copy.score, original.score) << c.name;
+            EXPECT_EQ(copy.fingerprint, original.fingerprint) << c.name;
+        } else {
+            EXPECT_NE(copy.fingerprint, original.fingerprint) << c.name;
+        }
+    }
+}
+
+TEST(GameCourse, OnlyASteeredGameHasAKeyAndEachItsOwn) {
+    // Nobody steers: the truck stands, or is held against a wall.
+    Course standing = courseOf(scriptedGame("3 keydown space\n5 keyup space\n", 3000).record);
+    Course held =
+        courseOf(scriptedGame("2 keydown right\n3 keydown space\n5 keyup space\n", 3000).record);
+    // A short game of steering.
+    Course brief = courseOf(playRecordedGame(1000).record);
+    for (const Course& unsteered : {standing, held, brief}) {
+        EXPECT_GT(unsteered.events, 0);
+        EXPECT_EQ(unsteered.key, "");
+    }
+    // Two steering players, one pixel of aim apart, played one whole game: nothing tells it
+    // from a copy but its length, and it is too short for a key.
+    RecordedGame one = playRecordedGame(16000, -19), other = playRecordedGame(16000, -18);
+    ASSERT_NE(one.bytes, other.bytes);
+    Course first = courseOf(one.record), second = courseOf(other.record);
+    EXPECT_EQ(first.fingerprint, second.fingerprint);
+    EXPECT_EQ(first.key, "");
+    // Long steered games of other aims each have a key of their own.
+    std::vector<std::string> keys;
+    for (int aim : {-5, 0, 3, 7}) {
+        Course course = courseOf(playRecordedGame(16000, aim).record);
+        EXPECT_FALSE(course.key.empty()) << aim;
+        for (const std::string& key : keys) EXPECT_NE(course.key, key) << aim;
+        keys.push_back(course.key);
+    }
+}
+
+}  // namespace
+}  // namespace tankrusch::portal::testing
