@@ -372,7 +372,7 @@ int schemaVersion(Database& database) {
     return present == soci::i_ok ? static_cast<int>(version) : 0;
 }
 
-int migrate(Database& database, long long now) {
+int migrate(Database& database, long long now, int upTo) {
     auto sql = database.lease();
     if (database.engine() == Engine::sqlite && !database.location().inMemory()) {
         useRollbackJournal(*sql);
@@ -381,6 +381,7 @@ int migrate(Database& database, long long now) {
     createVersionTable(*sql);
     int applied = 0;
     for (const Migration& migration : migrations()) {
+        if (migration.version > upTo) break;
         std::optional<WriteTransaction> transaction;
         // On SQLite the lock is itself the one transaction of the whole init.
         if (database.engine() == Engine::postgresql) transaction.emplace(*sql, database.engine());
