@@ -37,47 +37,6 @@ Course courseOf(const GameRecord& record) {
             course.events()};
 }
 
-// Whether tick t of the record was on time.
-std::function<bool(std::uint64_t)> timingOf(const GameRecord& record) {
-    std::vector<bool> onTime;
-    for (const GameRecord::TimingRun& run : record.timingRuns())
-        onTime.insert(onTime.end(), run.ticks, run.onTime);
-    return [onTime](std::uint64_t tick) { return tick < onTime.size() && onTime[tick]; };
-}
-
-// The inputs with eight updates of wiggle (left, left, right four times, left, left: the
-// truck ends where it was, at rest) where the truck rests, no ball or drop is near it, and a
-// box is hit meanwhile.
-std::vector<RecordedInput> wiggled(const GameRecord& record) {
-    struct Update {
-        std::int32_t velocity, x, lowestBall, drop, score;
-    };
-    std::vector<Update> updates;
-    replayGame(record, art(), {}, false, [&updates](const Playfield& game) {
-        std::int32_t lowest = 0;
-        for (std::int32_t i = 0; i < game.balls.count(); ++i)
-            lowest = std::max(lowest, game.balls.at(i)->position.y);
-        updates.push_back({game.truck->velocity, game.truck->position.x, lowest,
-                           game.drop->position.y, game.score.value});
-    });
-    std::vector<RecordedInput> inputs = updateInputs(record);
-    const std::int8_t moves[] = {-1, -1, 1, 1, 1, 1, -1, -1};
-    for (std::size_t u = 1; u + 20 < inputs.size(); ++u) {
-        bool quiet = updates[u - 1].velocity == 0 && updates[u + 7].score != updates[u - 1].score &&
-                     updates[u].x > TankTruck::leftmostX + 5 &&
-                     updates[u].x < TankTruck::rightmostX - 5;
-        for (std::size_t j = u - 1; quiet && j < u + 20; ++j) {
-            quiet = (j >= u + 8 || inputs[j].horizontal == 0) && updates[j].lowestBall < 180 &&
-                    (updates[j].drop < 180 || updates[j].drop > 300);
-        }
-        if (!quiet) continue;
-        for (std::size_t j = 0; j < 8; ++j) inputs[u + j].horizontal = moves[j];
-        return inputs;
-    }
-    ADD_FAILURE() << "no quiet place to wiggle";
-    return inputs;
-}
-
 TEST(GameCourse, ACopyHasTheKeyOfItsGameWhateverItsTicksWaitsAndWiggles) {
     RecordedGame game = playRecordedGame(16000);
     Course original = courseOf(game.record);

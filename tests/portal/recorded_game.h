@@ -50,6 +50,12 @@ std::vector<RecordedInput> updateInputs(const GameRecord& record);
 // two are left, late (one update) otherwise. The game played is the same.
 GameRecord inTicks(const std::vector<RecordedInput>& inputs,
                    const std::function<bool(std::uint64_t tick)>& onTime);
+// Whether each tick of the record was on time, for inTicks: the record's own timing.
+std::function<bool(std::uint64_t tick)> timingOf(const GameRecord& record);
+// The record's inputs with eight updates of wiggle (left, left, right four times, left,
+// left: the truck ends where it was, at rest) where the truck rests, no ball or drop is near
+// it, and a box is hit meanwhile: the same game.
+std::vector<RecordedInput> wiggled(const GameRecord& record);
 // A play time the game could have measured after the record's last tick.
 std::int32_t playTimeOf(const GameRecord& record);
 
