@@ -34,7 +34,8 @@ struct Site {
                      services.mailer, services.settings},
                     csrf, writer),
           info(settings, services.settings.gameVersion, writer),
-          referrer({services.accounts, services.results, services.logins}, csrf, writer),
+          referrer({services.accounts, services.results, services.logins, services.scores}, csrf,
+                   writer),
           health(services.database, hashes) {}
 
     web::SiteSettings settings;

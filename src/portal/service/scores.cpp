@@ -148,6 +148,21 @@ std::vector<ScoreEntry> ScoreService::list(bool flaggedOnly) {
     return entries;
 }
 
+std::vector<ScoreEntry> ScoreService::listOfAccount(long long accountId) {
+    std::vector<ScoreEntry> entries;
+    EntryRow row;
+    database.read([&](soci::session& sql) {
+        entries.clear();
+        soci::statement statement = row.bind(
+            (sql.prepare << "SELECT " + std::string(entryColumns) + entryTables +
+                                " WHERE s.account_id = :a ORDER BY s.submitted_at DESC, s.id DESC",
+             soci::use(accountId)));
+        statement.execute();
+        while (statement.fetch()) entries.push_back(row.done());
+    });
+    return entries;
+}
+
 std::optional<ScoreEntry> ScoreService::find(long long id) {
     EntryRow row;
     return database.read([&](soci::session& sql) -> std::optional<ScoreEntry> {

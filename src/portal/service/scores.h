@@ -51,6 +51,8 @@ class ScoreService {
 
     // Newest first; only the flagged ones when asked.
     std::vector<ScoreEntry> list(bool flaggedOnly);
+    // One account's scores, newest first: what its owner is shown of them.
+    std::vector<ScoreEntry> listOfAccount(long long accountId);
     std::optional<ScoreEntry> find(long long id);
     // The account's stored submission of that score and play time.
     std::optional<ScoreEntry> find(long long accountId, std::int32_t score, std::int32_t playTime);

@@ -20,4 +20,15 @@
 {{#REFERRER_ERROR}}<p class="fel" id="referrer-fel">{{MESSAGE}}</p>{{/REFERRER_ERROR}}
 </div>
 <button type="submit">Spara</button>
+<button type="submit" name="visa" value="1">Visa mina resultat</button>
 </form>
+{{#SCORES}}
+<h2 id="mina-resultat">Mina resultat</h2>
+{{#NO_SCORES}}<p>Du har inte registrerat något resultat än.</p>{{/NO_SCORES}}
+{{#TABLE}}<table>
+<thead><tr><th>Poäng</th><th>Registrerat</th><th>Läge</th></tr></thead>
+<tbody>
+{{#SCORE}}<tr><td>{{POINTS}}</td><td>{{DATE}}</td><td>{{STATE}}</td></tr>
+{{/SCORE}}</tbody>
+</table>{{/TABLE}}
+{{/SCORES}}
