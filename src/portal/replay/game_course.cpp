@@ -35,7 +35,7 @@ GameCourse::GameCourse() {
 }
 
 void GameCourse::noteCatches(const Playfield& game) {
-    std::vector<std::int32_t> steps;
+    steps.clear();
     for (std::int32_t i = 0; i < game.balls.count(); ++i) {
         const auto* ball = static_cast<const Ball*>(game.balls.at(i));
         steps.push_back(ball->stepY);
@@ -47,7 +47,7 @@ void GameCourse::noteCatches(const Playfield& game) {
             moved = false;
         }
     }
-    lastSteps = std::move(steps);
+    lastSteps.swap(steps);
 }
 
 void GameCourse::afterUpdate(const Playfield& game) {

@@ -66,6 +66,7 @@ class GameCourse {
     bool moved = false;
     // Each listed ball's vertical step after the last update, by place in the list.
     std::vector<std::int32_t> lastSteps;
+    std::vector<std::int32_t> steps;  // this update's, kept to save an allocation an update
     std::string key;
     bool sealed = false;
 };
