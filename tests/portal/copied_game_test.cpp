@@ -96,6 +96,24 @@ TEST_P(CopiedGameTest, EveryCopyOfASteeredGameIsFlaggedAndAnOwnGameLists) {
     EXPECT_EQ(portal.services->scores.find(original.id)->state, ScoreState::listed);
 }
 
+// Beginners who let the truck stand, or hold it against a wall, play the very same game
+// byte for byte: neither of two accounts' such games is a copy of the other's.
+TEST_P(CopiedGameTest, TwoAccountsGamesThatNobodySteeredBothList) {
+    const char* scripts[] = {"3 keydown space\n5 keyup space\n",
+                             "2 keydown right\n3 keydown space\n5 keyup space\n"};
+    for (const char* script : scripts) {
+        RecordedGame game = scriptedGame(script, 5000);
+        ASSERT_GT(game.score, 0) << script;
+        for (const char* player : {"anna@example.se", "bertil@example.se"}) {
+            GameSubmission submission{player, player[0] == 'a' ? "hemligt123" : "hemligt456",
+                                      game.score, game.playTime};
+            ScoreEntry sent = send(submission, game.record);
+            EXPECT_EQ(sent.state, ScoreState::listed) << script << player << sent.flagReasons;
+            EXPECT_EQ(sent.replay.state, ReplayState::verified) << script << player;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CopiedGameTest,
                          ::testing::Values(Engine::sqlite, Engine::postgresql), engineName);
 

@@ -50,7 +50,8 @@ SubmissionReply RecordEndpoint::unmatched(std::string_view body, std::size_t spl
     if (!parsed.form) return {400, "malformed record\r\n", "malformed: " + parsed.problem};
     // Counted by the name the form gives: it costs that player nothing, as the records of
     // their accepted scores are never counted.
-    if (!services.limits.allow(settings.recordsPerAccount, latin1ToUtf8(parsed.form->userName))) {
+    if (!services.limits.allow(settings.recordsPerAccount,
+                               foldCase(latin1ToUtf8(parsed.form->userName)))) {
         return {429, "too many records\r\n", "rate limit of the account",
                 services.limits.secondsLeft(settings.recordsPerAccount)};
     }
