@@ -96,6 +96,29 @@ TEST_P(CopiedGameTest, EveryCopyOfASteeredGameIsFlaggedAndAnOwnGameLists) {
     EXPECT_EQ(portal.services->scores.find(original.id)->state, ScoreState::listed);
 }
 
+TEST_P(CopiedGameTest, TheEarlierSubmissionListsThoughItsRecordReplaysLast) {
+    RecordedGame game = playRecordedGame(16000);
+    std::string first = gameBody({"anna@example.se", "hemligt123", game.score, game.playTime});
+    std::string second = gameBody({"bertil@example.se", "hemligt456", game.score, game.playTime});
+    ASSERT_EQ(submissions.handle(first, "192.0.2.1").body, "0\r\n3\r\n");
+    long long earlier = portal.services->scores.list(false).front().id;
+    portal.clock.time += 1;
+    ASSERT_EQ(submissions.handle(second, "192.0.2.2").body, "0\r\n3\r\n");
+    long long later = portal.services->scores.list(false).front().id;
+    auto attachAndReplay = [&](const std::string& form) {
+        records.handle(form + recordSeparator + game.bytes, "192.0.2.3");
+        while (workers.runOne(1)) {
+        }
+    };
+    attachAndReplay(second);
+    EXPECT_EQ(portal.services->scores.find(later)->state, ScoreState::listed) << "alone, so far";
+    attachAndReplay(first);
+    EXPECT_EQ(portal.services->scores.find(earlier)->state, ScoreState::listed);
+    ScoreEntry copy = *portal.services->scores.find(later);
+    EXPECT_EQ(copy.state, ScoreState::flagged);
+    EXPECT_EQ(copy.flagReasons, std::string(reasonSameGame) + " " + std::to_string(earlier));
+}
+
 // Beginners who let the truck stand, or hold it against a wall, play the very same game
 // byte for byte: neither of two accounts' such games is a copy of the other's.
 TEST_P(CopiedGameTest, TwoAccountsGamesThatNobodySteeredBothList) {

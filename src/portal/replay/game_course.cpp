@@ -53,8 +53,9 @@ void GameCourse::noteCatches(const Playfield& game) {
 void GameCourse::afterUpdate(const Playfield& game) {
     if (!game.truck) return;
     // A serve brings a new truck to its starting place: that is no move of the player's.
-    if (!game.servePending && game.truck->position.x != truckX) moved = true;
+    if (seenTruck && !game.servePending && game.truck->position.x != truckX) moved = true;
     truckX = game.truck->position.x;
+    seenTruck = true;
     noteCatches(game);
 
     std::int32_t score = game.score.value;

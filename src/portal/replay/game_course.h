@@ -63,6 +63,7 @@ class GameCourse {
     std::int32_t lastScore = 0;
     // The truck's place after the last update, and whether it moved since the last catch.
     std::int32_t truckX = 0;
+    bool seenTruck = false;
     bool moved = false;
     // Each listed ball's vertical step after the last update, by place in the list.
     std::vector<std::int32_t> lastSteps;
