@@ -58,7 +58,7 @@ std::int32_t scoreOf(const GameRecord& record) {
 }
 
 TEST_P(CopiedGameTest, EveryCopyOfASteeredGameIsFlaggedAndAnOwnGameLists) {
-    RecordedGame game = playRecordedGame(16000);
+    RecordedGame game = playRecordedGame(16000, 7);
     ScoreEntry original =
         send({"anna@example.se", "hemligt123", game.score, game.playTime}, game.record);
     ASSERT_EQ(original.state, ScoreState::listed) << original.flagReasons;
@@ -76,7 +76,7 @@ TEST_P(CopiedGameTest, EveryCopyOfASteeredGameIsFlaggedAndAnOwnGameLists) {
         {"every tick on time", inTicks(inputs, [](std::uint64_t) { return true; })},
         {"wiggled", inTicks(wiggled(game.record), timingOf(game.record))},
         {"its beginning", game.record.firstTicks(12000)},
-        {"its beginning played on by another", playSwitchedGame(16000, 0, 12000, 7).record},
+        {"its beginning played on by another", playSwitchedGame(16000, 7, 12000, -7).record},
     };
     std::int32_t extra = 0;
     for (const Case& c : cases) {
@@ -89,7 +89,7 @@ TEST_P(CopiedGameTest, EveryCopyOfASteeredGameIsFlaggedAndAnOwnGameLists) {
             << c.name;
     }
 
-    RecordedGame own = playRecordedGame(16000, 5);
+    RecordedGame own = playOwnWayGame(16000, 1);
     ScoreEntry listed =
         send({"bertil@example.se", "hemligt456", own.score, own.playTime}, own.record);
     EXPECT_EQ(listed.state, ScoreState::listed) << listed.flagReasons;
@@ -97,7 +97,7 @@ TEST_P(CopiedGameTest, EveryCopyOfASteeredGameIsFlaggedAndAnOwnGameLists) {
 }
 
 TEST_P(CopiedGameTest, TheEarlierSubmissionListsThoughItsRecordReplaysLast) {
-    RecordedGame game = playRecordedGame(16000);
+    RecordedGame game = playRecordedGame(16000, 7);
     std::string first = gameBody({"anna@example.se", "hemligt123", game.score, game.playTime});
     std::string second = gameBody({"bertil@example.se", "hemligt456", game.score, game.playTime});
     ASSERT_EQ(submissions.handle(first, "192.0.2.1").body, "0\r\n3\r\n");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "objects/ball.h"
 #include "objects/tank_truck.h"
 #include "recorded_game.h"
@@ -38,7 +40,7 @@ Course courseOf(const GameRecord& record) {
 }
 
 TEST(GameCourse, ACopyHasTheKeyOfItsGameWhateverItsTicksWaitsAndWiggles) {
-    RecordedGame game = playRecordedGame(16000);
+    RecordedGame game = playRecordedGame(16000, 7);
     Course original = courseOf(game.record);
     ASSERT_TRUE(original.played);
     ASSERT_FALSE(original.key.empty()) << "a steered game";
@@ -63,7 +65,7 @@ TEST(GameCourse, ACopyHasTheKeyOfItsGameWhateverItsTicksWaitsAndWiggles) {
         {"wiggled", inTicks(wiggled(game.record), timingOf(game.record)), true},
         {"waited before the serve", inTicks(waited, timingOf(game.record)), true},
         {"its beginning", beginning, false},
-        {"its beginning played on by another", playSwitchedGame(16000, 0, 12000, 7).record, false},
+        {"its beginning played on by another", playSwitchedGame(16000, 7, 12000, -7).record, false},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.copy == game.record) << c.name;
@@ -97,13 +99,28 @@ TEST(GameCourse, OnlyASteeredGameHasAKeyAndEachItsOwn) {
     Course first = courseOf(one.record), second = courseOf(other.record);
     EXPECT_EQ(first.fingerprint, second.fingerprint);
     EXPECT_EQ(first.key, "");
-    // Long steered games of other aims each have a key of their own.
-    std::vector<std::string> keys;
-    for (int aim : {-5, 0, 3, 7}) {
+    // The player who always meets the ball with the truck's middle plays one course with
+    // every other such player: hardly steered, however long.
+    Course middle = courseOf(playRecordedGame(16000, 0).record);
+    EXPECT_GT(middle.events, GameCourse::keyEvents);
+    EXPECT_EQ(middle.key, "");
+}
+
+// Different players, each in a way of its own, never share a key.
+TEST(GameCourse, PlayersOfTheirOwnWaysHaveKeysOfTheirOwn) {
+    std::set<std::string> keys;
+    int keyed = 0;
+    for (unsigned seed = 0; seed < 60; ++seed) {
+        Course course = courseOf(playOwnWayGame(30000, seed).record);
+        if (course.key.empty()) continue;
+        ++keyed;
+        EXPECT_TRUE(keys.insert(course.key).second) << "seed " << seed;
+    }
+    EXPECT_GE(keyed, 50) << "their games are steered";
+    for (int aim : {-10, -5, 3, 7}) {
         Course course = courseOf(playRecordedGame(16000, aim).record);
         EXPECT_FALSE(course.key.empty()) << aim;
-        for (const std::string& key : keys) EXPECT_NE(course.key, key) << aim;
-        keys.push_back(course.key);
+        EXPECT_TRUE(keys.insert(course.key).second) << aim;
     }
 }
 

@@ -99,7 +99,7 @@ class RecordForgeryTest : public ::testing::Test {
 
 TEST_F(RecordForgeryTest, OnlyTheGameThatWasPlayedLists) {
     // Long enough to be steered: a copy of it is told from a game played alike.
-    RecordedGame game = playRecordedGame(12000);
+    RecordedGame game = playRecordedGame(12000, 7);
     ASSERT_GT(game.score, 100) << "the player keeps the ball in play";
     GameRecord half = game.record.firstTicks(game.record.ticks() / 2);
     GameRecord madeUp;  // well formed, but not the game of the claimed score

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "objects/ball.h"
 #include "objects/tank_truck.h"
@@ -24,6 +25,9 @@ class Player {
   public:
     // `aim`: how many pixels beside the ball the truck wants to be, for a game of its own.
     explicit Player(int aim) : aim(aim) {}
+    // A player of its own kind: a wider or narrower dead zone, an aim that wanders while no
+    // ball falls, a launch that waits a little, all drawn from `seed`.
+    explicit Player(unsigned seed) : zone(2 + static_cast<int>(seed % 5)), random(seed) {}
 
     void operator()(sim::Simulation& s) {
         KeyLatch& keys = s.run.keyLatch;
@@ -38,13 +42,16 @@ class Player {
             if (ball->stepY > 0 && (!lowest || ball->position.y > lowest->position.y))
                 lowest = ball;
         }
-        bool fire = held && !space;  // pressed one tick, released the next
+        if (random && !lowest && (*random)() % 10 == 0)
+            aim = static_cast<int>((*random)() % 25) - 12;
+        // Pressed one tick, released the next.
+        bool fire = held && !space && (!random || (*random)() % 3 == 0);
         if (fire != space) fire ? keys.keyDown(vk::space) : keys.keyUp(vk::space);
         space = fire;
         int want = 0;
         if (lowest) {
             int gap = lowest->position.x + aim - game->truck->position.x;
-            want = gap > 3 ? 1 : gap < -3 ? -1 : 0;
+            want = gap > zone ? 1 : gap < -zone ? -1 : 0;
         }
         // Pressed again every tick, as a held key repeats: a serve forgets every key.
         if (want != direction || want != 0) {
@@ -56,7 +63,9 @@ class Player {
     }
 
   private:
-    int aim;
+    int aim = 0;
+    int zone = 3;
+    std::optional<std::mt19937> random;
     bool space = false;
     int direction = 0;
 };
@@ -84,11 +93,10 @@ const EmbeddedResources& gameArt() {
     return resources;
 }
 
-RecordedGame play(int ticks, int aim, std::optional<std::int32_t> untilScore, int switchAt,
-                  int laterAim,
+RecordedGame play(int ticks, Player player, std::optional<std::int32_t> untilScore, int switchAt,
+                  Player later,
                   const std::function<void(int tick, sim::Simulation&)>& beforeTick = {}) {
     sim::Simulation s(gameArt(), 1000);
-    Player player(aim), later(laterAim);
     for (int tick = 0; tick < ticks; ++tick) {
         tick < switchAt ? player(s) : later(s);
         if (beforeTick) beforeTick(tick, s);
@@ -162,16 +170,20 @@ std::int32_t playTimeOf(const GameRecord& record) {
 }
 
 RecordedGame playRecordedGame(int ticks, int aim, std::optional<std::int32_t> untilScore) {
-    return play(ticks, aim, untilScore, ticks, aim);
+    return play(ticks, Player(aim), untilScore, ticks, Player(aim));
 }
 
 RecordedGame playSwitchedGame(int ticks, int aim, int switchAt, int laterAim) {
-    return play(ticks, aim, std::nullopt, switchAt, laterAim);
+    return play(ticks, Player(aim), std::nullopt, switchAt, Player(laterAim));
 }
 
 RecordedGame playTimedGame(int ticks,
                            const std::function<void(int tick, sim::Simulation&)>& beforeTick) {
-    return play(ticks, 0, std::nullopt, ticks, 0, beforeTick);
+    return play(ticks, Player(0), std::nullopt, ticks, Player(0), beforeTick);
+}
+
+RecordedGame playOwnWayGame(int ticks, unsigned seed) {
+    return play(ticks, Player(seed), std::nullopt, ticks, Player(seed));
 }
 
 RecordedGame scriptedGame(const std::string& script, int ticks) {

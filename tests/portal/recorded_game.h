@@ -35,6 +35,10 @@ RecordedGame playSwitchedGame(int ticks, int aim, int switchAt, int laterAim);
 
 std::string recordBytes(const GameRecord& record);
 
+// A game of its own, for every seed, by a player whose aim wanders: what many different
+// honest players play.
+RecordedGame playOwnWayGame(int ticks, unsigned seed);
+
 // The game played by the player of playRecordedGame(ticks, aim) on a machine where
 // `beforeTick(tick, simulation)` runs before each tick: a slow or stalled machine advances
 // the clock, a dialog advances it and resumes the controller's timing.

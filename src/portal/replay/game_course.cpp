@@ -43,7 +43,10 @@ void GameCourse::noteCatches(const Playfield& game) {
         std::int32_t y = ball->position.y;
         if (!ball->dead && wasFalling && ball->stepY < 0 && y >= catchTop && y < catchBottom) {
             ++catchCount;
-            if (moved) steeredSinceEvent = true;
+            // Where the ball met the truck: its middle, or which of its sides.
+            int side = ball->stepX == 1 || ball->stepX == -1 ? 0 : ball->stepX < 0 ? -1 : 1;
+            if (moved && side != lastSide) steeredSinceEvent = true;
+            lastSide = side;
             moved = false;
         }
     }

@@ -7,14 +7,16 @@
 // course of the game it copies whatever was done to its timing.
 //
 // A game nobody steered (a truck left standing, or held against a wall) has the same course
-// as every other such game, and so has a short game of simple play: the ball meets the truck
-// at one of three places that set its new direction, so two players' few catches coincide
-// often (two of the test's steering bots, one pixel of aim apart, played one whole game of
-// 26 scoring catches). Only a steered game has a course key: one with at least
-// `steeredEvents` catches for which the truck had moved and after which the ball scored,
-// among its first `keyEvents` changes of score. The key is the digest of those first
-// changes of score (all of them in a shorter game), so a copy of the beginning of a steered
-// game, played on by anything, has the same key.
+// as every other such game, and so has simple play: where the ball meets the truck (its
+// middle, its left or its right side) is all that sets the ball's new direction, so players
+// who always catch alike, in the middle or with one side, play one course between them. A
+// catch counts as steered when the truck moved before it, the ball met the truck at another
+// place than at the catch before, and the ball then scored. Only a game with at least
+// `steeredEvents` of them among its first `keyEvents` changes of score has a course key:
+// the digest of those first changes of score (all of them in a shorter game), so a copy of
+// the beginning of a steered game, played on by anything, has the same key. (Among the test
+// player's games of 81 aims, different aims played one course with up to 13 steered
+// catches; 300 players with wandering aims each had a key of their own.)
 #pragma once
 
 #include <sodium.h>
@@ -34,7 +36,7 @@ class GameCourse {
     static constexpr long long keyEvents = 200;
     // A ball kept in play without scoring (it can loop between truck and boxes' gaps) adds
     // nothing: a catch counts once, when the ball scores after it.
-    static constexpr long long steeredEvents = 40;
+    static constexpr long long steeredEvents = 20;
 
     GameCourse();
 
@@ -58,13 +60,14 @@ class GameCourse {
     crypto_generichash_state beginning{};
     long long eventCount = 0;
     long long catchCount = 0;
-    long long steeredCount = 0;  // steered catches that scored, among the first keyEvents
+    long long steeredCount = 0;  // steered catches, among the first keyEvents
     bool steeredSinceEvent = false;
     std::int32_t lastScore = 0;
     // The truck's place after the last update, and whether it moved since the last catch.
     std::int32_t truckX = 0;
     bool seenTruck = false;
     bool moved = false;
+    int lastSide = 0;  // where the ball met the truck at the last catch
     // Each listed ball's vertical step after the last update, by place in the list.
     std::vector<std::int32_t> lastSteps;
     std::vector<std::int32_t> steps;  // this update's, kept to save an allocation an update
