@@ -64,6 +64,8 @@ TEST(GameCourse, ACopyHasTheKeyOfItsGameWhateverItsTicksWaitsAndWiggles) {
         {"every tick on time", inTicks(inputs, [](std::uint64_t) { return true; }), true},
         {"wiggled", inTicks(wiggled(game.record), timingOf(game.record)), true},
         {"waited before the serve", inTicks(waited, timingOf(game.record)), true},
+        {"the fire key held where it does nothing",
+         inTicks(withIdleFire(game.record), timingOf(game.record)), true},
         {"its beginning", beginning, false},
         {"its beginning played on by another", playSwitchedGame(16000, 7, 12000, -7).record, false},
     };

@@ -165,6 +165,26 @@ std::vector<RecordedInput> wiggled(const GameRecord& record) {
     return inputs;
 }
 
+std::vector<RecordedInput> withIdleFire(const GameRecord& record) {
+    // Whether fire, polled in an update, changes nothing in the next: the truck neither
+    // holds a ball nor has glue, and no serve (whose new truck would take it) comes between.
+    std::vector<bool> idle;
+    bool served = true;
+    replayGame(record, gameArt(), {}, false, [&](const Playfield& game) {
+        idle.push_back(!served && !game.servePending && !game.truck->sticky && !game.truck->glue);
+        served = game.servePending;
+    });
+    std::vector<RecordedInput> inputs = updateInputs(record);
+    int pressed = 0;
+    for (std::size_t u = inputs.size() / 3; u < inputs.size() && pressed < 300; ++u) {
+        if (!idle[u] || inputs[u].fire) continue;
+        inputs[u].fire = true;
+        ++pressed;
+    }
+    EXPECT_EQ(pressed, 300) << "places for an idle key";
+    return inputs;
+}
+
 std::int32_t playTimeOf(const GameRecord& record) {
     return static_cast<std::int32_t>(40 * record.ticks());
 }

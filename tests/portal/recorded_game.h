@@ -60,6 +60,9 @@ std::function<bool(std::uint64_t tick)> timingOf(const GameRecord& record);
 // left: the truck ends where it was, at rest) where the truck rests, no ball or drop is near
 // it, and a box is hit meanwhile: the same game.
 std::vector<RecordedInput> wiggled(const GameRecord& record);
+// The record's inputs with the fire key held in 300 updates where it does nothing: the same
+// game.
+std::vector<RecordedInput> withIdleFire(const GameRecord& record);
 // A play time the game could have measured after the record's last tick.
 std::int32_t playTimeOf(const GameRecord& record);
 
