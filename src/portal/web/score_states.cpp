@@ -48,7 +48,8 @@ std::string scoreStateText(const ScoreEntry& entry) {
     if (entry.state == ScoreState::rejected) return "Underkänt av tävlingsledningen.";
     if (entry.state == ScoreState::listed) {
         if (entry.replay.state == ReplayState::verified) return "Verifierad";
-        return entry.flagReasons.empty() ? "Listad" : "Godkänt av tävlingsledningen.";
+        // Listed without a record, where none is required: as the list marks it.
+        return entry.flagReasons.empty() ? "Ej uppspelad" : "Godkänt av tävlingsledningen.";
     }
     std::string text;
     std::string_view reasons = entry.flagReasons;

@@ -1,6 +1,6 @@
 {{%AUTOESCAPE context="HTML"}}
 <h1>Mitt konto</h1>
-<p>Här anger du vännen som tipsade dig om spelet, med vännens e-mailadress. Om du vinner får din vän också ett pris. Du kan ändra det tills tävlingen är slut. Logga in med samma användarnamn och lösenord som i spelet.</p>
+<p>Här anger du vännen som tipsade dig om spelet, med vännens e-mailadress. Om du vinner får din vän också ett pris. Du kan ändra det tills tävlingen är slut. Logga in med samma användarnamn och lösenord som i spelet. Med "Visa mina resultat" ser du hur det står till med resultaten du har registrerat.</p>
 {{#FORM_ERROR}}<p class="fel" id="formular-fel" role="alert">{{MESSAGE}}</p>{{/FORM_ERROR}}
 <form method="post" action="/konto.htm" novalidate>
 <input type="hidden" name="csrf" value="{{CSRF}}">
