@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "autopilot.h"
+#include "portal/replay/game_course.h"
 #include "portal/service/password_hasher.h"
 #include "protocol/game_record.h"
 #include "replay/replay.h"
@@ -136,6 +137,15 @@ int main(int argc, char** argv) {
             if (!outcome.played) ++unplayed;
         }
     });
+    // What the portal's replay costs with the course it notes to find copies.
+    const double courseSeconds = secondsOf([&] {
+        for (const GameRecord& game : autopilot.games) {
+            portal::GameCourse course;
+            replayGame(game, resources, {}, false,
+                       [&course](const Playfield& at) { course.afterUpdate(at); });
+            course.courseKey();
+        }
+    });
     const double drawnSeconds = secondsOf([&] {
         for (const GameRecord& game : autopilot.games) replayGame(game, resources, {}, true);
     });
@@ -145,6 +155,8 @@ int main(int argc, char** argv) {
         hours, autopilot.games.size(), static_cast<unsigned long long>(updates), unplayed);
     std::printf("replay without frames: %.0f updates/s (%.3f s)\n", updates / replaySeconds,
                 replaySeconds);
+    std::printf("replay noting its course: %.0f updates/s (%.3f s, %.2f times the plain replay)\n",
+                updates / courseSeconds, courseSeconds, courseSeconds / replaySeconds);
     std::printf("replay drawing every frame: %.0f updates/s (%.3f s)\n", updates / drawnSeconds,
                 drawnSeconds);
     std::size_t longest = 0;

@@ -55,6 +55,7 @@ void Replay::play(RecordedInput input, bool beforeDraw) {
     else
         playfield->update();
     ++updates;
+    if (onUpdate) onUpdate(*playfield);
     const Keyboard& k = playfield->keyboard;
     const RecordedInput polled{k.fire, static_cast<std::int8_t>(k.horizontal)};
     if (polled != input)
@@ -102,8 +103,10 @@ bool Replay::runTick() {
 }
 
 ReplayOutcome replayGame(const GameRecord& record, const Resources& resources,
-                         const std::function<void(Replay&)>& onTick, bool drawFrames) {
+                         const std::function<void(Replay&)>& onTick, bool drawFrames,
+                         const std::function<void(const Playfield&)>& onUpdate) {
     Replay replay(record, resources, drawFrames);
+    replay.onUpdate = onUpdate;
     while (replay.runTick()) {
         if (onTick) onTick(replay);
     }

@@ -74,6 +74,10 @@ class Replay {
     bool tamperFlag() const { return tamper; }
     const UnreadClock& clock() const { return unreadClock; }
 
+    // Called after every update with the game, whatever tick it belongs to: how updates are
+    // grouped into ticks changes nothing of the game, so what it sees is the game's course.
+    std::function<void(const Playfield&)> onUpdate;
+
   private:
     bool nextInput(RecordedInput& input);
     void play(RecordedInput input, bool beforeDraw);
@@ -113,7 +117,9 @@ struct ReplayOutcome {
 // Plays a whole record. onTick, when given, is called after every tick (25 per second of
 // play) with the replay. With drawFrames the frames are drawn; a late tick keeps the last
 // one, so a video takes frame() once per tick.
+// onUpdate, when given, is the replay's onUpdate.
 ReplayOutcome replayGame(const GameRecord& record, const Resources& resources,
-                         const std::function<void(Replay&)>& onTick = {}, bool drawFrames = false);
+                         const std::function<void(Replay&)>& onTick = {}, bool drawFrames = false,
+                         const std::function<void(const Playfield&)>& onUpdate = {});
 
 }  // namespace tankrusch

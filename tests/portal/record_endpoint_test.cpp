@@ -20,11 +20,12 @@ SubmissionServices submissionServices(Services& services) {
 }
 
 RecordServices recordServices(Services& services) {
-    return {services.logins, services.scores,       services.records,
-            services.limits, services.replaySignal, services.settings};
+    return {services.scores, services.records, services.limits, services.replaySignal,
+            services.settings};
 }
 
-// Reads the stand-in record "SCORE UPDATES [tamper] [fingerprint]"; "bad" is malformed.
+// Reads the stand-in record "SCORE UPDATES [tamper] [course]"; "bad" is malformed. Without
+// a course the game is one nobody steered.
 class TextReplayer final : public GameReplayer {
   public:
     ReplayFindings replay(std::string_view record, long long updateLimit) override {
@@ -40,7 +41,7 @@ class TextReplayer final : public GameReplayer {
             if (word == "tamper")
                 findings.tamperMark = true;
             else
-                findings.fingerprint = word;
+                findings.courseKey = word;
         }
         findings.overLimit = findings.updates > updateLimit;
         if (findings.overLimit) findings.updates = updateLimit;
@@ -133,30 +134,50 @@ TEST_P(RecordEndpointTest, EachWrongRecordIsKeptAndFlaggedWithItsReason) {
     EXPECT_FALSE(portal.services->records.find(portal.services->scores.list(false).front().id));
 }
 
-TEST_P(RecordEndpointTest, ARecordBindsToItsOwnAccountsSubmission) {
+TEST_P(RecordEndpointTest, ARecordBindsToTheVeryBodyOfItsSubmission) {
     long long id = submit(anna());
     GameSubmission wrongPassword = anna();
     wrongPassword.password = "gissat123";
     GameSubmission otherScore = anna(1240);
     GameSubmission otherTime = anna(1230, 61'000);
     GameSubmission unknown{"cecilia@example.se", "hemligt123"};
-    EXPECT_EQ(sendRecord(wrongPassword, "1230 100").body, "2\r\n3\r\n");
-    EXPECT_EQ(sendRecord(unknown, "1230 100").body, "1\r\n3\r\n");
-    EXPECT_EQ(sendRecord(otherScore, "1240 100").body, "3\r\n3\r\n");
-    EXPECT_EQ(sendRecord(otherTime, "1230 100").body, "3\r\n3\r\n");
-    EXPECT_EQ(sendRecord(bertil(), "1230 100").body, "3\r\n3\r\n");
     // The same fields but other client facts: not the form the submission came with.
     GameSubmission unreadable = anna();
     unreadable.programReadable = false;
-    EXPECT_EQ(sendRecord(unreadable, "1230 100").body, "3\r\n3\r\n");
+    for (const GameSubmission& other :
+         {wrongPassword, otherScore, otherTime, unknown, bertil(), unreadable}) {
+        EXPECT_EQ(sendRecord(other, "1230 100").body, "3\r\n3\r\n") << other.userName;
+    }
     EXPECT_EQ(entry(id).flagReasons, reasonNoRecord);
 
     EXPECT_EQ(sendRecord(anna(), "1230 100").body, "0\r\n3\r\n");
     EXPECT_EQ(sendRecord(anna(), "1230 100").body, "0\r\n3\r\n");  // sent again
-    EXPECT_EQ(sendRecord(anna(), "1230 101").body, "4\r\n3\r\n");  // a second one
+    EXPECT_EQ(sendRecord(anna(), "1230 101").body, "0\r\n3\r\n");  // a second one
+    EXPECT_EQ(sendRecord(anna(), "1230 102").body, "0\r\n3\r\n");
+    EXPECT_EQ(sendRecord(anna(), "1230 103").body, "4\r\n3\r\n");  // one more than a score takes
+    EXPECT_EQ(sendRecord(anna(), "1230 100").body, "0\r\n3\r\n");  // still a repeat
     replayAll();
-    EXPECT_EQ(portal.services->records.find(id), "1230 100");
     EXPECT_EQ(entry(id).state, ScoreState::listed);
+}
+
+// Whoever saw a submission's body can attach garbage to it before the game's record
+// arrives: the score still lists once the game's own record verifies, and the page shows
+// the verified one.
+TEST_P(RecordEndpointTest, GarbageAttachedFirstDoesNotSpoilTheHonestRecord) {
+    long long id = submit(anna());
+    EXPECT_EQ(sendRecord(anna(), "bad").body, "0\r\n3\r\n");
+    replayAll();
+    EXPECT_EQ(entry(id).flagReasons, "record malformed: truncated");
+    EXPECT_EQ(sendRecord(anna(), "1230 100").body, "0\r\n3\r\n");
+    EXPECT_EQ(entry(id).flagReasons, reasonReplayPending);
+    replayAll();
+    EXPECT_EQ(entry(id).state, ScoreState::listed) << entry(id).flagReasons;
+    EXPECT_EQ(entry(id).replay.state, ReplayState::verified);
+    EXPECT_EQ(portal.services->records.find(id), "1230 100");
+    // Garbage after it changes nothing.
+    EXPECT_EQ(sendRecord(anna(), "1230 7").body, "0\r\n3\r\n");
+    replayAll();
+    EXPECT_EQ(entry(id).state, ScoreState::listed) << entry(id).flagReasons;
 }
 
 TEST_P(RecordEndpointTest, MalformedBodiesAreRefusedAndStoreNothing) {
@@ -170,7 +191,7 @@ TEST_P(RecordEndpointTest, MalformedBodiesAreRefusedAndStoreNothing) {
     EXPECT_EQ(entry(id).replay.state, ReplayState::none);
 }
 
-TEST_P(RecordEndpointTest, AnotherAccountCannotListTheSameGame) {
+TEST_P(RecordEndpointTest, AnotherAccountCannotListTheSameSteeredGame) {
     long long first = submit(anna());
     sendRecord(anna(), "1230 100 game-a");
     replayAll();
@@ -180,6 +201,46 @@ TEST_P(RecordEndpointTest, AnotherAccountCannotListTheSameGame) {
     EXPECT_EQ(entry(first).state, ScoreState::listed);
     EXPECT_EQ(entry(copy).state, ScoreState::flagged);
     EXPECT_EQ(entry(copy).flagReasons, std::string(reasonSameGame) + " " + std::to_string(first));
+}
+
+// Games nobody steered are all alike: two players' such games are no copies.
+TEST_P(RecordEndpointTest, TwoAccountsUnsteeredGamesBothList) {
+    long long first = submit(anna());
+    sendRecord(anna(), "1230 100");
+    long long second = submit(bertil());
+    sendRecord(bertil(), "1230 100");
+    replayAll();
+    EXPECT_EQ(entry(first).state, ScoreState::listed) << entry(first).flagReasons;
+    EXPECT_EQ(entry(second).state, ScoreState::listed) << entry(second).flagReasons;
+}
+
+// Of two accounts with one game the earlier submission lists, whichever record arrives
+// and replays first; the later one's flag names it.
+TEST_P(RecordEndpointTest, TheEarlierSubmissionOfOneGameListsWhateverTheOrderOfReplays) {
+    for (bool earlierFirst : {true, false}) {
+        std::int32_t score = earlierFirst ? 1500 : 1600;
+        std::string record = std::to_string(score) + " 100 game-" + std::to_string(score);
+        long long earlier = submit(anna(score));
+        portal.clock.time += 5;
+        long long later = submit(bertil(score));
+        if (earlierFirst) {
+            sendRecord(anna(score), record);
+            replayAll();
+            sendRecord(bertil(score), record);
+        } else {
+            sendRecord(bertil(score), record);
+            replayAll();
+            EXPECT_EQ(entry(later).state, ScoreState::listed) << "alone, for now";
+            sendRecord(anna(score), record);
+        }
+        replayAll();
+        EXPECT_EQ(entry(earlier).state, ScoreState::listed)
+            << earlierFirst << ": " << entry(earlier).flagReasons;
+        EXPECT_EQ(entry(later).state, ScoreState::flagged) << earlierFirst;
+        EXPECT_EQ(entry(later).flagReasons,
+                  std::string(reasonSameGame) + " " + std::to_string(earlier))
+            << earlierFirst;
+    }
 }
 
 TEST_P(RecordEndpointTest, OneAccountsFloodWaitsBehindItsOwnRunningReplay) {
@@ -202,29 +263,37 @@ TEST_P(RecordEndpointTest, OneAccountsFloodWaitsBehindItsOwnRunningReplay) {
     EXPECT_EQ(queue.claim(2)->scoreId, flood[1]);
     FinishedReplay done;
     done.state = ReplayState::verified;
-    queue.finish(a->scoreId, done);
+    queue.finish(*a, done);
     EXPECT_EQ(queue.claim(2)->scoreId, flood[2]);
     // Replays cut short by a stop wait again.
     queue.requeueRunning();
     EXPECT_TRUE(queue.claim(1));
 }
 
-TEST_P(RecordEndpointTest, WrongPasswordsAreLimitedByTheLoginGateAndCostTheOwnerNothing) {
-    portal.settings.logins.perAccountAddress.limit = 2;
-    portal.settings.recordsPerAccount.limit = 1;
+// Junk from one address uses up that address's budget, never the record of an accepted
+// score from it; each refusal says when to try again.
+TEST_P(RecordEndpointTest, JunkRecordsDoNotStarveTheHonestOne) {
+    portal.settings.recordsPerAddress.limit = 5;
+    portal.settings.recordsPerAccount.limit = 3;
     long long id = submit(anna());
     GameSubmission guess = anna();
     guess.password = "fel-gissning";
-    EXPECT_EQ(sendRecord(guess, "1230 1500").body.substr(0, 3), "2\r\n");
-    EXPECT_EQ(sendRecord(guess, "1230 1500").body.substr(0, 3), "2\r\n");
-    SubmissionReply refused = sendRecord(guess, "1230 1500");
-    EXPECT_EQ(refused.httpStatus, 429) << "the guesses count where every login's do";
-    EXPECT_GT(refused.retryAfter, 0);
-    // From the owner's own address, the one record of her budget is still hers.
-    SubmissionReply own =
-        records.handle(gameBody(anna()) + recordSeparator + "1230 1500", "198.51.100.10");
-    EXPECT_EQ(own.body.substr(0, 3), "0\r\n") << own.note;
-    EXPECT_TRUE(portal.services->records.find(id));
+    int refused = 0;
+    for (int i = 0; i < 10; ++i) {
+        const std::string junk[] = {"x", gameBody(bertil()), gameBody(guess)};
+        SubmissionReply reply =
+            records.handle(junk[i % 3] + recordSeparator + "1230 100", "192.0.2.1");
+        if (reply.httpStatus == 429) {
+            ++refused;
+            EXPECT_GT(reply.retryAfter, 0) << reply.note;
+        }
+    }
+    EXPECT_GE(refused, 5);
+    SubmissionReply own = sendRecord(anna(), "1230 100");
+    EXPECT_EQ(own.body, "0\r\n3\r\n") << own.note;
+    EXPECT_EQ(sendRecord(anna(), "1230 100").body, "0\r\n3\r\n") << "a repeat costs nothing";
+    replayAll();
+    EXPECT_EQ(entry(id).state, ScoreState::listed);
 }
 
 TEST_P(RecordEndpointTest, WorkerThreadsReplayWhatArrives) {

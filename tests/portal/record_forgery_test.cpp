@@ -98,7 +98,8 @@ class RecordForgeryTest : public ::testing::Test {
 };
 
 TEST_F(RecordForgeryTest, OnlyTheGameThatWasPlayedLists) {
-    RecordedGame game = playRecordedGame(2500);
+    // Long enough to be steered: a copy of it is told from a game played alike.
+    RecordedGame game = playRecordedGame(12000, 7);
     ASSERT_GT(game.score, 100) << "the player keeps the ball in play";
     GameRecord half = game.record.firstTicks(game.record.ticks() / 2);
     GameRecord madeUp;  // well formed, but not the game of the claimed score
@@ -236,20 +237,6 @@ TEST_F(RecordForgeryTest, TheKeptRecordPlaysTheSameGameAndRendersToVideo) {
     in.read(magic, 4);
     EXPECT_EQ(std::string(magic, 4), "\x1a\x45\xdf\xa3") << "a Matroska/WebM file";
     EXPECT_EQ(runPortalCommand({"scores", "record", "999", "--database", database}).exitCode, 1);
-}
-
-// The record and score of a game played by a script for `ticks` ticks.
-RecordedGame scriptedGame(const std::string& script, int ticks) {
-    static const EmbeddedResources resources;
-    sim::ScriptResult parsed = sim::parseScript(script);
-    EXPECT_EQ(parsed.error, "");
-    sim::Simulation s(resources, 1000, parsed.events);
-    for (int tick = 0; tick < ticks; ++tick) s.runTick();
-    RecordedGame game;
-    game.record = *s.controller->record;
-    game.bytes = recordBytes(game.record);
-    game.score = s.controller->playfield->score.value;
-    return game;
 }
 
 TEST(GameFingerprint, ACopyThatOnlyWaitedLongerBeforeItsServeIsTheSameGame) {

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "portal/http/record_endpoint.h"
+#include "portal/http/submission_endpoint.h"
 #include "test_portal.h"
 
 namespace tankrusch::portal::testing {
@@ -85,6 +87,55 @@ TEST(Routes, HealthIsOkUntilTheHashQueueIsFull) {
     EXPECT_EQ(busy.status, 503);
     EXPECT_EQ(busy.body, "hash queue full\r\n");
     EXPECT_FALSE(busy.headerValue("Retry-After").empty());
+    closed.unlock();
+    hashes.stop();
+}
+
+// The record of an accepted score is bound by its submission's very bytes, so it never
+// waits for a password hash: a full hash queue turns the submission away, not its record.
+TEST(Routes, TheRecordOfAnAcceptedScoreIsTakenWhileTheHashQueueIsFull) {
+    TestPortal portal(Engine::sqlite, true);
+    portal.addAccount("anna@example.se", "hemligt123");
+    HashQueue hashes(1, 1);
+    PortalRoutes routes(*portal.services, web::SiteSettings{}, hashes);
+    auto post = [&routes](const char* path, const std::string& body) {
+        HttpRequest request;
+        request.method = "POST";
+        request.path = path;
+        request.body = body;
+        request.clientAddress = "192.0.2.1";
+        return request;
+    };
+    std::string form = gameBody({"anna@example.se", "hemligt123"});
+    HttpResponse accepted;
+    routes.handle(post(submissionPath, form), accepted);
+    ASSERT_EQ(accepted.body, "0\r\n3\r\n");
+
+    std::mutex gate;
+    std::unique_lock<std::mutex> closed(gate);
+    std::atomic<int> running{0};
+    auto job = [&] {
+        return HashJob{"192.0.2.9", [] { return false; },
+                       [&] {
+                           ++running;
+                           std::lock_guard<std::mutex> wait(gate);
+                       },
+                       [](Dropped) {}};
+    };
+    ASSERT_TRUE(hashes.submit(job()));
+    while (running == 0) std::this_thread::yield();
+    ASSERT_TRUE(hashes.submit(job()));
+    ASSERT_FALSE(hashes.submit(job())) << "full";
+
+    HttpRequest record = post(recordPath, form + recordSeparator + "record");
+    EXPECT_TRUE(routes.hashes(post(submissionPath, form)));
+    EXPECT_FALSE(routes.hashes(record)) << "no password to hash";
+    HttpResponse taken;
+    routes.handle(record, taken);
+    EXPECT_EQ(taken.status, 200);
+    EXPECT_EQ(taken.body, "0\r\n3\r\n");
+    EXPECT_EQ(portal.services->records.find(portal.services->scores.list(false).front().id),
+              "record");
     closed.unlock();
     hashes.stop();
 }

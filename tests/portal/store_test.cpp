@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "portal/service/records.h"
 #include "portal/store/migrations.h"
 #include "portal_process.h"
 #include "postgres_server.h"
@@ -138,6 +139,64 @@ TEST_P(MigrationTest, ScoresOfOneSubmissionAreUniqueInTheSchemaItself) {
         " submitted_at, state) VALUES (1, 10, 20, 0, '', 0, 0, 0, 0, '', 0, 'listed')";
     *sql << insert;
     EXPECT_THROW(*sql << insert, soci::soci_error);
+}
+
+// Records of the time when a score took one: each keeps its facts in the table that takes
+// several, and the verdicts of the old fingerprint are replayed again.
+TEST_P(MigrationTest, OldRecordsMoveToTheTableOfSeveralPerScore) {
+    std::unique_ptr<Database> database = emptyDatabase();
+    migrate(*database, 1, 8);
+    {
+        auto sql = database->lease();
+        *sql << "INSERT INTO accounts (email, email_key, password_hash, display_name, created_at)"
+                " VALUES ('a@b.se', 'a@b.se', 'x', 'A', 0)";
+        for (int score : {10, 20, 30}) {
+            *sql << "INSERT INTO scores (account_id, score, play_time, speed_count, processor,"
+                    " program_checksum, program_size, consistency_first, consistency_second,"
+                    " address, submitted_at, state) VALUES (1, :s, 20, 0, '', 0, 0, 0, 0, '', 0,"
+                    " 'listed')",
+                soci::use(score);
+        }
+        *sql << "INSERT INTO score_records (score_id, account_id, data, size, digest, received_at,"
+                " replay_state, replay_reason, fingerprint, updates, replay_score) VALUES"
+                " (1, 1, 'AQ==', 1, 'd1', 5, 'verified', '', 'f1', 100, 10),"
+                " (2, 1, 'Ag==', 1, 'd2', 6, 'failed',"
+                "  'the same game as another account''s score 7', 'f2', 100, 20),"
+                " (3, 1, 'Aw==', 1, 'd3', 7, 'failed', 'record malformed: truncated', '', 0, 0)";
+    }
+    EXPECT_EQ(migrate(*database, 2), latestSchemaVersion() - 8);
+
+    struct Row {
+        long long scoreId;
+        std::string state, reason, digest, fingerprint;
+        long long updates;
+    };
+    std::vector<Row> rows;
+    {
+        auto sql = database->lease();
+        Row row;
+        soci::statement statement =
+            (sql->prepare << "SELECT score_id, replay_state, replay_reason, digest, fingerprint,"
+                             " updates FROM score_records ORDER BY id",
+             soci::into(row.scoreId), soci::into(row.state), soci::into(row.reason),
+             soci::into(row.digest), soci::into(row.fingerprint), soci::into(row.updates));
+        statement.execute();
+        while (statement.fetch()) rows.push_back(row);
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].state, "pending") << "verified by the old fingerprint";
+    EXPECT_EQ(rows[1].state, "pending") << "flagged by the old fingerprint";
+    EXPECT_EQ(rows[2].state, "failed");
+    EXPECT_EQ(rows[2].reason, "record malformed: truncated");
+    EXPECT_EQ(rows[1].digest, "d2");
+    EXPECT_EQ(rows[0].fingerprint, "f1");
+    EXPECT_EQ(rows[0].updates, 100);
+
+    // A second record of an old score is taken now.
+    ManualClock clock;
+    RecordStore records(*database, clock);
+    EXPECT_EQ(records.attach(3, 1, "another"), AttachResult::taken);
+    EXPECT_EQ(records.attach(3, 1, "another"), AttachResult::repeated);
 }
 
 TEST_P(MigrationTest, InitsStartedTogetherAllSucceed) {

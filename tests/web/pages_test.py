@@ -328,6 +328,23 @@ class PortalPages(unittest.TestCase):
         self.assertEqual(self.heading(), "Sparat")
         self.assertIn("\tlisa@example.se\t", self.portal.run("accounts", "list"))
 
+    def test_the_owner_sees_where_each_score_stands_on_the_account_page(self):
+        self.portal.run("accounts", "add", "kalle@example.se", "--name", "Kalle", "--confirmed",
+                        stdin=PASSWORD + "\n")
+        self.open("/konto.htm")
+        self.fill(email="kalle@example.se", password=PASSWORD)
+        self.browser.click_and_wait(self.driver.find_element(By.NAME, "visa"))
+        self.assertIn("inte registrerat något resultat", self.driver.page_source)
+
+        # Sent as a script sends it, without the record of a game.
+        self.assertEqual(self.log_score("kalle@example.se", PASSWORD, 900), "0")
+        self.fill(password=PASSWORD)
+        self.browser.click_and_wait(self.driver.find_element(By.NAME, "visa"))
+        self.browser.screenshot("konto-resultat")
+        cells = [c.text for c in self.driver.find_elements(By.CSS_SELECTOR, "tbody td")]
+        self.assertEqual(cells[0], "900")
+        self.assertEqual(cells[2], "Ej uppspelad")  # listed: this portal requires no record
+
     def test_forgotten_password_from_the_game_and_reset_through_the_mail(self):
         self.portal.run("accounts", "add", "kalle@example.se", "--name", "Kalle", "--confirmed",
                         stdin=PASSWORD + "\n")

@@ -6,20 +6,6 @@
 
 namespace tankrusch::portal {
 
-namespace {
-
-// What the client measured and read when it made the submission; a record comes with the
-// very form of its submission.
-bool sameClientFacts(const ScoreFacts& sent, const ScoreFacts& stored) {
-    return sent.speedCount == stored.speedCount && sent.processor == stored.processor &&
-           sent.programChecksum == stored.programChecksum &&
-           sent.programSize == stored.programSize &&
-           sent.consistencyFirst == stored.consistencyFirst &&
-           sent.consistencySecond == stored.consistencySecond;
-}
-
-}  // namespace
-
 SubmissionReply RecordEndpoint::answer(int status, std::string note) const {
     return {
         200,
@@ -28,41 +14,18 @@ SubmissionReply RecordEndpoint::answer(int status, std::string note) const {
 }
 
 SubmissionReply RecordEndpoint::handle(std::string_view body, const std::string& address) {
-    const PortalSettings& settings = services.settings;
-    if (!services.limits.allow(settings.recordsPerAddress, limitSubject(address))) {
-        return {429, "too many records\r\n", "rate limit of the address"};
-    }
     std::size_t split = body.find(recordSeparator);
-    if (split == std::string_view::npos) {
-        return {400, "malformed record\r\n", "malformed: no record field"};
-    }
-    DecodedForm parsed = decodeSubmissionForm(body.substr(0, split), settings.fieldKey);
-    if (!parsed.form) return {400, "malformed record\r\n", "malformed: " + parsed.problem};
-    const SubmissionForm& form = *parsed.form;
+    if (split == std::string_view::npos) return unmatched(body, split, address);
+    std::optional<ScoreEntry> entry = services.scores.findSubmission(body.substr(0, split));
+    if (!entry) return unmatched(body, split, address);
+
+    // Only the game's own submission has these bytes: whoever sends them knew its password,
+    // and its record is never turned away for anybody else's traffic.
     std::string_view record = body.substr(split + std::string_view(recordSeparator).size());
-
-    GatedLogin gated =
-        services.logins.login(latin1ToUtf8(form.userName), latin1ToUtf8(form.password), address);
-    if (gated.refused) return {429, "too many records\r\n", "login limit", gated.retryAfter};
-    const Login& login = gated.login;
-    if (login.result == LoginResult::unknownAccount) return answer(1, "unknown account");
-    if (login.result == LoginResult::wrongPassword) return answer(2, "wrong password");
-    // Counted once the password is right, so nobody else can use up a player's budget.
-    if (!services.limits.allow(settings.recordsPerAccount, std::to_string(login.account.id))) {
-        return {429, "too many records\r\n", "rate limit of the account",
-                services.limits.secondsLeft(settings.recordsPerAccount)};
-    }
-
-    ScoreFacts sent = scoreFacts(form, address);
-    std::optional<ScoreEntry> entry =
-        services.scores.find(login.account.id, sent.score, sent.playTime);
-    if (!entry || !sameClientFacts(sent, entry->facts)) {
-        return answer(3, "no such submission");
-    }
     std::string note = "record of score " + std::to_string(entry->id);
-    switch (services.records.attach(entry->id, login.account.id, record)) {
-        case AttachResult::occupied:
-            return answer(4, note + ": another record is attached");
+    switch (services.records.attach(entry->id, entry->accountId, record)) {
+        case AttachResult::full:
+            return answer(4, note + ": the score has its most records");
         case AttachResult::repeated:
             return answer(0, note + " (repeated)");
         case AttachResult::taken:
@@ -71,6 +34,28 @@ SubmissionReply RecordEndpoint::handle(std::string_view body, const std::string&
     services.scores.refresh(entry->id);
     services.replaySignal.notify();
     return answer(0, note + (record.size() > recordLargest ? ": too large" : ": queued"));
+}
+
+SubmissionReply RecordEndpoint::unmatched(std::string_view body, std::size_t split,
+                                          const std::string& address) {
+    const PortalSettings& settings = services.settings;
+    if (!services.limits.allow(settings.recordsPerAddress, limitSubject(address))) {
+        return {429, "too many records\r\n", "rate limit of the address",
+                services.limits.secondsLeft(settings.recordsPerAddress)};
+    }
+    if (split == std::string_view::npos) {
+        return {400, "malformed record\r\n", "malformed: no record field"};
+    }
+    DecodedForm parsed = decodeSubmissionForm(body.substr(0, split), settings.fieldKey);
+    if (!parsed.form) return {400, "malformed record\r\n", "malformed: " + parsed.problem};
+    // Counted by the name the form gives: it costs that player nothing, as the records of
+    // their accepted scores are never counted.
+    if (!services.limits.allow(settings.recordsPerAccount,
+                               foldCase(latin1ToUtf8(parsed.form->userName)))) {
+        return {429, "too many records\r\n", "rate limit of the account",
+                services.limits.secondsLeft(settings.recordsPerAccount)};
+    }
+    return answer(3, "no such submission");
 }
 
 }  // namespace tankrusch::portal

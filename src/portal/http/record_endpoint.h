@@ -3,14 +3,16 @@
 // portal accepted, bound to it by the same form.
 //
 // The body is the accepted submission's form byte for byte, then "&fr=", then the record's
-// bytes. The account's password is checked again (one password hash), the stored submission
-// of that account, score and play time must carry the same client facts, and a submission
-// takes one record: nobody without the password attaches one, nor a second one later.
+// bytes. The form's keyed digest finds the score it was accepted as: possession of those
+// exact bytes proves what the password proved, so no password is hashed again and the
+// request never waits for the hash queue. A score takes a few distinct records (the first
+// that verifies lists it); the same bytes again are a repeat. Only requests that match no
+// accepted submission count against the address's and the named account's limits.
 //
-// Replies like the submission's, HTTP 200: "0" taken (its replay follows off the request
-// path), "1" unknown or disabled account, "2" wrong password, "3" no such submission was
-// accepted, "4" another record is attached to it, each followed by the game version line.
-// A malformed form gets 400, a client over its limit 429.
+// Replies like the submission's, HTTP 200: "0" taken or repeated (its replay follows off the
+// request path), "3" no such submission was accepted, "4" the score has its most records,
+// each followed by the game version line. A malformed body that matches nothing gets 400, a
+// client over its limit 429 with Retry-After.
 #pragma once
 
 #include <string>
@@ -29,7 +31,6 @@ inline constexpr std::size_t recordBodyLimit = recordLargest + 4096;
 
 // What the endpoint reaches of the portal's services.
 struct RecordServices {
-    LoginGate& logins;
     ScoreService& scores;
     RecordStore& records;
     RateLimiter& limits;
@@ -45,6 +46,8 @@ class RecordEndpoint {
 
   private:
     SubmissionReply answer(int status, std::string note) const;
+    // A body that matches no accepted submission: counted, then refused.
+    SubmissionReply unmatched(std::string_view body, std::size_t split, const std::string& address);
 
     RecordServices services;
 };

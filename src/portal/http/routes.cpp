@@ -24,8 +24,8 @@ struct Site {
                portalSecret(services.database, csrfKeyName)),
           writer(settings),
           submission({services.logins, services.scores, services.limits, services.settings}),
-          record({services.logins, services.scores, services.records, services.limits,
-                  services.replaySignal, services.settings}),
+          record({services.scores, services.records, services.limits, services.replaySignal,
+                  services.settings}),
           listCache(services.listChanges, services.competitions, services.clock),
           scores(services.competitions, services.results, services.clock, writer, listCache),
           videos(services.scores, services.videos, writer),
@@ -34,7 +34,8 @@ struct Site {
                      services.mailer, services.settings},
                     csrf, writer),
           info(settings, services.settings.gameVersion, writer),
-          referrer({services.accounts, services.results, services.logins}, csrf, writer),
+          referrer({services.accounts, services.results, services.logins, services.scores}, csrf,
+                   writer),
           health(services.database, hashes) {}
 
     web::SiteSettings settings;
@@ -90,7 +91,7 @@ using web::AccountPages, web::ChallengePage, web::InfoPages, web::ReferrerPage, 
 
 const Route routes[] = {
     {"POST", submissionPath, submit, Work::hash},
-    {"POST", recordPath, attachRecord, Work::hash},
+    {"POST", recordPath, attachRecord},
     {"GET", "/", call<&Site::scores, &ScorePages::list>},
     {"GET", "/api/scores", call<&Site::scores, &ScorePages::json>},
     {"GET", "/spelet", call<&Site::videos, &VideoPages::page>},

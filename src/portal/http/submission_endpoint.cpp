@@ -38,7 +38,7 @@ SubmissionReply SubmissionEndpoint::handle(std::string_view body, const std::str
                 services.limits.secondsLeft(settings.submissionsPerAccount)};
     }
 
-    RecordedScore recorded = services.scores.record(login.account, scoreFacts(form, address));
+    RecordedScore recorded = services.scores.record(login.account, scoreFacts(form, address), body);
     std::string note = "score " + std::to_string(recorded.id) + " " +
                        scoreStateName(recorded.state) + (recorded.repeated ? " (repeated)" : "");
     return answer(0, note);

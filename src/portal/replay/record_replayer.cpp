@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/replay/record_replayer.h"
 
-#include <sodium.h>
-
-#include "objects/tank_truck.h"
+#include "portal/replay/game_course.h"
 #include "replay/replay.h"
 
 namespace tankrusch::portal {
@@ -13,42 +11,14 @@ namespace {
 // The reader's words for a record of more updates than it was allowed.
 constexpr std::string_view overTheLimit = "longer than the update limit";
 
-// Where the game stood each time its score changed: the new score and where the truck was.
-// The same game gives the same path however long the player waited between serves or
-// whatever keys did nothing (neither moves anything that is hashed); two different games
-// with equal scores part at the first box hit with the truck elsewhere, as every hit is
-// worth the same and the scores alone would not tell them apart.
-class ScorePath {
-  public:
-    ScorePath() { crypto_generichash_init(&state, nullptr, 0, hashBytes); }
-    void add(const Playfield& game) {
-        std::int32_t score = game.score.value;
-        if (score == last) return;
-        last = score;
-        Point3 truck = game.truck ? game.truck->position : Point3{};
-        unsigned char bytes[12];
-        put(bytes, score);
-        put(bytes + 4, truck.x);
-        put(bytes + 8, truck.y);
-        crypto_generichash_update(&state, bytes, sizeof bytes);
+RecordTiming timingOf(const GameRecord& game) {
+    RecordTiming timing;
+    for (const GameRecord::TimingRun& run : game.timingRuns()) {
+        timing.ticks += run.ticks;
+        timing.trailingLate = run.onTime ? 0 : timing.trailingLate + run.ticks;
     }
-    std::string finish() {
-        unsigned char digest[hashBytes];
-        crypto_generichash_final(&state, digest, sizeof digest);
-        char hex[2 * hashBytes + 1];
-        sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-        return hex;
-    }
-
-  private:
-    static void put(unsigned char* to, std::int32_t value) {
-        for (int i = 0; i < 4; ++i) to[i] = static_cast<unsigned char>(value >> (8 * i));
-    }
-
-    static constexpr std::size_t hashBytes = 16;
-    crypto_generichash_state state{};
-    std::int32_t last = 0;
-};
+    return timing;
+}
 
 }  // namespace
 
@@ -72,16 +42,18 @@ ReplayFindings RecordReplayer::replay(std::string_view record, long long updateL
         findings.overLimit = true;
         return findings;
     }
-    ScorePath path;
-    ReplayOutcome outcome =
-        replayGame(game, resources, [&path](Replay& replay) { path.add(replay.game()); });
+    findings.timing = timingOf(game);
+    GameCourse course;
+    ReplayOutcome outcome = replayGame(game, resources, {}, false,
+                                       [&course](const Playfield& at) { course.afterUpdate(at); });
     if (!outcome.played) {
         findings.problem = outcome.problem;
         return findings;
     }
     findings.score = outcome.score;
     findings.tamperMark = outcome.tampered;
-    findings.fingerprint = path.finish();
+    findings.fingerprint = course.fingerprint();
+    findings.courseKey = course.courseKey();
     return findings;
 }
 

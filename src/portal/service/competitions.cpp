@@ -121,7 +121,9 @@ std::vector<Standing> CompetitionService::standings(long long competitionId, int
                             "  LIMIT 1), '') ELSE a.referrer END,"
                             " b.id, b.score,"
                             " b.submitted_at,"
-                            " CASE WHEN r.replay_state = 'verified' THEN 1 ELSE 0 END,"
+                            " CASE WHEN EXISTS (SELECT 1 FROM score_records r"
+                            "  WHERE r.score_id = b.id AND r.replay_state = 'verified')"
+                            "  THEN 1 ELSE 0 END,"
                             " CASE WHEN v.data IS NULL OR v.data = '' THEN 0 ELSE 1 END"
                             " FROM (SELECT s.id, s.account_id, s.score, s.submitted_at,"
                             "  ROW_NUMBER() OVER (PARTITION BY s.account_id"
@@ -129,7 +131,6 @@ std::vector<Standing> CompetitionService::standings(long long competitionId, int
                             "  FROM scores s WHERE s.state = 'listed'"
                             "  AND s.submitted_at >= :s AND s.submitted_at < :e) b"
                             " JOIN accounts a ON a.id = b.account_id"
-                            " LEFT JOIN score_records r ON r.score_id = b.id"
                             " LEFT JOIN score_videos v ON v.score_id = b.id"
                             " WHERE b.place = 1 AND a.disabled = 0"
                             " ORDER BY b.score DESC, b.submitted_at ASC, b.id ASC LIMIT :n",

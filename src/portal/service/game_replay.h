@@ -23,6 +23,25 @@ inline constexpr long long replayLongest = 6LL * 3600 * 50;
 // frames a little (1 % and ten updates).
 long long recordUpdateLimit(std::int32_t playTimeMilliseconds);
 
+// How a record's ticks lie: all of them, and the late ones after its last on-time tick.
+struct RecordTiming {
+    long long ticks = 0;
+    long long trailingLate = 0;
+};
+
+// The longest a late tick is taken to last on the slowest machine that still plays, and what
+// one stall of the machine (swapping, a paused process) may add at the end of a game.
+inline constexpr long long lateTickLongest = 1000;
+inline constexpr long long stallLongest = 10LL * 60 * 1000;
+
+// Why a record's ticks cannot be those of a game of `playTimeMilliseconds`; empty when they
+// can. Every tick waits for its frame on the 40 ms schedule (frame n is due 40 n ms after
+// the start, dialogs move the start on by the time they were open), so tick n ran at least
+// 40 (n - 1) ms into the play time, late or on time. And an on-time tick started before its
+// frame was due, so after the last one the play time is at most its frame's time plus what
+// the late ticks after it took, each no longer than lateTickLongest, and one stall.
+std::string recordTimingProblem(std::int32_t playTimeMilliseconds, const RecordTiming& timing);
+
 struct ReplayFindings {
     std::string problem;      // why the record could not be read; empty when it could
     long long updates = 0;    // updates the record holds (played when `problem` is empty)
@@ -30,6 +49,8 @@ struct ReplayFindings {
     std::int32_t score = 0;   // the score after the record's last update
     bool tamperMark = false;  // the record says the game saw its counters tampered with
     std::string fingerprint;  // one game, whatever idle input was added to it
+    std::string courseKey;    // its beginning, when it was steered; empty otherwise
+    RecordTiming timing;
 };
 
 class GameReplayer {
@@ -48,6 +69,8 @@ inline constexpr char reasonReplayTooLong[] = "record longer than the portal rep
 inline constexpr char reasonRecordTampered[] = "record has the tamper mark";
 inline constexpr char reasonNotReproduced[] = "replay does not reach the score";
 inline constexpr char reasonSameGame[] = "the same game as another account's score";
+inline constexpr char reasonTooManyTicks[] = "record has more ticks than its play time";
+inline constexpr char reasonPlayTimeTooLong[] = "play time longer than its record";
 
 std::string replayVerdict(const ScoreFacts& facts, const ReplayFindings& findings);
 

@@ -30,18 +30,21 @@ AttachResult RecordStore::attach(long long scoreId, long long accountId, std::st
     std::string reason = tooLarge ? reasonRecordTooLarge : "";
     long long size = static_cast<long long>(record.size());
     long long now = clock.now();
-    std::string stored;
     return database.write([&](soci::session& sql) {
+        long long all = 0, same = 0;
+        sql << "SELECT COUNT(*), COALESCE(SUM(CASE WHEN digest = :g THEN 1 ELSE 0 END), 0)"
+               " FROM score_records WHERE score_id = :s",
+            soci::use(digest), soci::use(scoreId), soci::into(all), soci::into(same);
+        if (same > 0) return AttachResult::repeated;
+        if (all >= recordsPerScore) return AttachResult::full;
+        long long id = 0;
         sql << "INSERT INTO score_records (score_id, account_id, data, size, digest, received_at,"
                " replay_state, replay_reason) VALUES (:s, :a, :d, :z, :g, :t, :st, :r)"
-               " ON CONFLICT (score_id) DO NOTHING RETURNING digest",
+               " ON CONFLICT (score_id, digest) DO NOTHING RETURNING id",
             soci::use(scoreId), soci::use(accountId), soci::use(data), soci::use(size),
-            soci::use(digest), soci::use(now), soci::use(state), soci::use(reason),
-            soci::into(stored);
-        if (sql.got_data()) return AttachResult::taken;
-        sql << "SELECT digest FROM score_records WHERE score_id = :s", soci::use(scoreId),
-            soci::into(stored);
-        return stored == digest ? AttachResult::repeated : AttachResult::occupied;
+            soci::use(digest), soci::use(now), soci::use(state), soci::use(reason), soci::into(id);
+        // The same bytes from another request at the same moment.
+        return sql.got_data() ? AttachResult::taken : AttachResult::repeated;
     });
 }
 
@@ -49,8 +52,9 @@ std::optional<std::string> RecordStore::find(long long scoreId) {
     std::string data;
     long long size = 0;
     bool found = database.read([&](soci::session& sql) {
-        sql << "SELECT data, size FROM score_records WHERE score_id = :s", soci::use(scoreId),
-            soci::into(data), soci::into(size);
+        sql << "SELECT data, size FROM score_records WHERE score_id = :s"
+               " ORDER BY CASE replay_state WHEN 'verified' THEN 0 ELSE 1 END, id DESC LIMIT 1",
+            soci::use(scoreId), soci::into(data), soci::into(size);
         return sql.got_data();
     });
     // A record too large was not kept.
@@ -66,17 +70,17 @@ std::optional<ReplayJob> RecordStore::claim(long long perAccount) {
     std::string data;
     long long now = clock.now();
     bool claimed = database.write([&](soci::session& sql) {
-        sql << "SELECT r.score_id, r.account_id, r.data FROM score_records r"
+        sql << "SELECT r.id, r.score_id, r.account_id, r.data FROM score_records r"
                " WHERE r.replay_state = :p AND (SELECT COUNT(*) FROM score_records q"
                "  WHERE q.account_id = r.account_id AND q.replay_state = :r) < :n"
-               " ORDER BY r.received_at, r.score_id LIMIT 1",
-            soci::use(pending), soci::use(running), soci::use(perAccount), soci::into(job.scoreId),
-            soci::into(job.accountId), soci::into(data);
+               " ORDER BY r.received_at, r.id LIMIT 1",
+            soci::use(pending), soci::use(running), soci::use(perAccount), soci::into(job.recordId),
+            soci::into(job.scoreId), soci::into(job.accountId), soci::into(data);
         if (!sql.got_data()) return false;
         soci::statement update =
             (sql.prepare << "UPDATE score_records SET replay_state = :r, claimed_at = :t"
-                            " WHERE score_id = :s AND replay_state = :p",
-             soci::use(running), soci::use(now), soci::use(job.scoreId), soci::use(pending));
+                            " WHERE id = :i AND replay_state = :p",
+             soci::use(running), soci::use(now), soci::use(job.recordId), soci::use(pending));
         update.execute(true);
         // Another process took it between the two statements.
         return update.get_affected_rows() == 1;
@@ -86,15 +90,57 @@ std::optional<ReplayJob> RecordStore::claim(long long perAccount) {
     return job;
 }
 
-void RecordStore::finish(long long scoreId, const FinishedReplay& outcome) {
-    std::string state = replayStateName(outcome.state);
-    long long updates = outcome.updates, score = outcome.score;
+std::vector<long long> RecordStore::finish(const ReplayJob& job, FinishedReplay outcome) {
+    std::string verified = replayStateName(ReplayState::verified);
+    std::string failed = replayStateName(ReplayState::failed);
+    std::vector<long long> copies;
     database.write([&](soci::session& sql) {
+        copies.clear();
+        FinishedReplay result = outcome;
+        if (result.state == ReplayState::verified && !result.courseKey.empty()) {
+            // One decision at a time, so two copies finishing at once cannot both list.
+            if (database.engine() == Engine::postgresql)
+                sql << "SELECT pg_advisory_xact_lock(7316053)";
+            long long submittedAt = 0;
+            sql << "SELECT submitted_at FROM scores WHERE id = :s", soci::use(job.scoreId),
+                soci::into(submittedAt);
+            long long earlier = 0;
+            sql << "SELECT s.id FROM score_records r JOIN scores s ON s.id = r.score_id"
+                   " WHERE r.course_key = :k AND r.account_id <> :a AND r.replay_state = :v"
+                   " AND (s.submitted_at < :t OR (s.submitted_at = :u AND s.id < :i))"
+                   " ORDER BY s.submitted_at, s.id LIMIT 1",
+                soci::use(result.courseKey), soci::use(job.accountId), soci::use(verified),
+                soci::use(submittedAt), soci::use(submittedAt), soci::use(job.scoreId),
+                soci::into(earlier);
+            if (sql.got_data()) {
+                result.state = ReplayState::failed;
+                result.reason = std::string(reasonSameGame) + " " + std::to_string(earlier);
+            } else {
+                long long later = 0;
+                soci::statement found =
+                    (sql.prepare << "SELECT DISTINCT score_id FROM score_records"
+                                    " WHERE course_key = :k AND account_id <> :a"
+                                    " AND replay_state = :v",
+                     soci::use(result.courseKey), soci::use(job.accountId), soci::use(verified),
+                     soci::into(later));
+                found.execute();
+                while (found.fetch()) copies.push_back(later);
+                std::string why = std::string(reasonSameGame) + " " + std::to_string(job.scoreId);
+                sql << "UPDATE score_records SET replay_state = :f, replay_reason = :r"
+                       " WHERE course_key = :k AND account_id <> :a AND replay_state = :v",
+                    soci::use(failed), soci::use(why), soci::use(result.courseKey),
+                    soci::use(job.accountId), soci::use(verified);
+            }
+        }
+        std::string state = replayStateName(result.state);
+        long long updates = result.updates, score = result.score;
         sql << "UPDATE score_records SET replay_state = :st, replay_reason = :r, fingerprint = :f,"
-               " updates = :u, replay_score = :c WHERE score_id = :s",
-            soci::use(state), soci::use(outcome.reason), soci::use(outcome.fingerprint),
-            soci::use(updates), soci::use(score), soci::use(scoreId);
+               " course_key = :k, updates = :u, replay_score = :c WHERE id = :i",
+            soci::use(state), soci::use(result.reason), soci::use(result.fingerprint),
+            soci::use(result.courseKey), soci::use(updates), soci::use(score),
+            soci::use(job.recordId);
     });
+    return copies;
 }
 
 void RecordStore::requeueRunning() {
@@ -104,21 +150,6 @@ void RecordStore::requeueRunning() {
         sql << "UPDATE score_records SET replay_state = :p WHERE replay_state = :r",
             soci::use(pending), soci::use(running);
     });
-}
-
-std::optional<long long> RecordStore::sameGame(const std::string& fingerprint,
-                                               long long accountId) {
-    if (fingerprint.empty()) return std::nullopt;
-    long long other = 0;
-    std::string verified = replayStateName(ReplayState::verified);
-    bool found = database.read([&](soci::session& sql) {
-        sql << "SELECT score_id FROM score_records WHERE fingerprint = :f AND account_id <> :a"
-               " AND replay_state = :v ORDER BY received_at, score_id LIMIT 1",
-            soci::use(fingerprint), soci::use(accountId), soci::use(verified), soci::into(other);
-        return sql.got_data();
-    });
-    if (!found) return std::nullopt;
-    return other;
 }
 
 }  // namespace tankrusch::portal

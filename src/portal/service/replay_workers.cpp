@@ -73,17 +73,12 @@ bool ReplayWorkers::runOne(long long perAccount) {
         ReplayFindings findings = replayer.replay(job->record, limit);
         outcome.reason = replayVerdict(entry->facts, findings);
         outcome.fingerprint = findings.fingerprint;
+        outcome.courseKey = findings.courseKey;
         outcome.updates = findings.updates;
         outcome.score = findings.score;
-        if (outcome.reason.empty()) {
-            if (std::optional<long long> other =
-                    services.records.sameGame(findings.fingerprint, job->accountId)) {
-                outcome.reason = std::string(reasonSameGame) + " " + std::to_string(*other);
-            }
-        }
         outcome.state = outcome.reason.empty() ? ReplayState::verified : ReplayState::failed;
     }
-    services.records.finish(job->scoreId, outcome);
+    for (long long copy : services.records.finish(*job, outcome)) services.scores.refresh(copy);
     services.scores.refresh(job->scoreId);
     return true;
 }

@@ -18,10 +18,13 @@ const char* const entryColumns =
     " s.processor, s.program_checksum, s.program_size, s.consistency_first,"
     " s.consistency_second, s.address, s.submitted_at, s.state, s.flag_reason, a.confirmed,"
     " COALESCE(r.replay_state, 'none'), COALESCE(r.replay_reason, '')";
-// Every score with its account and, when it came with one, its record.
+// Every score with its account and, when it came with records, the one that speaks for it:
+// a verified one, else one still waiting, else the latest that failed.
 const char* const entryTables =
     " FROM scores s JOIN accounts a ON a.id = s.account_id"
-    " LEFT JOIN score_records r ON r.score_id = s.id";
+    " LEFT JOIN score_records r ON r.id = (SELECT q.id FROM score_records q"
+    "  WHERE q.score_id = s.id ORDER BY CASE q.replay_state WHEN 'verified' THEN 0"
+    "  WHEN 'failed' THEN 2 ELSE 1 END, q.id DESC LIMIT 1)";
 
 struct EntryRow {
     ScoreEntry entry;
@@ -71,9 +74,11 @@ const char* scoreStateName(ScoreState state) {
 }
 
 ScoreService::ScoreService(Database& database, Verifier& verifier, WallClock& clock)
-    : database(database), verifier(verifier), clock(clock) {}
+    : database(database), verifier(verifier), clock(clock), digests(database) {}
 
-RecordedScore ScoreService::record(const Account& account, const ScoreFacts& facts) {
+RecordedScore ScoreService::record(const Account& account, const ScoreFacts& facts,
+                                   std::string_view body) {
+    std::string bodyDigest = body.empty() ? std::string() : digests.of(body);
     std::string reasons = verifier.flagReasons(facts, account.confirmed, ReplayStatus{});
     RecordedScore result;
     result.state = reasons.empty() ? ScoreState::listed : ScoreState::flagged;
@@ -87,13 +92,13 @@ RecordedScore ScoreService::record(const Account& account, const ScoreFacts& fac
     return database.write([&](soci::session& sql) {
         sql << "INSERT INTO scores (account_id, score, play_time, speed_count, processor,"
                " program_checksum, program_size, consistency_first, consistency_second, address,"
-               " submitted_at, state, flag_reason)"
-               " VALUES (:a, :s, :p, :v, :c, :k, :z, :f, :g, :d, :t, :st, :r)"
+               " submitted_at, state, flag_reason, body_digest)"
+               " VALUES (:a, :s, :p, :v, :c, :k, :z, :f, :g, :d, :t, :st, :r, :b)"
                " ON CONFLICT (account_id, score, play_time) DO NOTHING RETURNING id",
             soci::use(accountId), soci::use(score), soci::use(playTime), soci::use(speed),
             soci::use(facts.processor), soci::use(checksum), soci::use(size), soci::use(first),
             soci::use(second), soci::use(facts.address), soci::use(now), soci::use(state),
-            soci::use(reasons), soci::into(result.id);
+            soci::use(reasons), soci::use(bodyDigest), soci::into(result.id);
         if (sql.got_data()) return result;
 
         // Sent before: the game repeats a submission whose reply it did not get.
@@ -103,7 +108,25 @@ RecordedScore ScoreService::record(const Account& account, const ScoreFacts& fac
             soci::use(accountId), soci::use(score), soci::use(playTime), soci::into(result.id),
             soci::into(state);
         result.state = stateFromName(state).value_or(ScoreState::flagged);
+        // A score stored before bodies were kept takes the body of its repeat.
+        if (!bodyDigest.empty()) {
+            sql << "UPDATE scores SET body_digest = :b WHERE id = :i AND body_digest = ''",
+                soci::use(bodyDigest), soci::use(result.id);
+        }
         return result;
+    });
+}
+
+std::optional<ScoreEntry> ScoreService::findSubmission(std::string_view body) {
+    if (body.empty()) return std::nullopt;
+    std::string bodyDigest = digests.of(body);
+    EntryRow row;
+    return database.read([&](soci::session& sql) -> std::optional<ScoreEntry> {
+        row.bind((sql << "SELECT " + std::string(entryColumns) + entryTables +
+                             " WHERE s.body_digest = :b ORDER BY s.id LIMIT 1",
+                  soci::use(bodyDigest)));
+        if (!sql.got_data()) return std::nullopt;
+        return row.done();
     });
 }
 
@@ -119,6 +142,21 @@ std::vector<ScoreEntry> ScoreService::list(bool flaggedOnly) {
                                          " WHERE :only = 0 OR s.state = :state"
                                          " ORDER BY s.submitted_at DESC, s.id DESC",
                       soci::use(onlyFlagged), soci::use(wanted)));
+        statement.execute();
+        while (statement.fetch()) entries.push_back(row.done());
+    });
+    return entries;
+}
+
+std::vector<ScoreEntry> ScoreService::listOfAccount(long long accountId) {
+    std::vector<ScoreEntry> entries;
+    EntryRow row;
+    database.read([&](soci::session& sql) {
+        entries.clear();
+        soci::statement statement = row.bind(
+            (sql.prepare << "SELECT " + std::string(entryColumns) + entryTables +
+                                " WHERE s.account_id = :a ORDER BY s.submitted_at DESC, s.id DESC",
+             soci::use(accountId)));
         statement.execute();
         while (statement.fetch()) entries.push_back(row.done());
     });

@@ -7,10 +7,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "portal/service/accounts.h"
 #include "portal/service/score_facts.h"
+#include "portal/service/submission_digest.h"
 #include "portal/service/verification.h"
 #include "portal/service/wall_clock.h"
 #include "portal/store/database.h"
@@ -42,13 +44,20 @@ class ScoreService {
   public:
     ScoreService(Database& database, Verifier& verifier, WallClock& clock);
 
-    RecordedScore record(const Account& account, const ScoreFacts& facts);
+    // `body` is the submission's form as it came; its digest binds the score's records
+    // (without one, none can be attached).
+    RecordedScore record(const Account& account, const ScoreFacts& facts,
+                         std::string_view body = {});
 
     // Newest first; only the flagged ones when asked.
     std::vector<ScoreEntry> list(bool flaggedOnly);
+    // One account's scores, newest first: what its owner is shown of them.
+    std::vector<ScoreEntry> listOfAccount(long long accountId);
     std::optional<ScoreEntry> find(long long id);
     // The account's stored submission of that score and play time.
     std::optional<ScoreEntry> find(long long accountId, std::int32_t score, std::int32_t playTime);
+    // The score that submission body, byte for byte, was accepted as.
+    std::optional<ScoreEntry> findSubmission(std::string_view body);
     // False when there is no such score.
     bool approve(long long id);
     bool reject(long long id);
@@ -70,6 +79,7 @@ class ScoreService {
     Database& database;
     Verifier& verifier;
     WallClock& clock;
+    SubmissionDigest digests;
 };
 
 }  // namespace tankrusch::portal

@@ -21,8 +21,9 @@ int schemaVersion(Database& database);
 // Brings the schema to the latest version and returns how many migrations were applied. On
 // SQLite it also puts the file in rollback-journal mode (a database that was in write-ahead
 // logging mode leaves it), so no process maps a file of the database. Concurrent calls, from any
-// processes, wait for each other. Ends by updating the planner's statistics.
-int migrate(Database& database, long long now);
+// processes, wait for each other. Ends by updating the planner's statistics. `upTo` stops at
+// an older version, for the tests of a migration's handling of old rows.
+int migrate(Database& database, long long now, int upTo = latestSchemaVersion());
 
 // An empty text when the database is ready for use, else the one line that says why not.
 std::string schemaProblem(Database& database);

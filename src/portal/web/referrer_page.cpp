@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/web/referrer_page.h"
 
+#include "portal/web/dates.h"
 #include "portal/web/form_fields.h"
 #include "portal/web/login_form.h"
+#include "portal/web/score_states.h"
 
 namespace tankrusch::portal::web {
 namespace {
@@ -25,6 +27,7 @@ void ReferrerPage::change(const HttpRequest& request, HttpResponse& response) co
     std::string email = field(request, "email");
     std::string secret = rawField(request, "password");
     std::string referrer = field(request, "referrer");
+    const bool onlyShow = !field(request, "visa").empty();
     ctemplate::TemplateDictionary page("referrer");
     page.SetValue("EMAIL", echo(email));
     page.SetValue("REFERRER", echo(referrer));
@@ -37,7 +40,7 @@ void ReferrerPage::change(const HttpRequest& request, HttpResponse& response) co
         return answer(400);
     }
     bool wrong = showLoginFieldErrors(page, email, secret);
-    if (checkReferrer(referrer, email) != AccountProblem::none) {
+    if (!onlyShow && checkReferrer(referrer, email) != AccountProblem::none) {
         showError(page, "REFERRER_ERROR", problemText(AccountProblem::badReferrer));
         wrong = true;
     }
@@ -46,6 +49,10 @@ void ReferrerPage::change(const HttpRequest& request, HttpResponse& response) co
     FormLogin login = logIn(request, email, secret, services.logins, page);
     if (login.step == LoginStep::tooMany) return writer.tooMany(response, login.retryAfter);
     if (login.step == LoginStep::refused) return answer(400);
+    if (onlyShow) {
+        showScores(page, login.account.id);
+        return answer(200);
+    }
     if (services.results.referrerHeld(login.account.id)) {
         showError(page, "FORM_ERROR",
                   "Tävlingen är slut och vinnarna utses nu, med den vän du har angett. Du kan "
@@ -62,6 +69,19 @@ void ReferrerPage::change(const HttpRequest& request, HttpResponse& response) co
                                  " som vännen som tipsade dig om spelet. Vinner du, vinner din "
                                  "vän också ett pris.";
     writer.notice(response, "Sparat", {done}, "Till topplistan", "/");
+}
+
+void ReferrerPage::showScores(ctemplate::TemplateDictionary& page, long long accountId) const {
+    std::vector<ScoreEntry> scores = services.scores.listOfAccount(accountId);
+    auto* shown = page.AddSectionDictionary("SCORES");
+    if (scores.empty()) return shown->ShowSection("NO_SCORES");
+    auto* table = shown->AddSectionDictionary("TABLE");
+    for (const ScoreEntry& entry : scores) {
+        auto* row = table->AddSectionDictionary("SCORE");
+        row->SetValue("POINTS", std::to_string(entry.facts.score));
+        row->SetValue("DATE", isoDate(entry.submittedAt));
+        row->SetValue("STATE", scoreStateText(entry));
+    }
 }
 
 }  // namespace tankrusch::portal::web

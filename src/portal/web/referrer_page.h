@@ -4,7 +4,9 @@
 // competition rules give a winner's friend a prize too). While a competition the player
 // scored in has ended and its winners are being chosen, the friend stays as it is.
 //
-// The answer never tells whether the friend's address has an account of its own.
+// The answer never tells whether the friend's address has an account of its own. With "Visa
+// mina resultat" the player sees where each of their scores stands instead, and nothing is
+// changed.
 #pragma once
 
 #include "portal/http/http_request.h"
@@ -20,6 +22,7 @@ struct ReferrerPageServices {
     AccountService& accounts;
     CompetitionResults& results;
     LoginGate& logins;
+    ScoreService& scores;
 };
 
 class ReferrerPage {
@@ -30,6 +33,9 @@ class ReferrerPage {
     void change(const HttpRequest& request, HttpResponse& response) const;
 
   private:
+    // The player's scores and their states on the page.
+    void showScores(ctemplate::TemplateDictionary& page, long long accountId) const;
+
     ReferrerPageServices services;
     const CsrfGuard& csrf;
     const PageWriter& writer;

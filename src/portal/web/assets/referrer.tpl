@@ -1,6 +1,6 @@
 {{%AUTOESCAPE context="HTML"}}
 <h1>Mitt konto</h1>
-<p>Här anger du vännen som tipsade dig om spelet, med vännens e-mailadress. Om du vinner får din vän också ett pris. Du kan ändra det tills tävlingen är slut. Logga in med samma användarnamn och lösenord som i spelet.</p>
+<p>Här anger du vännen som tipsade dig om spelet, med vännens e-mailadress. Om du vinner får din vän också ett pris. Du kan ändra det tills tävlingen är slut. Logga in med samma användarnamn och lösenord som i spelet. Med "Visa mina resultat" ser du hur det står till med resultaten du har registrerat.</p>
 {{#FORM_ERROR}}<p class="fel" id="formular-fel" role="alert">{{MESSAGE}}</p>{{/FORM_ERROR}}
 <form method="post" action="/konto.htm" novalidate>
 <input type="hidden" name="csrf" value="{{CSRF}}">
@@ -20,4 +20,15 @@
 {{#REFERRER_ERROR}}<p class="fel" id="referrer-fel">{{MESSAGE}}</p>{{/REFERRER_ERROR}}
 </div>
 <button type="submit">Spara</button>
+<button type="submit" name="visa" value="1">Visa mina resultat</button>
 </form>
+{{#SCORES}}
+<h2 id="mina-resultat">Mina resultat</h2>
+{{#NO_SCORES}}<p>Du har inte registrerat något resultat än.</p>{{/NO_SCORES}}
+{{#TABLE}}<table>
+<thead><tr><th>Poäng</th><th>Registrerat</th><th>Läge</th></tr></thead>
+<tbody>
+{{#SCORE}}<tr><td>{{POINTS}}</td><td>{{DATE}}</td><td>{{STATE}}</td></tr>
+{{/SCORE}}</tbody>
+</table>{{/TABLE}}
+{{/SCORES}}
