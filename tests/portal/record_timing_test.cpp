@@ -29,6 +29,13 @@ TEST(RecordTiming, EveryRealGameFitsItsPlayTime) {
          [](int tick, sim::Simulation& s) {
              if (tick == ticks - 1) s.clock.advance(300'000);
          }},
+        // A process stopped (Ctrl+Z) or a menu held open stops the main loop without moving the
+        // schedule; the frames are caught up by late ticks, and a score reached among the first
+        // of them is registered with all of the stall in its play time.
+        {"an hour's stall five ticks before the end",
+         [](int tick, sim::Simulation& s) {
+             if (tick == ticks - 5) s.clock.advance(3'600'000);
+         }},
         {"late ticks of a second each at the end",
          [](int tick, sim::Simulation& s) {
              if (tick >= ticks - 40) s.clock.advance(1000);
@@ -72,12 +79,12 @@ TEST(RecordTiming, TicksThatCannotBeThoseOfThePlayTimeAreFlagged) {
          2'000'000'000,
          {27'000, 0},
          reasonPlayTimeTooLong},
-        {"on time to the end, and eleven minutes more",
-         40 * 27'000 + 660'000,
+        {"on time to the end, and thirteen hours more",
+         40 * 27'000 + 13 * 3'600'000,
          {27'000, 0},
          reasonPlayTimeTooLong},
         {"the most ticks the schedule allows", 40'000, {1002, 0}, ""},
-        {"ten minutes after the last on-time tick", 40 * 27'000 + 600'000, {27'000, 0}, ""},
+        {"twelve hours after the last on-time tick", 40 * 27'000 + 12 * 3'600'000, {27'000, 0}, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(recordTimingProblem(c.playTime, c.timing), c.problem) << c.name;

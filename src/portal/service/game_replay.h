@@ -30,9 +30,12 @@ struct RecordTiming {
 };
 
 // The longest a late tick is taken to last on the slowest machine that still plays, and what
-// one stall of the machine (swapping, a paused process) may add at the end of a game.
+// one stall may add at the end of a game: a process stopped and continued, a menu held open
+// or heavy swapping stop the main loop without moving the schedule on, and a score reached
+// among the late ticks that catch the frames up carries all of it. Half a day is far more
+// than a game is paused that way; a play time beyond it is not a game's.
 inline constexpr long long lateTickLongest = 1000;
-inline constexpr long long stallLongest = 10LL * 60 * 1000;
+inline constexpr long long stallLongest = 12LL * 3600 * 1000;
 
 // Why a record's ticks cannot be those of a game of `playTimeMilliseconds`; empty when they
 // can. Every tick waits for its frame on the 40 ms schedule (frame n is due 40 n ms after
