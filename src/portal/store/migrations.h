@@ -23,6 +23,9 @@ int schemaVersion(Database& database);
 // logging mode leaves it), so no process maps a file of the database. Concurrent calls, from any
 // processes, wait for each other. Ends by updating the planner's statistics.
 int migrate(Database& database, long long now);
+// The same up to version `last` only, as an older program left it (for the tests of the
+// migrations themselves).
+int migrate(Database& database, long long now, int last);
 
 // An empty text when the database is ready for use, else the one line that says why not.
 std::string schemaProblem(Database& database);

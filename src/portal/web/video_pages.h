@@ -11,6 +11,12 @@
 
 namespace tankrusch::portal::web {
 
+// Answers a request for the video of a score, whole or the part its Range asks for, read
+// from the store in pieces as the connection takes them; false, having answered nothing,
+// when the score has no video. Whether the score may be shown is the caller's to decide.
+bool serveVideo(VideoStore& videos, long long scoreId, const HttpRequest& request,
+                HttpResponse& response);
+
 class VideoPages {
   public:
     VideoPages(ScoreService& scores, VideoStore& videos, const PageWriter& writer);
