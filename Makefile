@@ -38,6 +38,7 @@ bench-portal: build
 	./build/bin/tankrusch-bench-portal
 	./build/bin/tankrusch-bench-front
 	./build/bin/tankrusch-bench-replay-portal
+	./build/bin/tankrusch-bench-videos
 	./build/bin/tankrusch-bench-enumeration
 	./build/bin/tankrusch-bench-replay
 	/usr/bin/python3 bench/portal-load/load.py --portal build/bin/tankrusch-portal

@@ -9,15 +9,27 @@
 
 namespace tankrusch::portal::web {
 
-VideoPages::VideoPages(ScoreService& scores, VideoStore& videos, const PageWriter& writer)
-    : scores(scores), videos(videos), writer(writer) {}
+VideoPages::VideoPages(ScoreService& scores, VideoStore& videos, ListChanges& changes,
+                       const PageWriter& writer)
+    : scores(scores), videos(videos), changes(changes), writer(writer) {}
 
-std::optional<ScoreEntry> VideoPages::shown(const HttpRequest& request) const {
+namespace {
+
+// The score a request names; nothing when it names none.
+std::optional<long long> namedScore(const HttpRequest& request) {
     std::string text = request.param("score");
     long long id = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
     if (error != std::errc() || end != text.data() + text.size() || id <= 0) return std::nullopt;
-    std::optional<ScoreEntry> entry = scores.find(id);
+    return id;
+}
+
+}  // namespace
+
+std::optional<ScoreEntry> VideoPages::shown(const HttpRequest& request) const {
+    std::optional<long long> id = namedScore(request);
+    if (!id) return std::nullopt;
+    std::optional<ScoreEntry> entry = scores.find(*id);
     // Only a listed score's game is public.
     if (!entry || entry->state != ScoreState::listed) return std::nullopt;
     return entry;
@@ -29,6 +41,15 @@ void VideoPages::missing(HttpResponse& response) const {
 }
 
 void VideoPages::page(const HttpRequest& request, HttpResponse& response) const {
+    long long version = changes.version();
+    if (std::optional<long long> id = namedScore(request)) {
+        std::lock_guard<std::mutex> hold(keptLock);
+        auto found = kept.find(*id);
+        if (found != kept.end() && found->second.version == version) {
+            response = found->second.response;
+            return;
+        }
+    }
     std::optional<ScoreEntry> entry = shown(request);
     if (!entry || !videos.size(entry->id)) return missing(response);
     ctemplate::TemplateDictionary page("video");
@@ -36,6 +57,9 @@ void VideoPages::page(const HttpRequest& request, HttpResponse& response) const 
     page.SetValue("SCORE", std::to_string(entry->facts.score));
     page.SetValue("SCORE_ID", std::to_string(entry->id));
     writer.write(response, "video.tpl", "Se spelet", page);
+    std::lock_guard<std::mutex> hold(keptLock);
+    if (kept.size() >= keptPages) kept.clear();
+    kept[entry->id] = Kept{version, response};
 }
 
 void VideoPages::video(const HttpRequest& request, HttpResponse& response) const {
