@@ -50,11 +50,11 @@ int main() {
                 findings.score, findings.problem.empty() ? "played" : findings.problem.c_str());
 
     PasswordHasher hasher(HashCost::interactive(), 1);
-    std::string stored = hasher.hash("hemligt123");
+    std::string stored = hasher.hash("GurkaTraktor47");
     start = Stopwatch::now();
     int hashes = 0;
     while (secondsSince(start) < 2 || hashes < 3) {
-        hasher.verify(stored, "hemligt123");
+        hasher.verify(stored, "GurkaTraktor47");
         ++hashes;
     }
     double hashSeconds = secondsSince(start) / hashes;

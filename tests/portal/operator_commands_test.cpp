@@ -211,9 +211,10 @@ class OperatorCommandsTest : public ::testing::TestWithParam<Engine> {
 TEST_P(OperatorCommandsTest, AccountsTakeThePasswordFromStandardInput) {
     CommandResult added = run({"accounts", "add", "anna@example.se", "--name", "Anna Andersson",
                                "--referrer", "bertil@example.se", "--confirmed"},
-                              "hemligt123\n");
+                              "GurkaTraktor47\n");
     ASSERT_EQ(added.exitCode, 0) << added.err;
-    CommandResult again = run({"accounts", "add", "ANNA@example.se", "--name", "A"}, "x1234567\n");
+    CommandResult again =
+        run({"accounts", "add", "ANNA@example.se", "--name", "A"}, "annat-Hus-4711\n");
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.err.find("already"), std::string::npos);
     CommandResult weak = run({"accounts", "add", "b@example.se", "--name", "B"}, "kort\n");
@@ -226,7 +227,7 @@ TEST_P(OperatorCommandsTest, AccountsTakeThePasswordFromStandardInput) {
     EXPECT_NE(list.out.find("anna@example.se\tAnna Andersson\tbertil@example.se\tyes\tno"),
               std::string::npos)
         << list.out;
-    EXPECT_EQ(list.out.find("hemligt123"), std::string::npos);
+    EXPECT_EQ(list.out.find("GurkaTraktor47"), std::string::npos);
     EXPECT_EQ(lines(list.out), 2u);
 
     EXPECT_EQ(run({"accounts", "disable", "Anna@Example.se"}).exitCode, 0);
@@ -253,7 +254,7 @@ TEST_P(OperatorCommandsTest, FlaggedScoresAreReviewed) {
     ManualClock clock;
     PortalSettings settings;
     std::unique_ptr<Services> portal = services(clock, settings);
-    long long id = portal->accounts.create({"anna@example.se", "hemligt123", "Anna"}).id;
+    long long id = portal->accounts.create({"anna@example.se", "GurkaTraktor47", "Anna"}).id;
     Account anna = portal->accounts.find(id).value();
     ScoreFacts facts;
     facts.score = 700;
@@ -305,7 +306,7 @@ TEST_P(OperatorCommandsTest, CompetitionsAndTheOutbox) {
     PortalSettings settings;
     settings.publicUrl = "https://portal.example";
     std::unique_ptr<Services> portal = services(clock, settings);
-    portal->registration.signUp({"anna@example.se", "hemligt123", "Anna"}, "192.0.2.1");
+    portal->registration.signUp({"anna@example.se", "GurkaTraktor47", "Anna"}, "192.0.2.1");
     portal->mailWorker.runOnce();
     CommandResult outbox = run({"outbox", "list"});
     EXPECT_NE(outbox.out.find("To: anna@example.se\n"), std::string::npos) << outbox.out;
@@ -327,13 +328,14 @@ TEST_P(OperatorCommandsTest, WinnersAreListedFixedOnceAndReopened) {
     portal->builds.add(11, 22, "1.0");
     auto player = [&](const std::string& email, const std::string& name,
                       const std::string& referrer, std::int32_t score) {
-        long long id = portal->accounts.create({email, "hemligt123", name, referrer, true}).id;
+        long long id = portal->accounts.create({email, "GurkaTraktor47", name, referrer, true}).id;
         return portal->scores.record(*portal->accounts.find(id), scoreFacts(score)).id;
     };
     long long annaScore = player("anna@example.se", "Anna", "bertil@example.se", 900);
     player("bertil@example.se", "Berg, Bertil", "", 800);
     player("eva@example.se", "=1+1", "", 700);
-    long long unconfirmed = portal->accounts.create({"olle@example.se", "hemligt123", "Olle"}).id;
+    long long unconfirmed =
+        portal->accounts.create({"olle@example.se", "GurkaTraktor47", "Olle"}).id;
     portal->scores.record(*portal->accounts.find(unconfirmed), scoreFacts(990));
     portal->scores.record(*portal->accounts.find(unconfirmed), scoreFacts(980));
 

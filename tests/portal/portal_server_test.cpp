@@ -55,7 +55,7 @@ TEST_F(PortalServerTest, LogLinesNameThePathWithoutTheQuery) {
                                      "GET /confirmed?token=HEMLIGHET HTTP/1.1\r\nHost: x\r\n"
                                      "Connection: close\r\n\r\n");
     EXPECT_EQ(answer.rfind("HTTP/1.1 404", 0), 0u) << answer;
-    std::string body = gameBody({"anna@example.se", "hemligt123"});
+    std::string body = gameBody({"anna@example.se", "GurkaTraktor47"});
     rawExchange(port, submissionHead(body.size()) + body);
     stopServer();
     std::string lines = log.str();

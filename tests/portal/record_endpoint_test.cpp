@@ -55,18 +55,18 @@ class RecordEndpointTest : public ::testing::TestWithParam<Engine> {
           submissions(submissionServices(*portal.services)),
           records(recordServices(*portal.services)),
           workers(*portal.services, replayer) {
-        portal.addAccount("anna@example.se", "hemligt123");
-        portal.addAccount("bertil@example.se", "hemligt456");
+        portal.addAccount("anna@example.se", "GurkaTraktor47");
+        portal.addAccount("bertil@example.se", "Vildhallon-Grus");
         FixedSystemFacts system = fastSystemFacts();
         ProgramFileFacts program = ClientFacts(system).programFileFacts();
         portal.services->builds.add(program.checksum, program.size, "1.0");
     }
 
     static GameSubmission anna(std::int32_t score = 1230, std::int32_t playTime = 60'000) {
-        return {"anna@example.se", "hemligt123", score, playTime};
+        return {"anna@example.se", "GurkaTraktor47", score, playTime};
     }
     static GameSubmission bertil(std::int32_t score = 1230) {
-        return {"bertil@example.se", "hemligt456", score};
+        return {"bertil@example.se", "Vildhallon-Grus", score};
     }
 
     // Submits and returns the stored score's id.
@@ -139,7 +139,7 @@ TEST_P(RecordEndpointTest, ARecordBindsToItsOwnAccountsSubmission) {
     wrongPassword.password = "gissat123";
     GameSubmission otherScore = anna(1240);
     GameSubmission otherTime = anna(1230, 61'000);
-    GameSubmission unknown{"cecilia@example.se", "hemligt123"};
+    GameSubmission unknown{"cecilia@example.se", "GurkaTraktor47"};
     EXPECT_EQ(sendRecord(wrongPassword, "1230 100").body, "2\r\n3\r\n");
     EXPECT_EQ(sendRecord(unknown, "1230 100").body, "1\r\n3\r\n");
     EXPECT_EQ(sendRecord(otherScore, "1240 100").body, "3\r\n3\r\n");
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, RecordEndpointTest,
 // reproduce it still takes it off the list.
 TEST(RecordNotRequired, ScoresWithoutRecordListAndAFailedReplayFlags) {
     TestPortal portal(Engine::sqlite, false);
-    portal.addAccount("anna@example.se", "hemligt123");
+    portal.addAccount("anna@example.se", "GurkaTraktor47");
     FixedSystemFacts system = fastSystemFacts();
     ProgramFileFacts program = ClientFacts(system).programFileFacts();
     portal.services->builds.add(program.checksum, program.size, "1.0");
@@ -254,7 +254,7 @@ TEST(RecordNotRequired, ScoresWithoutRecordListAndAFailedReplayFlags) {
     TextReplayer replayer;
     ReplayWorkers workers(*portal.services, replayer);
 
-    GameSubmission anna{"anna@example.se", "hemligt123"};
+    GameSubmission anna{"anna@example.se", "GurkaTraktor47"};
     submissions.handle(gameBody(anna), "192.0.2.1");
     long long id = portal.services->scores.list(false).front().id;
     EXPECT_EQ(portal.services->scores.find(id)->state, ScoreState::listed);

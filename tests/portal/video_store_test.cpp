@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "portal/service/base64.h"
+#include "portal/service/replay_workers.h"
 #include "portal/store/migrations.h"
 #include "postgres_server.h"
 #include "test_portal.h"
@@ -45,7 +46,7 @@ class VideoStoreTest : public ::testing::TestWithParam<Engine> {
 
 TEST_P(VideoStoreTest, KeepsEveryByteAndReadsPiecesOfIt) {
     services.builds.add(testBuildChecksum, testBuildSize, "1.0");
-    Account anna = portal.addAccount("anna@example.se", "hemligt123");
+    Account anna = portal.addAccount("anna@example.se", "GurkaTraktor47");
     long long id = services.scores.record(anna, scoreFacts(500)).id;
     long long failed = services.scores.record(anna, scoreFacts(400)).id;
     const std::string video = everyByte(300'000);
@@ -67,8 +68,8 @@ TEST_P(VideoStoreTest, KeepsEveryByteAndReadsPiecesOfIt) {
 
 TEST_P(VideoStoreTest, OnlyEachAccountsBestOfTheTenBestGetsAVideo) {
     services.builds.add(testBuildChecksum, testBuildSize, "1.0");
-    Account anna = portal.addAccount("anna@example.se", "hemligt123");
-    Account bertil = portal.addAccount("bertil@example.se", "hemligt123");
+    Account anna = portal.addAccount("anna@example.se", "GurkaTraktor47");
+    Account bertil = portal.addAccount("bertil@example.se", "GurkaTraktor47");
     services.competitions.create("Nu", portal.clock.time, portal.clock.time + 100'000);
     portal.clock.time += 10;
     long long first = verifiedScore(anna, 500);
@@ -92,6 +93,52 @@ TEST_P(VideoStoreTest, OnlyEachAccountsBestOfTheTenBestGetsAVideo) {
     services.videos.store(better, "video of 900");
     EXPECT_EQ(next(), std::nullopt);
     EXPECT_EQ(services.videos.size(better), 12);
+}
+
+// Plays nothing: the render tests have no record waiting.
+class NoReplays final : public GameReplayer {
+  public:
+    ReplayFindings replay(std::string_view, long long) override { return {}; }
+};
+
+// A renderer that makes a record arrive during its first render, as a player might.
+class RecordArrivesOnce final : public VideoRenderer {
+  public:
+    explicit RecordArrivesOnce(ReplaySignal& signal) : signal(signal) {}
+    std::string render(std::string_view, const std::function<bool()>& keepGoing) override {
+        ++renders;
+        if (renders == 1) signal.notify();
+        if (!keepGoing()) throw RenderPutOff("a record waits");
+        return "video " + std::to_string(renders);
+    }
+    ReplaySignal& signal;
+    int renders = 0;
+};
+
+TEST_P(VideoStoreTest, RendersGiveWayToRecordsAndKeepToTheAccountsHourlyBudget) {
+    services.builds.add(testBuildChecksum, testBuildSize, "1.0");
+    Account anna = portal.addAccount("anna@example.se", "GurkaTraktor47");
+    services.competitions.create("Nu", portal.clock.time, portal.clock.time + 100'000);
+    portal.clock.time += 10;
+    long long first = verifiedScore(anna, 500);
+    NoReplays replays;
+    RecordArrivesOnce renderer(services.replaySignal);
+    ReplayWorkers workers(services, replays, &renderer);
+
+    EXPECT_TRUE(workers.renderOne());
+    EXPECT_EQ(services.videos.size(first), std::nullopt) << "put off, not marked as failed";
+    EXPECT_TRUE(workers.renderOne());
+    EXPECT_EQ(services.videos.size(first), 7) << "tried again and made";
+    long long second = verifiedScore(anna, 600);
+    EXPECT_TRUE(workers.renderOne());
+    EXPECT_EQ(services.videos.size(second), 7);
+    long long third = verifiedScore(anna, 700);
+    EXPECT_FALSE(workers.renderOne()) << "three renders an hour, the put-off one counted";
+    EXPECT_EQ(services.videos.size(third), std::nullopt);
+    portal.clock.time += 3600;
+    EXPECT_TRUE(workers.renderOne());
+    EXPECT_EQ(services.videos.size(third), 7);
+    EXPECT_EQ(renderer.renders, 4);
 }
 
 TEST_P(VideoStoreTest, Base64VideosOfAnOlderSchemaBecomeBytes) {

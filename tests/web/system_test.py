@@ -31,7 +31,7 @@ from game import Game, score_of
 
 ARGS = None
 EMAIL = "spelare@example.se"
-PASSWORD = "hemligt123"
+PASSWORD = "GurkaTraktor47"
 NAME = "Systemtestaren"
 
 
