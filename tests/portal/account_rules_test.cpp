@@ -130,6 +130,35 @@ TEST_P(AccountRulesTest, ThePortalSendsNoMoreMailsAnHourThanItsLimitFromHoweverM
     EXPECT_EQ(mails().size(), 3u);
 }
 
+TEST_P(AccountRulesTest, HalfThePortalsMailsAreKeptForConfirmationAndResetAndACapIsTold) {
+    portal.settings.mailsInAll.limit = 4;
+    std::vector<std::string> warnings;
+    services.mailLimits.onCapReached(
+        [&warnings](const std::string& warning) { warnings.push_back(warning); });
+    auto permit = [&](int visitor, MailKind kind) {
+        return services.mailLimits.permit("192.0.2." + std::to_string(visitor),
+                                          "inbox" + std::to_string(visitor) + "@example.se", kind);
+    };
+    // A flood of challenges stops at half the limit...
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(permit(10 + i, MailKind::other), i < 2 ? MailPermit::send : MailPermit::skip)
+            << i;
+    ASSERT_EQ(warnings.size(), 1u) << "told once an hour";
+    // ...and the new players still get their links, up to the whole limit.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(permit(20 + i, MailKind::account), i < 2 ? MailPermit::send : MailPermit::skip)
+            << i;
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(services.mailLimits.capped().account, 1);
+    EXPECT_EQ(services.mailLimits.capped().other, 3);
+    EXPECT_NE(warnings.back().find("1 confirmation or reset mails and 3 other mails were not sent"),
+              std::string::npos)
+        << warnings.back();
+    portal.clock.time += 3600;
+    EXPECT_EQ(cappedMailsWarning(services.mailLimits.capped()), "") << "a new hour";
+    EXPECT_EQ(permit(30, MailKind::account), MailPermit::send);
+}
+
 TEST_P(AccountRulesTest, AnAddressWithAnAccountSignsUpAsANewOneWould) {
     Registration& registration = services.registration;
     SignUpResult taken =

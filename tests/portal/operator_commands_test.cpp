@@ -2,6 +2,7 @@
 // The operator commands of tankrusch-portal, run as the program, on each engine.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -312,6 +313,18 @@ TEST_P(OperatorCommandsTest, CompetitionsAndTheOutbox) {
     EXPECT_NE(outbox.out.find("To: anna@example.se\n"), std::string::npos) << outbox.out;
     EXPECT_NE(outbox.out.find("Subject: Bekräfta din e-mailadress\n"), std::string::npos);
     EXPECT_NE(outbox.out.find("https://portal.example/confirm?token="), std::string::npos);
+    EXPECT_EQ(outbox.out.find("warning"), std::string::npos) << outbox.out;
+
+    // The portal's mails of the hour used up (in the commands' own hour): both commands say so.
+    clock.time = static_cast<long long>(std::time(nullptr));
+    settings.mailsInAll.limit = 1;
+    portal->registration.signUp({"bertil@example.se", "GurkaTraktor47", "B"}, "192.0.2.2");
+    portal->registration.signUp({"cecilia@example.se", "GurkaTraktor47", "C"}, "192.0.2.3");
+    const std::string warning =
+        "warning: the portal's limit of mails an hour (--mails-per-hour) "
+        "is reached: 1 confirmation or reset mails and 0 other mails";
+    EXPECT_NE(run({"outbox", "list"}).out.find(warning), std::string::npos);
+    EXPECT_NE(run({"competition", "show", "1"}).out.find(warning), std::string::npos);
 }
 
 TEST_P(OperatorCommandsTest, WinnersAreListedFixedOnceAndReopened) {

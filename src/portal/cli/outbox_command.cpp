@@ -16,6 +16,8 @@ int runOutbox(CommandContext& context) {
           {}}});
     if (!command) return 0;
     OperatorSession session = openOperatorSession(command->options, context);
+    std::string capped = cappedMailsWarning(session.services->mailLimits.capped());
+    if (!capped.empty()) context.out << capped << "\n\n";
     for (const OutboxEntry& entry : session.services->outbox.list()) {
         context.out << "Mail " << entry.id << ", " << formatTime(entry.createdAt) << "\n"
                     << "To: " << entry.mail.recipient << "\n"
