@@ -230,6 +230,18 @@ TEST_P(OperatorCommandsTest, AccountsTakeThePasswordFromStandardInput) {
         << list.out;
     EXPECT_EQ(list.out.find("GurkaTraktor47"), std::string::npos);
     EXPECT_EQ(lines(list.out), 2u);
+    // An address stored before C1 controls were refused reaches the terminal escaped.
+    ManualClock clock;
+    PortalSettings settings;
+    std::unique_ptr<Services> portal = services(clock, settings);
+    portal->database.write([](soci::session& sql) {
+        sql << "INSERT INTO accounts (email, email_key, password_hash, display_name, created_at)"
+               " VALUES ('x\u009b2J@example.se', 'x\u009b2j@example.se', 'x', 'X\u0085', 1)";
+    });
+    list = run({"accounts", "list"});
+    EXPECT_NE(list.out.find("x%C2%9B2J@example.se\tX%C2%85\t"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find("\u009b"), std::string::npos);
+    portal.reset();
 
     EXPECT_EQ(run({"accounts", "disable", "Anna@Example.se"}).exitCode, 0);
     EXPECT_NE(run({"accounts", "list"}).out.find("\tyes\tyes\t"), std::string::npos);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "portal/http/routes.h"
+#include "portal/service/text.h"
 #include "portal_process.h"
 #include "test_portal.h"
 
@@ -76,6 +77,31 @@ TEST(AccessLine, HasTimeAddressMethodPathStatusAndDuration) {
     record.note.clear();
     EXPECT_EQ(formatAccessLine(record, 1'800'000'000),
               "2027-01-15T08:00:00Z 192.0.2.1 POST /a%20b%0D%0Aforged 200 -");
+    // C1 controls, which an 8-bit terminal obeys, and bytes that are not UTF-8 are escaped
+    // in the path and the note alike; other characters stay as they are.
+    record.path = "/\u009b2J\xff/bl\u00e5b\u00e4r\u20ac";
+    record.note = "signed up x\u0085y@example.se\u009b";
+    EXPECT_EQ(formatAccessLine(record, 1'800'000'000),
+              "2027-01-15T08:00:00Z 192.0.2.1 POST /%C2%9B2J%FF/bl\u00e5b\u00e4r\u20ac 200 - "
+              "signed up x%C2%85y@example.se%C2%9B");
+}
+
+TEST(PrintableText, EscapesControlsAndBrokenBytesOnly) {
+    struct Case {
+        const char* text;
+        bool keepLines;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"anna@example.se", false, "anna@example.se"},
+        {"\u00c5sa \u00d6berg \u20ac", false, "\u00c5sa \u00d6berg \u20ac"},
+        {"a\u0085b\u009f", false, "a%C2%85b%C2%9F"},
+        {"\x1b[2J\x7f", false, "%1B[2J%7F"},
+        {"\xc3", false, "%C3"},  // a character cut short
+        {"rad 1\nrad 2\r", true, "rad 1\nrad 2%0D"},
+        {"rad 1\nrad 2", false, "rad 1%0Arad 2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(printableText(c.text, c.keepLines), c.shown) << c.text;
 }
 
 }  // namespace
