@@ -66,6 +66,43 @@ TEST_F(PortalServerTest, LogLinesNameThePathWithoutTheQuery) {
     EXPECT_NE(lines.find("ms unknown account\n"), std::string::npos) << lines;
 }
 
+// A video larger than the pieces it is read in: whole, in a part across pieces, as HEAD, and
+// followed on the same connection by the next request.
+TEST_F(PortalServerTest, AVideoIsStreamedInPiecesWholeOrInPart) {
+    portal.services->builds.add(testBuildChecksum, testBuildSize, "1.0");
+    Account anna = portal.addAccount("anna@example.se", "GurkaTraktor47");
+    long long id = portal.services->scores.record(anna, scoreFacts(500)).id;
+    std::string video(200'000, '\0');
+    for (std::size_t i = 0; i < video.size(); ++i) video[i] = static_cast<char>(i * 7 + i / 251);
+    portal.services->videos.store(id, video);
+    const std::string path = "/spelet.webm?score=" + std::to_string(id);
+    auto body = [](const std::string& answer) {
+        return answer.substr(answer.find("\r\n\r\n") + 4);
+    };
+
+    std::string whole =
+        rawExchange(port, "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(whole.rfind("HTTP/1.1 200", 0), 0u) << whole.substr(0, 300);
+    EXPECT_NE(whole.find("Content-Length: 200000\r\n"), std::string::npos);
+    EXPECT_TRUE(body(whole) == video) << "a body of " << body(whole).size() << " bytes";
+
+    std::string two = rawExchange(
+        port, "GET " + path + " HTTP/1.1\r\nHost: x\r\nRange: bytes=65530-131080\r\n\r\n" + "GET " +
+                  path + " HTTP/1.1\r\nHost: x\r\nRange: bytes=0-9\r\n" +
+                  "Connection: close\r\n\r\n");
+    EXPECT_EQ(two.rfind("HTTP/1.1 206", 0), 0u) << two.substr(0, 300);
+    EXPECT_NE(two.find("Content-Range: bytes 65530-131080/200000\r\n"), std::string::npos);
+    std::size_t second = two.find("HTTP/1.1 206", 1);
+    ASSERT_NE(second, std::string::npos) << "the next request on the connection is answered";
+    EXPECT_TRUE(body(two.substr(0, second)) == video.substr(65530, 65551));
+    EXPECT_TRUE(body(two.substr(second)) == video.substr(0, 10));
+
+    std::string head =
+        rawExchange(port, "HEAD " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(head.find("Content-Length: 200000\r\n"), std::string::npos) << head;
+    EXPECT_EQ(body(head), "");
+}
+
 TEST(AccessLine, HasTimeAddressMethodPathStatusAndDuration) {
     AccessRecord record{
         "192.0.2.1", "POST",          "/r0002.asp", 200, std::chrono::microseconds(84'200),
