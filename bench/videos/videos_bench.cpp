@@ -10,7 +10,8 @@
 //   - the process's CPU while idle, as a share of one core;
 //   - the video page and a static page, each fetched in turn on one kept-alive connection:
 //     the time of one against the other;
-//   - the list's p99 alone, and with 6 loops of 1-byte range requests at random offsets.
+//   - the list's p99 alone, and with 6 loops of 1-byte range requests at random offsets;
+//   - the process's memory while 2 000 slow readers each have a whole video coming.
 //
 //   tankrusch-bench-videos [--engine sqlite|postgresql|both] [--idle SECONDS]
 #include <arpa/inet.h>
@@ -49,6 +50,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int videoCount = 10;
+constexpr int slowReaders = 2000;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -78,20 +80,27 @@ double residentMegabytes() {
     return 0;
 }
 
+// A connected socket to the portal on loopback; -1 when refused.
+int connectTo(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A small receive buffer, as a slow reader's would fill: the answer waits in the portal.
+    int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // One kept-alive HTTP/1.1 connection to the portal on loopback.
 class Connection {
   public:
-    explicit Connection(int port) {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<std::uint16_t>(port));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
+    explicit Connection(int port) : fd(connectTo(port)) {}
     ~Connection() {
         if (fd >= 0) ::close(fd);
     }
@@ -287,6 +296,36 @@ void measure(Engine engine, const std::string& video, double idleSeconds,
         p99(alone), alone.size(), rangeRate, failures.load(), p99(busy), p99(busy) / p99(alone));
     std::printf("  resident memory: %.0f MB before the portal, %.0f MB after\n", residentBefore,
                 residentMegabytes());
+
+    // Slow readers: each asks for a whole video and reads 64 bytes every 3 s, so the
+    // answer waits in the portal (a piece at a time) and the kernel's buffers.
+    double residentAtStart = residentMegabytes();
+    std::vector<int> readers;
+    for (int n = 0; n < slowReaders; ++n) {
+        int fd = connectTo(portal.port);
+        if (fd < 0) break;
+        std::string request = "GET /spelet.webm?score=" +
+                              std::to_string(portal.scoreIds[n % portal.scoreIds.size()]) +
+                              " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        readers.push_back(fd);
+    }
+    double peak = residentMegabytes();
+    for (int round = 0; round < 3; ++round) {
+        std::this_thread::sleep_for(3s);
+        for (int fd : readers) {
+            char bytes[64];
+            (void)::recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
+        }
+        peak = std::max(peak, residentMegabytes());
+    }
+    for (int fd : readers) ::close(fd);
+    std::this_thread::sleep_for(2s);
+    std::printf(
+        "  %zu slow readers of whole videos: resident memory %.0f MB before, %.0f MB at "
+        "the peak (+%.0f MB, %.1f KB a reader), %.0f MB after they left\n",
+        readers.size(), residentAtStart, peak, peak - residentAtStart,
+        (peak - residentAtStart) * 1024 / static_cast<double>(readers.size()), residentMegabytes());
 }
 
 }  // namespace
@@ -311,7 +350,7 @@ int main(int argc, char** argv) {
     std::string record(bytes.begin(), bytes.end());
     RecordReplayer replayer;
     auto start = std::chrono::steady_clock::now();
-    replayer.replay(record, replayLongest);
+    ReplayFindings findings = replayer.replay(record, replayLongest);
     double replayMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     start = std::chrono::steady_clock::now();
@@ -321,10 +360,13 @@ int main(int argc, char** argv) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     double hours = static_cast<double>(game.ticks()) / 25 / 3600;
     std::printf(
-        "record: %.1f min of play, %zu bytes; its video (the last %llu s): %zu bytes in "
-        "%.1f s; its replay %.2f s, so a six-hour record's video about %.1f s\n",
-        hours * 60, record.size(), static_cast<unsigned long long>(videoSeconds), video.size(),
-        renderMs / 1000, replayMs / 1000, (renderMs + replayMs * (6 / hours - 1)) / 1000);
+        "record: %.1f min of play, %zu bytes; its replay %.3f s for %lld updates (%s); its "
+        "video (the last %llu s): %zu bytes in %.1f s, so a six-hour record's video about "
+        "%.1f s\n",
+        hours * 60, record.size(), replayMs / 1000, findings.updates,
+        findings.problem.empty() ? "played" : findings.problem.c_str(),
+        static_cast<unsigned long long>(videoSeconds), video.size(), renderMs / 1000,
+        (renderMs + replayMs * (6 / hours - 1)) / 1000);
 
     std::string folder = std::filesystem::temp_directory_path().string() + "/tankrusch-videos-" +
                          std::to_string(getpid());
