@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The kept videos on each engine: bytes kept exactly and read in pieces, a video only for
-// each account's best among a competition's ten best, and the base64 rows of older schemas
+// each account's best among a competition's ten best, renders that give way to records and
+// keep to a budget, a video of a game's last ticks, and the base64 rows of older schemas
 // turned into bytes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "portal/replay/game_video.h"
 #include "portal/service/base64.h"
 #include "portal/service/replay_workers.h"
 #include "portal/store/migrations.h"
 #include "postgres_server.h"
+#include "recorded_game.h"
 #include "test_portal.h"
 
 namespace tankrusch::portal::testing {
@@ -139,6 +145,21 @@ TEST_P(VideoStoreTest, RendersGiveWayToRecordsAndKeepToTheAccountsHourlyBudget) 
     EXPECT_TRUE(workers.renderOne());
     EXPECT_EQ(services.videos.size(third), 7);
     EXPECT_EQ(renderer.renders, 4);
+}
+
+TEST(GameVideo, ShowsTheLastTicksOfTheGameOrAllOfAShorterOne) {
+    RecordedGame game = playRecordedGame(300);
+    ASSERT_EQ(game.record.ticks(), 300u);
+    std::string path = std::filesystem::temp_directory_path().string() + "/tankrusch-span-" +
+                       std::to_string(::getpid()) + ".webm";
+    EXPECT_EQ(renderGameVideo(game.bytes, path, VideoSpan{100, {}}).frames, 100);
+    EXPECT_EQ(renderGameVideo(game.bytes, path, VideoSpan{1000, {}}).frames, 300);
+    EXPECT_EQ(renderGameVideo(game.bytes, path).frames, 300);
+    int asked = 0;
+    EXPECT_THROW(renderGameVideo(game.bytes, path, VideoSpan{100, [&] { return ++asked < 3; }}),
+                 RenderPutOff);
+    EXPECT_EQ(asked, 3) << "asked once a second of video";
+    std::filesystem::remove(path);
 }
 
 TEST_P(VideoStoreTest, Base64VideosOfAnOlderSchemaBecomeBytes) {
