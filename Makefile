@@ -32,12 +32,13 @@ bench: build
 	./build/bin/tankrusch-bench-present
 
 # The portal under load: the submissions benchmark (1, 16 and 64 game clients on SQLite and
-# PostgreSQL, next to the argon2id floor), a record's replay and video, then wrk on loopback
-# (submissions, the list page).
+# PostgreSQL, next to the argon2id floor), a record's replay and video, what kept videos cost
+# a serving portal, then wrk on loopback (submissions, the list page).
 bench-portal: build
 	./build/bin/tankrusch-bench-portal
 	./build/bin/tankrusch-bench-front
 	./build/bin/tankrusch-bench-replay-portal
+	./build/bin/tankrusch-bench-videos
 	./build/bin/tankrusch-bench-enumeration
 	./build/bin/tankrusch-bench-replay
 	/usr/bin/python3 bench/portal-load/load.py --portal build/bin/tankrusch-portal

@@ -34,7 +34,7 @@ struct Portal {
         }
         migrate(database, clock.now());
         services = std::make_unique<Services>(database, clock, settings);
-        services->accounts.create({"anna@example.se", "hemligt123", "Anna", "", true});
+        services->accounts.create({"anna@example.se", "GurkaTraktor47", "Anna", "", true});
         endpoint = std::make_unique<SubmissionEndpoint>(SubmissionServices{
             services->logins, services->scores, services->limits, services->settings});
     }

@@ -118,7 +118,7 @@ void measure(Engine engine, int tries) {
             bool confirmed = !std::strcmp(form.name, "sign-up") || !std::strcmp(form.name, "reset");
             services.accounts.create(
                 {std::string(form.name) + "-known" + std::to_string(i) + "@example.se",
-                 "hemligt123", "Spelare", "", confirmed});
+                 "GurkaTraktor47", "Spelare", "", confirmed});
         }
     }
     services.outbox.onQueued([&services] { services.mailWorker.wake(); });
@@ -144,8 +144,8 @@ void measure(Engine engine, int tries) {
             int status = 0;
             double ms = form.signUp ? visitor.post(form.path,
                                                    {{"email", address},
-                                                    {"password", "hemligt123"},
-                                                    {"password2", "hemligt123"},
+                                                    {"password", "GurkaTraktor47"},
+                                                    {"password2", "GurkaTraktor47"},
                                                     {"name", "Spelare"},
                                                     {"rules", "ja"}},
                                                    status)

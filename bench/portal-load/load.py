@@ -38,7 +38,7 @@ import harness  # noqa: E402
 import submission  # noqa: E402
 
 FIELD_KEY = "5A17C3E98B2D064F"
-PASSWORD = "hemligt123"
+PASSWORD = "GurkaTraktor47"
 ACCOUNTS = 16
 HERE = pathlib.Path(__file__).resolve().parent
 

@@ -144,7 +144,7 @@ struct Portal {
         services = std::make_unique<Services>(database, clock, settings);
         for (int c = 0; c < accounts; ++c)
             services->accounts.create(
-                {player(c), "hemligt123", "Spelare " + std::to_string(c), "", true});
+                {player(c), "GurkaTraktor47", "Spelare " + std::to_string(c), "", true});
         routes = std::make_unique<PortalRoutes>(*services, web::SiteSettings{}, hashes);
         ServerSettings server;
         server.port = 0;
@@ -325,7 +325,7 @@ Submissions submit(int port, int clients, double seconds) {
                                   fieldKeyFromHex(keyHex).value());
             HighScoreRecord record;
             record.userName = player(c);
-            record.password = "hemligt123";
+            record.password = "GurkaTraktor47";
             record.playTime = 600'000;
             for (std::int32_t score = 1; !stop; ++score) {
                 record.highScore = score;
@@ -462,7 +462,7 @@ Submissions honestSubmissions(int port, int players, double seconds) {
     std::vector<std::thread> threads;
     for (int p = 0; p < players; ++p) {
         threads.emplace_back([&, p] {
-            std::string request = submissionRequest(gameBody(p + 1, "hemligt123"), true);
+            std::string request = submissionRequest(gameBody(p + 1, "GurkaTraktor47"), true);
             Submissions& mine = each[static_cast<std::size_t>(p)];
             while (!stop) {
                 Clock::time_point sent = Clock::now();

@@ -79,7 +79,7 @@ Result measure(Engine engine, HashCost cost, int clients, double seconds, const 
     SystemWallClock wallClock;
     Services services(*database, wallClock, settings);
     for (int c = 0; c < clients; ++c) {
-        services.accounts.create({"spelare" + std::to_string(c) + "@example.se", "hemligt123",
+        services.accounts.create({"spelare" + std::to_string(c) + "@example.se", "GurkaTraktor47",
                                   "Spelare " + std::to_string(c), "", true});
     }
     std::ofstream nowhere("/dev/null");  // no access log: it is not what is measured
@@ -103,7 +103,7 @@ Result measure(Engine engine, HashCost cost, int clients, double seconds, const 
             Submission submission(transport, facts, {"http", "127.0.0.1", port}, settings.fieldKey);
             HighScoreRecord record;
             record.userName = "spelare" + std::to_string(c) + "@example.se";
-            record.password = "hemligt123";
+            record.password = "GurkaTraktor47";
             record.playTime = 600'000;
             for (std::int32_t score = 1; !stop; ++score) {
                 record.highScore = score;
@@ -136,10 +136,10 @@ Result measure(Engine engine, HashCost cost, int clients, double seconds, const 
 // through libsodium, which maps and unmaps the hash's memory for every hash.
 double hashesPerSecond(double seconds, unsigned processors, bool mapEachHash = false) {
     PasswordHasher hasher(HashCost::interactive(), processors);
-    std::string stored = hasher.hash("hemligt123");
+    std::string stored = hasher.hash("GurkaTraktor47");
     auto verify = [&] {
-        if (!mapEachHash) return hasher.verify(stored, "hemligt123");
-        return crypto_pwhash_str_verify(stored.c_str(), "hemligt123", 10) == 0;
+        if (!mapEachHash) return hasher.verify(stored, "GurkaTraktor47");
+        return crypto_pwhash_str_verify(stored.c_str(), "GurkaTraktor47", 10) == 0;
     };
     std::atomic<bool> stop{false};
     std::atomic<long> done{0};
@@ -172,12 +172,12 @@ double hashesPerSecondInProcesses(double seconds, unsigned processors) {
         if (child == 0) {
             close(pipeEnds[0]);
             PasswordHasher hasher(HashCost::interactive(), 1);
-            std::string stored = hasher.hash("hemligt123");
+            std::string stored = hasher.hash("GurkaTraktor47");
             long done = 0;
             Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(
                                                 std::chrono::duration<double>(seconds));
             while (Clock::now() < end) {
-                hasher.verify(stored, "hemligt123");
+                hasher.verify(stored, "GurkaTraktor47");
                 ++done;
             }
             ssize_t written = write(pipeEnds[1], &done, sizeof done);

@@ -12,12 +12,9 @@
 #include <string>
 
 #include "autopilot.h"
-#include "playfield/playfield.h"
 #include "portal/replay/game_video.h"
 #include "portal/replay/record_replayer.h"
 #include "portal/service/password_hasher.h"
-#include "resources/embedded_resources.h"
-#include "simulation.h"
 
 namespace {
 
@@ -25,25 +22,6 @@ using Stopwatch = std::chrono::steady_clock;
 
 double secondsSince(Stopwatch::time_point start) {
     return std::chrono::duration<double>(Stopwatch::now() - start).count();
-}
-
-// An hour of one game (25 ticks a second); a game that ends sooner is served again by F1
-// and the longest game is kept.
-tankrusch::GameRecord playAnHour() {
-    static const tankrusch::EmbeddedResources resources;
-    tankrusch::sim::Simulation s(resources, 0);
-    tankrusch::sim::Autopilot pilot(7);
-    tankrusch::GameRecord longest;
-    for (int tick = 0; tick < 3600 * 25; ++tick) {
-        if (s.controller->playfield && s.controller->playfield->gameOver) {
-            if (s.controller->record->ticks() > longest.ticks()) longest = *s.controller->record;
-            s.controller->restartRequested = true;
-        }
-        pilot(s);
-        s.runTick();
-    }
-    if (s.controller->record->ticks() > longest.ticks()) longest = *s.controller->record;
-    return longest;
 }
 
 }  // namespace
@@ -55,7 +33,7 @@ int main() {
     getloadavg(load, 3);
     std::printf("load average before: %.2f\n", load[0]);
 
-    GameRecord game = playAnHour();
+    GameRecord game = sim::longestGame(3600 * 25, 7);
     std::vector<std::uint8_t> bytes = encodeGameRecord(game);
     std::string record(bytes.begin(), bytes.end());
     double playedSeconds = static_cast<double>(game.ticks()) / 25;
@@ -72,11 +50,11 @@ int main() {
                 findings.score, findings.problem.empty() ? "played" : findings.problem.c_str());
 
     PasswordHasher hasher(HashCost::interactive(), 1);
-    std::string stored = hasher.hash("hemligt123");
+    std::string stored = hasher.hash("GurkaTraktor47");
     start = Stopwatch::now();
     int hashes = 0;
     while (secondsSince(start) < 2 || hashes < 3) {
-        hasher.verify(stored, "hemligt123");
+        hasher.verify(stored, "GurkaTraktor47");
         ++hashes;
     }
     double hashSeconds = secondsSince(start) / hashes;

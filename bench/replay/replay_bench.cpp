@@ -172,11 +172,11 @@ int main(int argc, char** argv) {
                 static_cast<double>(game.ticks()) / ticksPerHour, 1000 * decodeSeconds);
 
     portal::PasswordHasher hasher(portal::HashCost::interactive(), 1);
-    const std::string stored = hasher.hash("hemligt123");
+    const std::string stored = hasher.hash("GurkaTraktor47");
     const int verifications = 10;
     const double hashSeconds = secondsOf([&] {
                                    for (int i = 0; i < verifications; ++i)
-                                       hasher.verify(stored, "hemligt123");
+                                       hasher.verify(stored, "GurkaTraktor47");
                                }) /
                                verifications;
     const double perHour = replaySeconds / hours;

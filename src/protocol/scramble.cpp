@@ -1,21 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/scramble.h"
 
+#include "base/hex.h"
 #include "build_config.h"
 
 namespace tankrusch {
 
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 int upperHexValue(char c) {
-    return c >= 'a' && c <= 'f' ? -1 : hexValue(c);
+    return c >= 'a' && c <= 'f' ? -1 : hexDigitValue(c);
 }
 
 }  // namespace
@@ -24,8 +18,8 @@ std::optional<FieldKey> fieldKeyFromHex(std::string_view hex) {
     FieldKey key{};
     if (hex.size() != key.size() * 2) return std::nullopt;
     for (std::size_t i = 0; i < key.size(); ++i) {
-        int high = hexValue(hex[2 * i]);
-        int low = hexValue(hex[2 * i + 1]);
+        int high = hexDigitValue(hex[2 * i]);
+        int low = hexDigitValue(hex[2 * i + 1]);
         if (high < 0 || low < 0) return std::nullopt;
         key[i] = static_cast<std::uint8_t>(high * 16 + low);
     }

@@ -91,7 +91,7 @@ bool Replay::runTick() {
         play(input, u == 1);
     }
     if (onTime && why.empty()) {
-        if (drawFrames && screen.frameBuffer()) playfield->draw();
+        if (drawFrames && ticks >= firstDrawn && screen.frameBuffer()) playfield->draw();
         drawnLast = true;
     }
     sounds.assign(sound.started.begin() + static_cast<std::ptrdiff_t>(soundsBefore),

@@ -52,6 +52,11 @@ class Replay {
     Replay(const Replay&) = delete;
     Replay& operator=(const Replay&) = delete;
 
+    // With drawFrames, frames are drawn from that tick on only (counting from 0): a video of
+    // a game's end plays the ticks before it without the cost of their pictures. The first
+    // frame drawn is drawn whole, so it shows what it would had every frame been drawn.
+    void drawFrom(std::uint64_t tick) { firstDrawn = tick; }
+
     // Plays the next tick. False, having played nothing, when the record is over or a problem
     // has stopped it.
     bool runTick();
@@ -94,6 +99,7 @@ class Replay {
     KeyLatch latch;
     bool tamper = false;
     bool drawFrames;
+    std::uint64_t firstDrawn = 0;
     std::unique_ptr<Playfield> playfield;
 
     std::uint64_t ticks = 0, updates = 0;

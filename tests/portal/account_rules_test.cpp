@@ -19,7 +19,7 @@ class AccountRulesTest : public ::testing::TestWithParam<Engine> {
         portal.settings.logins.perAddress.limit = 6;
         portal.settings.mailsPerAddress.limit = 3;
         portal.settings.mailsPerRecipient.limit = 2;
-        portal.addAccount("anna@example.se", "hemligt123");
+        portal.addAccount("anna@example.se", "GurkaTraktor47");
     }
 
     GatedLogin login(const std::string& password, const std::string& address,
@@ -48,7 +48,7 @@ class AccountRulesTest : public ::testing::TestWithParam<Engine> {
 
 TEST_P(AccountRulesTest, GuessesFromElsewhereSlowThenStopStrangersButNotTheOwner) {
     const std::string home = "198.51.100.10";
-    ASSERT_EQ(login("hemligt123", home).login.result, LoginResult::ok);
+    ASSERT_EQ(login("GurkaTraktor47", home).login.result, LoginResult::ok);
 
     // Two wrong passwords per stranger's address, from ever new addresses.
     int answered = 0;
@@ -68,18 +68,18 @@ TEST_P(AccountRulesTest, GuessesFromElsewhereSlowThenStopStrangersButNotTheOwner
     EXPECT_GT(pausedBefore, 0) << "guesses past the account's limit are slowed";
 
     // Twice the account's limit: strangers are refused, even with the right password.
-    GatedLogin stranger = login("hemligt123", "203.0.113.99");
+    GatedLogin stranger = login("GurkaTraktor47", "203.0.113.99");
     EXPECT_TRUE(stranger.refused);
     EXPECT_LE(stranger.retryAfter, 3600);
     // The owner's own address goes on, unslowed.
-    GatedLogin owner = login("hemligt123", home);
+    GatedLogin owner = login("GurkaTraktor47", home);
     EXPECT_FALSE(owner.refused);
     EXPECT_EQ(owner.login.result, LoginResult::ok);
     EXPECT_EQ(portal.clock.paused, pausedBefore);
 
     // The next hour everyone starts afresh.
     portal.clock.time += 3600;
-    EXPECT_EQ(login("hemligt123", "203.0.113.99").login.result, LoginResult::ok);
+    EXPECT_EQ(login("GurkaTraktor47", "203.0.113.99").login.result, LoginResult::ok);
 }
 
 TEST_P(AccountRulesTest, OneAddressGuessingAtManyAccountsIsStoppedAndIpv6CountsBySlash64) {
@@ -89,8 +89,8 @@ TEST_P(AccountRulesTest, OneAddressGuessingAtManyAccountsIsStoppedAndIpv6CountsB
         EXPECT_FALSE(guess.refused) << i;
         EXPECT_EQ(guess.login.result, LoginResult::unknownAccount);
     }
-    EXPECT_TRUE(login("hemligt123", "2001:db8:1:2:ffff::1").refused) << "the same /64";
-    EXPECT_EQ(login("hemligt123", "2001:db8:1:3::1").login.result, LoginResult::ok);
+    EXPECT_TRUE(login("GurkaTraktor47", "2001:db8:1:2:ffff::1").refused) << "the same /64";
+    EXPECT_EQ(login("GurkaTraktor47", "2001:db8:1:3::1").login.result, LoginResult::ok);
 }
 
 TEST_P(AccountRulesTest, MailLimitsCountOnlyValidRequestsAndKeepInboxesFromFloods) {
@@ -98,7 +98,7 @@ TEST_P(AccountRulesTest, MailLimitsCountOnlyValidRequestsAndKeepInboxesFromFlood
     const std::string visitor = "192.0.2.7";
     for (const char* junk : {"", "no address", "a@b@c", "anna@example.se\nBcc: x@y.se"}) {
         EXPECT_FALSE(registration.requestReset(junk, visitor).tooMany) << junk;
-        EXPECT_FALSE(registration.signUp({junk, "hemligt123", "X"}, visitor).mail.tooMany);
+        EXPECT_FALSE(registration.signUp({junk, "GurkaTraktor47", "X"}, visitor).mail.tooMany);
     }
     EXPECT_TRUE(mails().empty());
     // Two mails to one inbox an hour, from however many visitors; a third is not sent but
@@ -114,7 +114,7 @@ TEST_P(AccountRulesTest, MailLimitsCountOnlyValidRequestsAndKeepInboxesFromFlood
     EXPECT_TRUE(over.tooMany);
     EXPECT_GT(over.retryAfter, 0);
     EXPECT_TRUE(
-        registration.signUp({"erik@example.se", "hemligt123", "Erik"}, visitor).mail.tooMany);
+        registration.signUp({"erik@example.se", "GurkaTraktor47", "Erik"}, visitor).mail.tooMany);
     EXPECT_FALSE(services.accounts.find("erik@example.se")) << "refused before it is made";
 }
 
@@ -123,20 +123,50 @@ TEST_P(AccountRulesTest, ThePortalSendsNoMoreMailsAnHourThanItsLimitFromHoweverM
     for (int i = 0; i < 5; ++i) {
         std::string visitor = "192.0.2." + std::to_string(20 + i);
         std::string inbox = "person" + std::to_string(i) + "@example.se";
-        EXPECT_FALSE(services.registration.signUp({inbox, "hemligt123", "P"}, visitor).mail.tooMany)
+        EXPECT_FALSE(
+            services.registration.signUp({inbox, "GurkaTraktor47", "P"}, visitor).mail.tooMany)
             << "answered as if sent: " << i;
     }
     EXPECT_EQ(mails().size(), 3u);
 }
 
+TEST_P(AccountRulesTest, HalfThePortalsMailsAreKeptForConfirmationAndResetAndACapIsTold) {
+    portal.settings.mailsInAll.limit = 4;
+    std::vector<std::string> warnings;
+    services.mailLimits.onCapReached(
+        [&warnings](const std::string& warning) { warnings.push_back(warning); });
+    auto permit = [&](int visitor, MailKind kind) {
+        return services.mailLimits.permit("192.0.2." + std::to_string(visitor),
+                                          "inbox" + std::to_string(visitor) + "@example.se", kind);
+    };
+    // A flood of challenges stops at half the limit...
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(permit(10 + i, MailKind::other), i < 2 ? MailPermit::send : MailPermit::skip)
+            << i;
+    ASSERT_EQ(warnings.size(), 1u) << "told once an hour";
+    // ...and the new players still get their links, up to the whole limit.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(permit(20 + i, MailKind::account), i < 2 ? MailPermit::send : MailPermit::skip)
+            << i;
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(services.mailLimits.capped().account, 1);
+    EXPECT_EQ(services.mailLimits.capped().other, 3);
+    EXPECT_NE(warnings.back().find("1 confirmation or reset mails and 3 other mails were not sent"),
+              std::string::npos)
+        << warnings.back();
+    portal.clock.time += 3600;
+    EXPECT_EQ(cappedMailsWarning(services.mailLimits.capped()), "") << "a new hour";
+    EXPECT_EQ(permit(30, MailKind::account), MailPermit::send);
+}
+
 TEST_P(AccountRulesTest, AnAddressWithAnAccountSignsUpAsANewOneWould) {
     Registration& registration = services.registration;
     SignUpResult taken =
-        registration.signUp({"ANNA@example.se", "annat123x", "Anna 2"}, "192.0.2.1");
+        registration.signUp({"ANNA@example.se", "annat-Hus-4711", "Anna 2"}, "192.0.2.1");
     EXPECT_EQ(taken.problem, AccountProblem::none);
     EXPECT_FALSE(taken.mail.tooMany);
     EXPECT_TRUE(mails().empty()) << "a confirmed owner gets no new link";
-    EXPECT_EQ(services.accounts.login("anna@example.se", "hemligt123").result, LoginResult::ok);
+    EXPECT_EQ(services.accounts.login("anna@example.se", "GurkaTraktor47").result, LoginResult::ok);
 }
 
 TEST_P(AccountRulesTest, APasswordChangeEndsEveryResetLinkAndTellsTheOwner) {
@@ -163,7 +193,7 @@ TEST_P(AccountRulesTest, ADisabledAccountCannotReset) {
     services.accounts.setDisabled("anna@example.se", true);
     EXPECT_EQ(registration.resetPassword(token, "nyttlösen1"), ResetResult::badToken);
     services.accounts.setDisabled("anna@example.se", false);
-    EXPECT_EQ(services.accounts.login("anna@example.se", "hemligt123").result, LoginResult::ok);
+    EXPECT_EQ(services.accounts.login("anna@example.se", "GurkaTraktor47").result, LoginResult::ok);
 }
 
 TEST_P(AccountRulesTest, PasswordsTooEasyToGuessAreRefused) {
@@ -180,8 +210,7 @@ TEST_P(AccountRulesTest, PasswordsTooEasyToGuessAreRefused) {
         {"12121212", AccountProblem::weakPassword},  {"abcabcab", AccountProblem::weakPassword},
         {"passw0rd", AccountProblem::weakPassword},  {"P@ssw0rd1", AccountProblem::weakPassword},
         {"1etmein!", AccountProblem::weakPassword},  {"mon5ter77", AccountProblem::weakPassword},
-        {"kort", AccountProblem::badPassword},       {"hemligt123", AccountProblem::none},
-        {"blåbär123", AccountProblem::none},         {"Xk9#mQ2!Xk9#mQ2!", AccountProblem::none},
+        {"kort", AccountProblem::badPassword},       {"Xk9#mQ2!Xk9#mQ2!", AccountProblem::none},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(services.accounts.checkNewPassword("bo@ex.se", c.password), c.problem)
@@ -191,7 +220,7 @@ TEST_P(AccountRulesTest, PasswordsTooEasyToGuessAreRefused) {
                 << c.password;
         }
     }
-    EXPECT_EQ(services.accounts.create({"bo@ex.se", "hemligt123", "Bo"}).problem,
+    EXPECT_EQ(services.accounts.create({"bo@ex.se", "Vildhallon-Grus", "Bo"}).problem,
               AccountProblem::none);
     services.registration.requestReset("anna@example.se", "192.0.2.1");
     std::string token = tokenOfNewestMail();
@@ -200,6 +229,41 @@ TEST_P(AccountRulesTest, PasswordsTooEasyToGuessAreRefused) {
               ResetResult::weakPassword);
     EXPECT_EQ(services.registration.resetPassword(token, "nyttlösen1"), ResetResult::done)
         << "a refused password does not use up the link";
+}
+
+// What an online guesser tries within a million guesses: Swedish words and names, the game's
+// and the portal's own, seasons and years, keyboard runs, dates, each with the usual capital
+// and digits. Refused at sign-up and at a reset alike; passphrases and random ones pass.
+TEST_P(AccountRulesTest, TheEstimatorRefusesWhatAMillionGuessesFind) {
+    const char* guessable[] = {
+        "losenord",    "Losenord1",  "Lösenord!",  "hemligt123", "Hemligt!",   "Sommar2027",
+        "Vinter2026!", "Midsommar1", "asdf1234",   "Qwerty12",   "Aa123456",   "123456789a",
+        "19900101",    "anna1990",   "Tankrusch1", "brisko12",   "Brisko2026", "Telvo2027",
+        "mjolk123",    "Mjölkbil1",  "Kärlek123",  "karlek123",  "blåbär123",  "Fotboll10",
+        "Hammarby1",   "Stockholm1", "Sverige123", "hejhej123",  "Kalle123",   "Pelle1234",
+        "iloveyou1",   "bo@ex.se1",
+    };
+    for (const char* password : guessable) {
+        EXPECT_LT(services.passwordPolicy.guessBits(password, "bo@ex.se"), fewestGuessBits)
+            << password;
+        EXPECT_EQ(services.accounts.checkNewPassword("bo@ex.se", password),
+                  AccountProblem::weakPassword)
+            << password;
+    }
+    const char* strong[] = {
+        "GurkaTraktor47", "Vildhallon-Grus", "kvarn-Sten-7491", "tre gula bilar",
+        "mormors-kaffe7", "Kanelbulle-88",   "nyttlösen1",      "Xk9#mQ2!Xk9#mQ2!",
+    };
+    for (const char* password : strong) {
+        EXPECT_GE(services.passwordPolicy.guessBits(password, "bo@ex.se"), fewestGuessBits)
+            << password;
+        EXPECT_EQ(services.accounts.checkNewPassword("bo@ex.se", password), AccountProblem::none)
+            << password;
+    }
+    services.registration.requestReset("anna@example.se", "192.0.2.1");
+    std::string token = tokenOfNewestMail();
+    EXPECT_EQ(services.registration.resetPassword(token, "Sommar2027"), ResetResult::weakPassword);
+    EXPECT_EQ(services.registration.resetPassword(token, "kvarn-Sten-7491"), ResetResult::done);
 }
 
 TEST_P(AccountRulesTest, NamesRefuseControlAndBidiCharacters) {
@@ -224,13 +288,14 @@ TEST_P(AccountRulesTest, NamesRefuseControlAndBidiCharacters) {
 
 TEST_P(AccountRulesTest, ANulByteInTheAddressIsNoAccountOnEitherEngine) {
     const std::string withNul = "anna@example.se\0tail"s;
-    EXPECT_EQ(services.accounts.login(withNul, "hemligt123").result, LoginResult::unknownAccount);
+    EXPECT_EQ(services.accounts.login(withNul, "GurkaTraktor47").result,
+              LoginResult::unknownAccount);
     EXPECT_FALSE(services.accounts.find(withNul));
-    EXPECT_EQ(services.accounts.create({"bo@ex.se\0x"s, "hemligt123", "Bo"}).problem,
+    EXPECT_EQ(services.accounts.create({"bo@ex.se\0x"s, "GurkaTraktor47", "Bo"}).problem,
               AccountProblem::badEmail);
     services.registration.requestReset(withNul, "192.0.2.1");
     EXPECT_TRUE(mails().empty());
-    std::string body = gameBody({withNul, "hemligt123"});
+    std::string body = gameBody({withNul, "GurkaTraktor47"});
     SubmissionEndpoint endpoint(
         {services.logins, services.scores, services.limits, portal.settings});
     SubmissionReply reply = endpoint.handle(body, "192.0.2.1");

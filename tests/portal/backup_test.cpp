@@ -48,7 +48,7 @@ class BackupTest : public ::testing::TestWithParam<Engine> {
     }
     void addAccount(const std::string& email) {
         EXPECT_EQ(
-            command({"accounts", "add", email, "--name", email, "--confirmed"}, "hemligt123\n")
+            command({"accounts", "add", email, "--name", email, "--confirmed"}, "GurkaTraktor47\n")
                 .exitCode,
             0);
     }

@@ -37,7 +37,8 @@ class CompetitionResultsTest : public ::testing::TestWithParam<Engine> {
     Account player(const std::string& name) {
         std::string email = name + "@example.se";
         if (std::optional<Account> known = services.accounts.find(email)) return *known;
-        CreatedAccount created = services.accounts.create({email, "hemligt123", name, "", true});
+        CreatedAccount created =
+            services.accounts.create({email, "GurkaTraktor47", name, "", true});
         return services.accounts.find(created.id).value();
     }
 

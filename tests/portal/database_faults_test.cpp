@@ -130,7 +130,7 @@ std::vector<WritePath> writePaths(std::vector<std::string>& tokens) {
          }},
         {"account",
          [](Services& s, int n) {
-             s.accounts.create({email(n), "hemligt123", "S", "", true});
+             s.accounts.create({email(n), "GurkaTraktor47", "S", "", true});
          },
          [](Services& s, int n) { return s.accounts.find(email(n)).has_value(); }},
         {"token use",
@@ -172,7 +172,7 @@ class WriteFaultTest : public ::testing::Test {
         settings.fieldKey = testFieldKey();
         open();
         migrate(*database, 1);
-        services->accounts.create({"anna@example.se", "hemligt123", "Anna", "", true});
+        services->accounts.create({"anna@example.se", "GurkaTraktor47", "Anna", "", true});
         long long anna = services->accounts.find("anna@example.se")->id;
         for (int i = 0; i < tokenCount; ++i) {
             tokens.push_back(services->tokens.issue(anna, TokenPurpose::confirmEmail, 3600));
@@ -314,7 +314,7 @@ class SubmissionLoad {
     void post() {
         while (running) {
             int score = nextScore++;
-            std::string body = gameBody({"anna@example.se", "hemligt123", score});
+            std::string body = gameBody({"anna@example.se", "GurkaTraktor47", score});
             std::string reply = rawExchange(
                 port,
                 "POST /r0002.asp HTTP/1.1\r\nHost: 127.0.0.1\r\n"
@@ -347,7 +347,7 @@ class FaultUnderLoadTest : public ::testing::Test {
         ASSERT_EQ(runPortalCommand({"init", "--database", url}).exitCode, 0);
         ASSERT_EQ(runPortalCommand({"accounts", "add", "anna@example.se", "--name", "Anna",
                                     "--confirmed", "--database", url},
-                                   "hemligt123\n")
+                                   "GurkaTraktor47\n")
                       .exitCode,
                   0);
         serve();
@@ -446,7 +446,7 @@ TEST(ServeStop, PostgreSQLEndsAfterItsGraceWhileAQueryHangs) {
     ASSERT_EQ(runPortalCommand({"init", "--database", url}).exitCode, 0);
     ASSERT_EQ(runPortalCommand({"accounts", "add", "anna@example.se", "--name", "Anna",
                                 "--confirmed", "--database", url},
-                               "hemligt123\n")
+                               "GurkaTraktor47\n")
                   .exitCode,
               0);
     ServingPortal portal(
@@ -454,7 +454,7 @@ TEST(ServeStop, PostgreSQLEndsAfterItsGraceWhileAQueryHangs) {
     soci::session locker(soci::postgresql, postgresKeywords(url).value());
     locker << "BEGIN";
     locker << "LOCK TABLE scores IN ACCESS EXCLUSIVE MODE";
-    std::string body = gameBody({"anna@example.se", "hemligt123"});
+    std::string body = gameBody({"anna@example.se", "GurkaTraktor47"});
     std::thread client([&] {
         rawExchange(portal.port(),
                     "POST /r0002.asp HTTP/1.1\r\nHost: 127.0.0.1\r\n"

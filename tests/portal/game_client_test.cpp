@@ -31,7 +31,7 @@ class GameClientTest : public ::testing::TestWithParam<Engine> {
                                                 : PostgresServer::shared().createDatabase();
         expectCommand({"init"});
         expectCommand({"accounts", "add", "anna@example.se", "--name", "Anna", "--confirmed"},
-                      "hemligt123\n");
+                      "GurkaTraktor47\n");
         std::string program = writeGameProgram(folder);
         expectCommand({"builds", "add", program});
         serve({});
@@ -94,8 +94,8 @@ TEST_P(GameClientTest, EachAnswerReachesTheGameWithTheVersionLine) {
         std::int32_t status;
     };
     const Case cases[] = {
-        {"accepted", "anna@example.se", "hemligt123", 0},
-        {"unknown account", "okand@example.se", "hemligt123", 1},
+        {"accepted", "anna@example.se", "GurkaTraktor47", 0},
+        {"unknown account", "okand@example.se", "GurkaTraktor47", 1},
         {"wrong password", "anna@example.se", "fel", 2},
     };
     for (const Case& c : cases) {
@@ -111,12 +111,12 @@ TEST_P(GameClientTest, EachAnswerReachesTheGameWithTheVersionLine) {
     EXPECT_NE(scores.out.find("\tno record\tnot replayed\n"), std::string::npos) << scores.out;
 
     expectCommand({"accounts", "disable", "anna@example.se"});
-    EXPECT_EQ(submit("anna@example.se", "hemligt123", 1500).status, 1) << "disabled";
+    EXPECT_EQ(submit("anna@example.se", "GurkaTraktor47", 1500).status, 1) << "disabled";
 }
 
 TEST_P(GameClientTest, WithoutTheRequirementAScoreWithoutRecordListsAsNotReplayed) {
     serve({"--require-record", "no"});
-    EXPECT_EQ(submit("anna@example.se", "hemligt123").status, 0);
+    EXPECT_EQ(submit("anna@example.se", "GurkaTraktor47").status, 0);
     CommandResult scores = expectCommand({"scores", "list"});
     EXPECT_NE(scores.out.find("\tlisted\t1230\t60000 ms\tanna@example.se\tAnna\t"),
               std::string::npos)
@@ -125,19 +125,19 @@ TEST_P(GameClientTest, WithoutTheRequirementAScoreWithoutRecordListsAsNotReplaye
 }
 
 TEST_P(GameClientTest, RetryIsNotASecondEntry) {
-    EXPECT_EQ(submit("anna@example.se", "hemligt123").status, 0);
-    EXPECT_EQ(submit("anna@example.se", "hemligt123").status, 0);
+    EXPECT_EQ(submit("anna@example.se", "GurkaTraktor47").status, 0);
+    EXPECT_EQ(submit("anna@example.se", "GurkaTraktor47").status, 0);
     CommandResult scores = expectCommand({"scores", "list"});
     EXPECT_EQ(std::count(scores.out.begin(), scores.out.end(), '\n'), 2) << scores.out;
     EXPECT_TRUE(portal->waitForLog("(repeated)"));
 }
 
 TEST_P(GameClientTest, AccessLogHasNoSecretsAndSigtermEndsServe) {
-    submit("anna@example.se", "hemligt123");
+    submit("anna@example.se", "GurkaTraktor47");
     ASSERT_TRUE(portal->waitForLog("POST /r0002.asp 200"));
     std::string log = portal->log();
-    EXPECT_EQ(log.find("hemligt123"), std::string::npos);
-    EXPECT_EQ(log.find(scramble("hemligt123", testFieldKey())), std::string::npos);
+    EXPECT_EQ(log.find("GurkaTraktor47"), std::string::npos);
+    EXPECT_EQ(log.find(scramble("GurkaTraktor47", testFieldKey())), std::string::npos);
     EXPECT_EQ(log.find("f3="), std::string::npos);
     EXPECT_TRUE(portal->waitForLog("127.0.0.1 POST /r0002.asp 200 ")) << log;
     EXPECT_EQ(portal->stop(), 0) << "SIGTERM ends serve cleanly";
@@ -145,7 +145,7 @@ TEST_P(GameClientTest, AccessLogHasNoSecretsAndSigtermEndsServe) {
 }
 
 TEST_P(GameClientTest, MalformedRequestsAre400AndNotStored) {
-    std::string good = gameBody({"anna@example.se", "hemligt123"});
+    std::string good = gameBody({"anna@example.se", "GurkaTraktor47"});
     auto post = [](const std::string& body, const std::string& extraHeaders = "") {
         return "POST /r0002.asp HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: ZureVazu\r\n"
                "Content-Type: application/x-www-form-urlencoded\r\n" +
@@ -185,16 +185,16 @@ TEST_P(GameClientTest, OverTheLimitIs429AndTheGameKeepsItsScore) {
     // nobody else can use up a player's budget.
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(submit("anna@example.se", "fel-gissning").status, 2) << i;
-        EXPECT_EQ(submit("anna@example.se", "hemligt123", 1000 + i).status, 0) << i;
+        EXPECT_EQ(submit("anna@example.se", "GurkaTraktor47", 1000 + i).status, 0) << i;
     }
-    HighScoreRecord refused = submit("anna@example.se", "hemligt123", 2000);
+    HighScoreRecord refused = submit("anna@example.se", "GurkaTraktor47", 2000);
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.status, 1);
     EXPECT_NE(refused.status, 2);
     EXPECT_TRUE(portal->waitForLog("POST /r0002.asp 429")) << portal->log();
     expectCommand({"accounts", "add", "bertil@example.se", "--name", "Bertil", "--confirmed"},
-                  "hemligt456\n");
-    EXPECT_EQ(submit("bertil@example.se", "hemligt456").status, 0) << "other accounts go on";
+                  "Vildhallon-Grus\n");
+    EXPECT_EQ(submit("bertil@example.se", "Vildhallon-Grus").status, 0) << "other accounts go on";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GameClientTest,

@@ -76,7 +76,7 @@ TEST(ThreeInstances, PostgreSQLBehindHaproxyKeepLimitsRetriesAndTheListRight) {
     ASSERT_EQ(runPortalCommand({"init", "--database", url}).exitCode, 0);
     ASSERT_EQ(runPortalCommand({"accounts", "add", "anna@example.se", "--name", "Anna",
                                 "--confirmed", "--database", url},
-                               "hemligt123\n")
+                               "GurkaTraktor47\n")
                   .exitCode,
               0);
     ASSERT_EQ(runPortalCommand({"competition", "new", "Alltid", "--start", "2020-01-01", "--end",
@@ -98,7 +98,7 @@ TEST(ThreeInstances, PostgreSQLBehindHaproxyKeepLimitsRetriesAndTheListRight) {
     }
     RoundRobin proxy(folder, port, ports);
     std::string first;
-    std::string body = gameBody({"anna@example.se", "hemligt123", 700});
+    std::string body = gameBody({"anna@example.se", "GurkaTraktor47", 700});
     for (int attempt = 0; attempt < 50 && first.empty(); ++attempt) {
         first = post(port, body);
         if (first.empty()) usleep(100'000);
@@ -110,7 +110,7 @@ TEST(ThreeInstances, PostgreSQLBehindHaproxyKeepLimitsRetriesAndTheListRight) {
     // 3 of the account's 5 of the hour used; of 4 more, 2 pass, wherever they land.
     int passed = 0, refused = 0, best = 700;
     for (int score : {800, 900, 1000, 1100}) {
-        std::string answer = post(port, gameBody({"anna@example.se", "hemligt123", score}));
+        std::string answer = post(port, gameBody({"anna@example.se", "GurkaTraktor47", score}));
         if (accepted(answer)) {
             ++passed;
             best = score;
@@ -162,7 +162,7 @@ TEST(ThreeInstances, PostgreSQLTokenIsUsedOnceWhenEveryInstanceRacesForIt) {
         instances.push_back(std::make_unique<Services>(*databases.back(), clock, settings));
     }
     Services& first = *instances[0];
-    first.accounts.create({"anna@example.se", "hemligt123", "Anna", "", false});
+    first.accounts.create({"anna@example.se", "GurkaTraktor47", "Anna", "", false});
     long long anna = first.accounts.find("anna@example.se")->id;
     std::vector<std::string> tokens;
     for (int i = 0; i < 20; ++i) {

@@ -39,7 +39,7 @@ class ListCacheTest : public ::testing::TestWithParam<Engine> {
         serving().builds.add(testBuildChecksum, testBuildSize, "1.0");
         long long start = clock.time;
         competition = serving().competitions.create("Vinter", start, start + 1000).value();
-        serving().accounts.create({"anna@example.se", "hemligt123", "Anna", "", true});
+        serving().accounts.create({"anna@example.se", "GurkaTraktor47", "Anna", "", true});
         anna = serving().accounts.find("anna@example.se").value();
     }
     void TearDown() override {

@@ -104,7 +104,7 @@ TEST(Mail, TheWorkerWritesARequestedMailAndTheRelayGetsIt) {
     portal.settings.smtp = settings;
     portal.services = std::make_unique<Services>(*portal.database, portal.clock, portal.settings);
     Services& services = *portal.services;
-    services.accounts.create({"anna@example.se", "hemligt123", "Åsa", "", true});
+    services.accounts.create({"anna@example.se", "GurkaTraktor47", "Åsa", "", true});
     services.outbox.onQueued([&] { services.mailWorker.wake(); });
     services.mailWorker.start();
 
@@ -192,10 +192,10 @@ TEST_P(PrizeMailTest, EachWinnerAndFriendIsToldOnceAndARetrySendsOnlyWhatFailed)
 
     // Anna and Bertil named each other; Cecilia a friend without an account; Dora, from
     // before addresses were asked for, a text nobody can mail.
-    Account anna = portal.addAccount("anna@example.se", "hemligt123");
-    Account bertil = portal.addAccount("bertil@example.se", "hemligt123");
-    Account cecilia = portal.addAccount("cecilia@example.se", "hemligt123");
-    Account dora = portal.addAccount("dora@example.se", "hemligt123");
+    Account anna = portal.addAccount("anna@example.se", "GurkaTraktor47");
+    Account bertil = portal.addAccount("bertil@example.se", "GurkaTraktor47");
+    Account cecilia = portal.addAccount("cecilia@example.se", "GurkaTraktor47");
+    Account dora = portal.addAccount("dora@example.se", "GurkaTraktor47");
     services.accounts.setReferrer(anna.id, "bertil@example.se");
     services.accounts.setReferrer(bertil.id, "ANNA@example.se");
     services.accounts.setReferrer(cecilia.id, "van@example.se");

@@ -2,6 +2,7 @@
 // The operator commands of tankrusch-portal, run as the program, on each engine.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -218,9 +219,10 @@ class OperatorCommandsTest : public ::testing::TestWithParam<Engine> {
 TEST_P(OperatorCommandsTest, AccountsTakeThePasswordFromStandardInput) {
     CommandResult added = run({"accounts", "add", "anna@example.se", "--name", "Anna Andersson",
                                "--referrer", "bertil@example.se", "--confirmed"},
-                              "hemligt123\n");
+                              "GurkaTraktor47\n");
     ASSERT_EQ(added.exitCode, 0) << added.err;
-    CommandResult again = run({"accounts", "add", "ANNA@example.se", "--name", "A"}, "x1234567\n");
+    CommandResult again =
+        run({"accounts", "add", "ANNA@example.se", "--name", "A"}, "annat-Hus-4711\n");
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.err.find("already"), std::string::npos);
     CommandResult weak = run({"accounts", "add", "b@example.se", "--name", "B"}, "kort\n");
@@ -233,8 +235,20 @@ TEST_P(OperatorCommandsTest, AccountsTakeThePasswordFromStandardInput) {
     EXPECT_NE(list.out.find("anna@example.se\tAnna Andersson\tbertil@example.se\tyes\tno"),
               std::string::npos)
         << list.out;
-    EXPECT_EQ(list.out.find("hemligt123"), std::string::npos);
+    EXPECT_EQ(list.out.find("GurkaTraktor47"), std::string::npos);
     EXPECT_EQ(lines(list.out), 2u);
+    // An address stored before C1 controls were refused reaches the terminal escaped.
+    ManualClock clock;
+    PortalSettings settings;
+    std::unique_ptr<Services> portal = services(clock, settings);
+    portal->database.write([](soci::session& sql) {
+        sql << "INSERT INTO accounts (email, email_key, password_hash, display_name, created_at)"
+               " VALUES ('x\u009b2J@example.se', 'x\u009b2j@example.se', 'x', 'X\u0085', 1)";
+    });
+    list = run({"accounts", "list"});
+    EXPECT_NE(list.out.find("x%C2%9B2J@example.se\tX%C2%85\t"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find("\u009b"), std::string::npos);
+    portal.reset();
 
     EXPECT_EQ(run({"accounts", "disable", "Anna@Example.se"}).exitCode, 0);
     EXPECT_NE(run({"accounts", "list"}).out.find("\tyes\tyes\t"), std::string::npos);
@@ -260,7 +274,7 @@ TEST_P(OperatorCommandsTest, FlaggedScoresAreReviewed) {
     ManualClock clock;
     PortalSettings settings;
     std::unique_ptr<Services> portal = services(clock, settings);
-    long long id = portal->accounts.create({"anna@example.se", "hemligt123", "Anna"}).id;
+    long long id = portal->accounts.create({"anna@example.se", "GurkaTraktor47", "Anna"}).id;
     Account anna = portal->accounts.find(id).value();
     ScoreFacts facts;
     facts.score = 700;
@@ -312,12 +326,24 @@ TEST_P(OperatorCommandsTest, CompetitionsAndTheOutbox) {
     PortalSettings settings;
     settings.publicUrl = "https://portal.example";
     std::unique_ptr<Services> portal = services(clock, settings);
-    portal->registration.signUp({"anna@example.se", "hemligt123", "Anna"}, "192.0.2.1");
+    portal->registration.signUp({"anna@example.se", "GurkaTraktor47", "Anna"}, "192.0.2.1");
     portal->mailWorker.runOnce();
     CommandResult outbox = run({"outbox", "list"});
     EXPECT_NE(outbox.out.find("To: anna@example.se\n"), std::string::npos) << outbox.out;
     EXPECT_NE(outbox.out.find("Subject: Bekräfta din e-mailadress\n"), std::string::npos);
     EXPECT_NE(outbox.out.find("https://portal.example/confirm?token="), std::string::npos);
+    EXPECT_EQ(outbox.out.find("warning"), std::string::npos) << outbox.out;
+
+    // The portal's mails of the hour used up (in the commands' own hour): both commands say so.
+    clock.time = static_cast<long long>(std::time(nullptr));
+    settings.mailsInAll.limit = 1;
+    portal->registration.signUp({"bertil@example.se", "GurkaTraktor47", "B"}, "192.0.2.2");
+    portal->registration.signUp({"cecilia@example.se", "GurkaTraktor47", "C"}, "192.0.2.3");
+    const std::string warning =
+        "warning: the portal's limit of mails an hour (--mails-per-hour) "
+        "is reached: 1 confirmation or reset mails and 0 other mails";
+    EXPECT_NE(run({"outbox", "list"}).out.find(warning), std::string::npos);
+    EXPECT_NE(run({"competition", "show", "1"}).out.find(warning), std::string::npos);
 }
 
 TEST_P(OperatorCommandsTest, WinnersAreListedFixedOnceAndReopened) {
@@ -334,13 +360,14 @@ TEST_P(OperatorCommandsTest, WinnersAreListedFixedOnceAndReopened) {
     portal->builds.add(11, 22, "1.0");
     auto player = [&](const std::string& email, const std::string& name,
                       const std::string& referrer, std::int32_t score) {
-        long long id = portal->accounts.create({email, "hemligt123", name, referrer, true}).id;
+        long long id = portal->accounts.create({email, "GurkaTraktor47", name, referrer, true}).id;
         return portal->scores.record(*portal->accounts.find(id), scoreFacts(score)).id;
     };
     long long annaScore = player("anna@example.se", "Anna", "bertil@example.se", 900);
     player("bertil@example.se", "Berg, Bertil", "", 800);
     player("eva@example.se", "=1+1", "", 700);
-    long long unconfirmed = portal->accounts.create({"olle@example.se", "hemligt123", "Olle"}).id;
+    long long unconfirmed =
+        portal->accounts.create({"olle@example.se", "GurkaTraktor47", "Olle"}).id;
     portal->scores.record(*portal->accounts.find(unconfirmed), scoreFacts(990));
     portal->scores.record(*portal->accounts.find(unconfirmed), scoreFacts(980));
 

@@ -27,29 +27,30 @@ bool sodiumVerifies(const std::string& stored, const std::string& password) {
 TEST(PasswordHasher, HashesOfLibsodiumVerifyAndOursVerifyThere) {
     for (HashCost cost : {HashCost::minimum(), HashCost::interactive()}) {
         PasswordHasher hasher(cost, 2);
-        std::string before = sodiumHash("hemligt123", cost, crypto_pwhash_ALG_ARGON2ID13);
-        EXPECT_TRUE(hasher.verify(before, "hemligt123")) << before;
+        std::string before = sodiumHash("GurkaTraktor47", cost, crypto_pwhash_ALG_ARGON2ID13);
+        EXPECT_TRUE(hasher.verify(before, "GurkaTraktor47")) << before;
         EXPECT_FALSE(hasher.verify(before, "hemligt124")) << before;
 
-        std::string ours = hasher.hash("hemligt123");
+        std::string ours = hasher.hash("GurkaTraktor47");
         EXPECT_EQ(ours.substr(0, before.find('$', 15)), before.substr(0, before.find('$', 15)))
             << "the same algorithm, version and cost: " << ours;
-        EXPECT_TRUE(sodiumVerifies(ours, "hemligt123")) << ours;
+        EXPECT_TRUE(sodiumVerifies(ours, "GurkaTraktor47")) << ours;
         EXPECT_FALSE(sodiumVerifies(ours, "Hemligt123")) << ours;
-        EXPECT_TRUE(hasher.verify(ours, "hemligt123"));
-        EXPECT_NE(hasher.hash("hemligt123"), ours) << "a fresh salt each time";
+        EXPECT_TRUE(hasher.verify(ours, "GurkaTraktor47"));
+        EXPECT_NE(hasher.hash("GurkaTraktor47"), ours) << "a fresh salt each time";
     }
 }
 
 TEST(PasswordHasher, OtherTextsDoNotVerify) {
     PasswordHasher hasher(HashCost::minimum(), 1);
-    std::string good = hasher.hash("hemligt123");
+    std::string good = hasher.hash("GurkaTraktor47");
     HashCost argon2iCost{3, HashCost::minimum().memoryBytes};  // argon2i takes 3 passes or more
-    std::string argon2i = sodiumHash("hemligt123", argon2iCost, crypto_pwhash_ALG_ARGON2I13);
-    EXPECT_TRUE(hasher.verify(argon2i, "hemligt123")) << "libsodium's other form still verifies";
+    std::string argon2i = sodiumHash("GurkaTraktor47", argon2iCost, crypto_pwhash_ALG_ARGON2I13);
+    EXPECT_TRUE(hasher.verify(argon2i, "GurkaTraktor47"))
+        << "libsodium's other form still verifies";
     const std::string bad[] = {
         "",
-        "hemligt123",
+        "GurkaTraktor47",
         "$argon2id$",
         good.substr(0, good.size() - 10),
         good.substr(0, good.rfind('$')) + "$!!!!",
@@ -57,7 +58,7 @@ TEST(PasswordHasher, OtherTextsDoNotVerify) {
         "$argon2id$v=19$m=8,t=0,p=1" + good.substr(good.find('$', 20)),
         "$argon2id$v=19$m=,t=1,p=1" + good.substr(good.find('$', 20)),
     };
-    for (const std::string& text : bad) EXPECT_FALSE(hasher.verify(text, "hemligt123")) << text;
+    for (const std::string& text : bad) EXPECT_FALSE(hasher.verify(text, "GurkaTraktor47")) << text;
 }
 
 TEST(PasswordHasher, ThreadsShareTheSlotsMemoryWithoutMixingHashes) {

@@ -56,18 +56,18 @@ class RecordEndpointTest : public ::testing::TestWithParam<Engine> {
           submissions(submissionServices(*portal.services)),
           records(recordServices(*portal.services)),
           workers(*portal.services, replayer) {
-        portal.addAccount("anna@example.se", "hemligt123");
-        portal.addAccount("bertil@example.se", "hemligt456");
+        portal.addAccount("anna@example.se", "GurkaTraktor47");
+        portal.addAccount("bertil@example.se", "Vildhallon-Grus");
         FixedSystemFacts system = fastSystemFacts();
         ProgramFileFacts program = ClientFacts(system).programFileFacts();
         portal.services->builds.add(program.checksum, program.size, "1.0");
     }
 
     static GameSubmission anna(std::int32_t score = 1230, std::int32_t playTime = 60'000) {
-        return {"anna@example.se", "hemligt123", score, playTime};
+        return {"anna@example.se", "GurkaTraktor47", score, playTime};
     }
     static GameSubmission bertil(std::int32_t score = 1230) {
-        return {"bertil@example.se", "hemligt456", score};
+        return {"bertil@example.se", "Vildhallon-Grus", score};
     }
 
     // Submits and returns the stored score's id.
@@ -140,7 +140,7 @@ TEST_P(RecordEndpointTest, ARecordBindsToTheVeryBodyOfItsSubmission) {
     wrongPassword.password = "gissat123";
     GameSubmission otherScore = anna(1240);
     GameSubmission otherTime = anna(1230, 61'000);
-    GameSubmission unknown{"cecilia@example.se", "hemligt123"};
+    GameSubmission unknown{"cecilia@example.se", "GurkaTraktor47"};
     // The same fields but other client facts: not the form the submission came with.
     GameSubmission unreadable = anna();
     unreadable.programReadable = false;
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, RecordEndpointTest,
 // reproduce it still takes it off the list.
 TEST(RecordNotRequired, ScoresWithoutRecordListAndAFailedReplayFlags) {
     TestPortal portal(Engine::sqlite, false);
-    portal.addAccount("anna@example.se", "hemligt123");
+    portal.addAccount("anna@example.se", "GurkaTraktor47");
     FixedSystemFacts system = fastSystemFacts();
     ProgramFileFacts program = ClientFacts(system).programFileFacts();
     portal.services->builds.add(program.checksum, program.size, "1.0");
@@ -323,7 +323,7 @@ TEST(RecordNotRequired, ScoresWithoutRecordListAndAFailedReplayFlags) {
     TextReplayer replayer;
     ReplayWorkers workers(*portal.services, replayer);
 
-    GameSubmission anna{"anna@example.se", "hemligt123"};
+    GameSubmission anna{"anna@example.se", "GurkaTraktor47"};
     submissions.handle(gameBody(anna), "192.0.2.1");
     long long id = portal.services->scores.list(false).front().id;
     EXPECT_EQ(portal.services->scores.find(id)->state, ScoreState::listed);

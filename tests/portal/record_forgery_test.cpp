@@ -29,9 +29,9 @@ class RecordForgeryTest : public ::testing::Test {
         database = "sqlite:" + folder + "/portal.db";
         expectCommand({"init"});
         expectCommand({"accounts", "add", "anna@example.se", "--name", "Anna", "--confirmed"},
-                      "hemligt123\n");
+                      "GurkaTraktor47\n");
         expectCommand({"accounts", "add", "bertil@example.se", "--name", "Bertil", "--confirmed"},
-                      "hemligt456\n");
+                      "Vildhallon-Grus\n");
         std::string program = writeGameProgram(folder);
         expectCommand({"builds", "add", program});
         portal = std::make_unique<ServingPortal>(std::vector<std::string>{
@@ -121,44 +121,48 @@ TEST_F(RecordForgeryTest, OnlyTheGameThatWasPlayedLists) {
     };
     const std::string reaches = "replay does not reach the score (it reaches ";
     const Case cases[] = {
-        {"the game as played", {"anna@example.se", "hemligt123", s, t}, game.bytes, "listed", ""},
+        {"the game as played",
+         {"anna@example.se", "GurkaTraktor47", s, t},
+         game.bytes,
+         "listed",
+         ""},
         {"a raised score with the real record",
-         {"anna@example.se", "hemligt123", s + 100, t},
+         {"anna@example.se", "GurkaTraktor47", s + 100, t},
          game.bytes,
          "flagged",
          reaches + std::to_string(s) + ")"},
         {"a made-up record",
-         {"anna@example.se", "hemligt123", s + 200, t},
+         {"anna@example.se", "GurkaTraktor47", s + 200, t},
          recordBytes(madeUp),
          "flagged",
          reaches + "0)"},
         {"the real record of a lower score",
-         {"anna@example.se", "hemligt123", s, t + 40},
+         {"anna@example.se", "GurkaTraktor47", s, t + 40},
          recordBytes(half),
          "flagged",
          reaches},
         {"the record for another account",
-         {"bertil@example.se", "hemligt456", s, t},
+         {"bertil@example.se", "Vildhallon-Grus", s, t},
          game.bytes,
          "flagged",
          "the same game as another account's score"},
         {"a play time too short for the record",
-         {"anna@example.se", "hemligt123", s, t / 2},
+         {"anna@example.se", "GurkaTraktor47", s, t / 2},
          game.bytes,
          "flagged",
          "record too long for its play time"},
         {"a truncated record",
-         {"anna@example.se", "hemligt123", s + 1, t},
+         {"anna@example.se", "GurkaTraktor47", s + 1, t},
          game.bytes.substr(0, game.bytes.size() / 2),
          "flagged",
          "record malformed: "},
         {"a corrupt record",
-         {"anna@example.se", "hemligt123", s + 2, t},
+         {"anna@example.se", "GurkaTraktor47", s + 2, t},
          corrupt,
          "flagged",
          "record malformed: "},
         {"an oversized record",
-         {"anna@example.se", "hemligt123", s + 3, t},
+         {"anna@example.se", "GurkaTraktor47", s + 3, t},
          game.bytes + std::string(recordLargest, '\0'),
          "flagged",
          "record too large"},
@@ -194,9 +198,9 @@ TEST_F(RecordForgeryTest, TwoPlayersOwnGamesOfEqualScoreBothList) {
         bertil = playRecordedGame(5000, aim, anna.score);
     ASSERT_EQ(bertil.score, anna.score);
     ASSERT_NE(bertil.bytes, anna.bytes);
-    submitWithRecord({"anna@example.se", "hemligt123", anna.score, anna.playTime}, anna.bytes);
+    submitWithRecord({"anna@example.se", "GurkaTraktor47", anna.score, anna.playTime}, anna.bytes);
     std::string first = scoreLine(anna.score, anna.playTime, "anna@example.se");
-    submitWithRecord({"bertil@example.se", "hemligt456", bertil.score, bertil.playTime},
+    submitWithRecord({"bertil@example.se", "Vildhallon-Grus", bertil.score, bertil.playTime},
                      bertil.bytes);
     std::string second = scoreLine(bertil.score, bertil.playTime, "bertil@example.se");
     for (const std::string& line : {first, second}) {
@@ -207,7 +211,7 @@ TEST_F(RecordForgeryTest, TwoPlayersOwnGamesOfEqualScoreBothList) {
 
 TEST_F(RecordForgeryTest, TheKeptRecordPlaysTheSameGameAndRendersToVideo) {
     RecordedGame game = playRecordedGame(600);
-    submitWithRecord({"anna@example.se", "hemligt123", game.score, game.playTime}, game.bytes);
+    submitWithRecord({"anna@example.se", "GurkaTraktor47", game.score, game.playTime}, game.bytes);
     std::string line = scoreLine(game.score, game.playTime, "anna@example.se");
     ASSERT_NE(line.find("verified by replay"), std::string::npos) << line;
     std::string id = line.substr(0, line.find('\t'));
@@ -271,7 +275,7 @@ namespace {
 TEST_F(RecordForgeryTest, TheListMarksVerifiedScoresAndLinksTheBestGamesVideo) {
     expectCommand({"competition", "new", "Nu", "--start", "2026-01-01", "--end", "2099-12-31"});
     RecordedGame game = playRecordedGame(400);
-    submitWithRecord({"anna@example.se", "hemligt123", game.score, game.playTime}, game.bytes);
+    submitWithRecord({"anna@example.se", "GurkaTraktor47", game.score, game.playTime}, game.bytes);
     std::string page;
     for (int attempt = 0; attempt < 400 && page.find("Se spelet") == std::string::npos; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -92,7 +92,7 @@ TEST_F(ResultPagesTest, ClosedCompetitionShowsItsWinnersAboveTheListAndInTheJson
     long long start = portal.clock.time;
     long long id = services.competitions.create("Vår", start, start + day).value();
     for (auto [name, score] : {std::pair{"anna", 500}, {"bertil", 900}}) {
-        Account account = portal.addAccount(std::string(name) + "@example.se", "hemligt123");
+        Account account = portal.addAccount(std::string(name) + "@example.se", "GurkaTraktor47");
         services.scores.record(account, scoreFacts(score));
     }
     std::string query = "competition=" + std::to_string(id);

@@ -53,6 +53,41 @@ TEST(Routes, UnknownPathIs404AndOtherMethodOfAKnownPathIs405) {
     }
 }
 
+// The video page is kept in memory, but only while nothing it shows has changed.
+TEST(Routes, TheVideoPageFollowsTheNameAndTheStateOfItsScore) {
+    TestPortal portal(Engine::sqlite);
+    PortalRoutes routes(*portal.services, web::SiteSettings{});
+    Services& services = *portal.services;
+    services.builds.add(testBuildChecksum, testBuildSize, "1.0");
+    Account anna = portal.addAccount("anna@example.se", "GurkaTraktor47");
+    long long id = services.scores.record(anna, scoreFacts(500)).id;
+    services.videos.store(id, "a video");
+    auto page = [&routes](const std::string& query) {
+        HttpRequest request;
+        request.method = "GET";
+        request.path = "/spelet";
+        request.addParams(query);
+        HttpResponse response;
+        routes.handle(request, response);
+        return response;
+    };
+    HttpResponse shown = page("score=" + std::to_string(id));
+    EXPECT_EQ(shown.status, 200);
+    EXPECT_NE(shown.body.find("Spelare anna@example.se: 500 poäng"), std::string::npos);
+    EXPECT_NE(shown.body.find("sista tre minuter"), std::string::npos);
+    EXPECT_EQ(page("score=" + std::to_string(id)).body, shown.body);
+
+    services.database.write([&](soci::session& sql) {
+        sql << "UPDATE accounts SET display_name = 'Anna A' WHERE id = :i", soci::use(anna.id);
+    });
+    EXPECT_NE(page("score=" + std::to_string(id)).body.find("Anna A: 500 poäng"),
+              std::string::npos);
+    services.scores.reject(id);
+    EXPECT_EQ(page("score=" + std::to_string(id)).status, 404) << "no longer listed";
+    for (const char* query : {"score=999", "score=x", "score=", "score=-1", ""})
+        EXPECT_EQ(page(query).status, 404) << query;
+}
+
 TEST(Routes, HealthIsOkUntilTheHashQueueIsFull) {
     TestPortal portal(Engine::sqlite);
     HashQueue hashes(1, 1);

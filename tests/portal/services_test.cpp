@@ -39,38 +39,42 @@ TEST_P(ServicesTest, NewAccountFieldsAreChecked) {
     };
     const Case cases[] = {
         {"fine",
-         {"anna@example.se", "hemligt123", "Anna", "bertil@example.se"},
+         {"anna@example.se", "GurkaTraktor47", "Anna", "bertil@example.se"},
          AccountProblem::none},
         {"referrer not an address",
-         {"e@example.se", "hemligt123", "E", "Bertil"},
+         {"e@example.se", "GurkaTraktor47", "E", "Bertil"},
          AccountProblem::badReferrer},
         {"referrer the own address",
-         {"e@example.se", "hemligt123", "E", "E@example.se"},
+         {"e@example.se", "GurkaTraktor47", "E", "E@example.se"},
          AccountProblem::badReferrer},
-        {"Latin-1 letters", {"åsa@example.se", "blåbär123", "Åsa"}, AccountProblem::none},
-        {"no @", {"anna.example.se", "hemligt123", "Anna"}, AccountProblem::badEmail},
-        {"two @", {"a@b@example.se", "hemligt123", "Anna"}, AccountProblem::badEmail},
+        {"Latin-1 letters", {"åsa@example.se", "blåbärsgrädde7", "Åsa"}, AccountProblem::none},
+        {"no @", {"anna.example.se", "GurkaTraktor47", "Anna"}, AccountProblem::badEmail},
+        {"two @", {"a@b@example.se", "GurkaTraktor47", "Anna"}, AccountProblem::badEmail},
         {"65 bytes",
-         {std::string(54, 'a') + "@example.se", "hemligt123", "A"},
+         {std::string(54, 'a') + "@example.se", "GurkaTraktor47", "A"},
          AccountProblem::badEmail},
-        {"not Latin-1", {"anna@exämple.se\u20ac", "hemligt123", "A"}, AccountProblem::badEmail},
-        {"blank", {"an na@example.se", "hemligt123", "A"}, AccountProblem::badEmail},
-        {"angle bracket", {"anna@example.se>x", "hemligt123", "A"}, AccountProblem::badEmail},
-        {"comma", {"anna@example.se,b@c.se", "hemligt123", "A"}, AccountProblem::badEmail},
-        {"quote", {"\"anna\"@example.se", "hemligt123", "A"}, AccountProblem::badEmail},
+        {"not Latin-1", {"anna@exämple.se\u20ac", "GurkaTraktor47", "A"}, AccountProblem::badEmail},
+        {"blank", {"an na@example.se", "GurkaTraktor47", "A"}, AccountProblem::badEmail},
+        {"angle bracket", {"anna@example.se>x", "GurkaTraktor47", "A"}, AccountProblem::badEmail},
+        {"comma", {"anna@example.se,b@c.se", "GurkaTraktor47", "A"}, AccountProblem::badEmail},
+        {"quote", {"\"anna\"@example.se", "GurkaTraktor47", "A"}, AccountProblem::badEmail},
+        {"C1 control", {"an\u0085na@example.se", "GurkaTraktor47", "A"}, AccountProblem::badEmail},
+        {"bidi override",
+         {"anna\u202e@example.se", "GurkaTraktor47", "A"},
+         AccountProblem::badEmail},
         {"short password", {"b@example.se", "kort", "A"}, AccountProblem::badPassword},
         {"17 characters", {"b@example.se", std::string(17, 'x'), "A"}, AccountProblem::badPassword},
         {"16 characters with å", {"b@example.se", "blåbärsmjölk2027", "A"}, AccountProblem::none},
         {"password not Latin-1",
          {"c@example.se", "hemligt\u20ac123", "A"},
          AccountProblem::badPassword},
-        {"no name", {"d@example.se", "hemligt123", ""}, AccountProblem::badDisplayName},
-        {"blank name", {"d@example.se", "hemligt123", "   "}, AccountProblem::badDisplayName},
+        {"no name", {"d@example.se", "GurkaTraktor47", ""}, AccountProblem::badDisplayName},
+        {"blank name", {"d@example.se", "GurkaTraktor47", "   "}, AccountProblem::badDisplayName},
         {"name with a line end",
-         {"d@example.se", "hemligt123", "A\nB"},
+         {"d@example.se", "GurkaTraktor47", "A\nB"},
          AccountProblem::badDisplayName},
         {"taken, other case",
-         {"ANNA@example.se", "hemligt123", "Anna 2"},
+         {"ANNA@example.se", "GurkaTraktor47", "Anna 2"},
          AccountProblem::emailTaken},
     };
     for (const Case& c : cases) {
@@ -80,29 +84,29 @@ TEST_P(ServicesTest, NewAccountFieldsAreChecked) {
 }
 
 TEST_P(ServicesTest, PasswordIsKeptOnlyAsAnArgon2idHash) {
-    portal.addAccount("anna@example.se", "hemligt123");
+    portal.addAccount("anna@example.se", "GurkaTraktor47");
     std::string hash;
     auto sql = portal.database->lease();
     *sql << "SELECT password_hash FROM accounts", soci::into(hash);
     EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
-    EXPECT_EQ(hash.find("hemligt123"), std::string::npos);
+    EXPECT_EQ(hash.find("GurkaTraktor47"), std::string::npos);
 }
 
 TEST_P(ServicesTest, LoginTellsUnknownFromWrongPassword) {
-    portal.addAccount("anna@example.se", "hemligt123");
-    EXPECT_EQ(services.accounts.login("anna@example.se", "hemligt123").result, LoginResult::ok);
-    EXPECT_EQ(services.accounts.login("ANNA@EXAMPLE.SE", "hemligt123").result, LoginResult::ok);
+    portal.addAccount("anna@example.se", "GurkaTraktor47");
+    EXPECT_EQ(services.accounts.login("anna@example.se", "GurkaTraktor47").result, LoginResult::ok);
+    EXPECT_EQ(services.accounts.login("ANNA@EXAMPLE.SE", "GurkaTraktor47").result, LoginResult::ok);
     EXPECT_EQ(services.accounts.login("anna@example.se", "Hemligt123").result,
               LoginResult::wrongPassword);
-    EXPECT_EQ(services.accounts.login("bertil@example.se", "hemligt123").result,
+    EXPECT_EQ(services.accounts.login("bertil@example.se", "GurkaTraktor47").result,
               LoginResult::unknownAccount);
     services.accounts.setDisabled("anna@example.se", true);
-    EXPECT_EQ(services.accounts.login("anna@example.se", "hemligt123").result,
+    EXPECT_EQ(services.accounts.login("anna@example.se", "GurkaTraktor47").result,
               LoginResult::unknownAccount);
 }
 
 TEST_P(ServicesTest, TokensAreSingleUseExpiringAndForOnePurpose) {
-    long long id = portal.addAccount("anna@example.se", "hemligt123").id;
+    long long id = portal.addAccount("anna@example.se", "GurkaTraktor47").id;
     TokenStore& tokens = services.tokens;
     std::string token = tokens.issue(id, TokenPurpose::resetPassword, 3600);
     EXPECT_EQ(token.size(), 43u);
@@ -119,7 +123,7 @@ TEST_P(ServicesTest, TokensAreSingleUseExpiringAndForOnePurpose) {
 TEST_P(ServicesTest, SignUpConfirmationListsTheScoresThatWaitedForIt) {
     Registration& registration = services.registration;
     SignUpResult created = registration.signUp(
-        {"anna@example.se", "hemligt123", "Anna", "bertil@example.se", true}, client);
+        {"anna@example.se", "GurkaTraktor47", "Anna", "bertil@example.se", true}, client);
     ASSERT_EQ(created.problem, AccountProblem::none);
     Account anna = services.accounts.find("anna@example.se").value();
     EXPECT_FALSE(anna.confirmed) << "sign-up never confirms by itself";
@@ -144,7 +148,7 @@ TEST_P(ServicesTest, SignUpConfirmationListsTheScoresThatWaitedForIt) {
 }
 
 TEST_P(ServicesTest, ConfirmationAndResetMailsGoOnlyToWhoCanUseThem) {
-    portal.addAccount("anna@example.se", "hemligt123", true);
+    portal.addAccount("anna@example.se", "GurkaTraktor47", true);
     services.registration.resendConfirmation("anna@example.se", client);  // confirmed already
     services.registration.resendConfirmation("nobody@example.se", client);
     services.registration.requestReset("nobody@example.se", client);
@@ -157,7 +161,7 @@ TEST_P(ServicesTest, ConfirmationAndResetMailsGoOnlyToWhoCanUseThem) {
 }
 
 TEST_P(ServicesTest, ResetSetsANewPasswordOnce) {
-    portal.addAccount("anna@example.se", "hemligt123");
+    portal.addAccount("anna@example.se", "GurkaTraktor47");
     services.registration.requestReset("Anna@example.se", client);
     std::string token = tokenOfLastMail();
     ASSERT_FALSE(token.empty());
@@ -167,15 +171,15 @@ TEST_P(ServicesTest, ResetSetsANewPasswordOnce) {
         << "a rejected password does not use up the link";
     EXPECT_EQ(registration.resetPassword(token, "nyttlösen2"), ResetResult::badToken);
     EXPECT_EQ(services.accounts.login("anna@example.se", "nyttlösen1").result, LoginResult::ok);
-    EXPECT_EQ(services.accounts.login("anna@example.se", "hemligt123").result,
+    EXPECT_EQ(services.accounts.login("anna@example.se", "GurkaTraktor47").result,
               LoginResult::wrongPassword);
 }
 
 TEST_P(ServicesTest, CompetitionListsEachAccountsBestListedScoreOfItsPeriod) {
     services.builds.add(11, 22, "1.0");
-    Account anna = portal.addAccount("anna@example.se", "hemligt123");
-    Account bertil = portal.addAccount("bertil@example.se", "hemligt123");
-    Account cecilia = portal.addAccount("cecilia@example.se", "hemligt123");
+    Account anna = portal.addAccount("anna@example.se", "GurkaTraktor47");
+    Account bertil = portal.addAccount("bertil@example.se", "GurkaTraktor47");
+    Account cecilia = portal.addAccount("cecilia@example.se", "GurkaTraktor47");
     long long start = portal.clock.time;
     long long past = services.competitions.create("Höst", start - 1000, start).value();
     long long now = services.competitions.create("Vinter", start, start + 1000).value();
@@ -216,7 +220,7 @@ TEST_P(ServicesTest, CompetitionListsEachAccountsBestListedScoreOfItsPeriod) {
 
 TEST_P(ServicesTest, BestScoreIsTheAccountsHighestListedScoreOfThePeriod) {
     services.builds.add(11, 22, "1.0");
-    Account anna = portal.addAccount("anna@example.se", "hemligt123");
+    Account anna = portal.addAccount("anna@example.se", "GurkaTraktor47");
     long long start = portal.clock.time;
     long long past = services.competitions.create("Höst", start - 1000, start).value();
     long long now = services.competitions.create("Vinter", start, start + 1000).value();
@@ -231,8 +235,8 @@ TEST_P(ServicesTest, BestScoreIsTheAccountsHighestListedScoreOfThePeriod) {
 }
 
 TEST_P(ServicesTest, RegisteringABuildVerifiesItsFlaggedScoresAgain) {
-    Account anna = portal.addAccount("anna@example.se", "hemligt123");
-    Account bertil = portal.addAccount("bertil@example.se", "hemligt123", false);
+    Account anna = portal.addAccount("anna@example.se", "GurkaTraktor47");
+    Account bertil = portal.addAccount("bertil@example.se", "GurkaTraktor47", false);
     RecordedScore onlyBuild = services.scores.record(anna, scoreFacts(400));
     RecordedScore alsoUnconfirmed = services.scores.record(bertil, scoreFacts(500));
     RecordedScore tampered = services.scores.record(anna, scoreFacts(-600));
@@ -250,7 +254,7 @@ TEST_P(ServicesTest, RegisteringABuildVerifiesItsFlaggedScoresAgain) {
 }
 
 TEST_P(ServicesTest, ApprovedFlaggedScoreJoinsTheList) {
-    Account anna = portal.addAccount("anna@example.se", "hemligt123");
+    Account anna = portal.addAccount("anna@example.se", "GurkaTraktor47");
     long long id =
         services.competitions.create("V", portal.clock.time, portal.clock.time + 9).value();
     RecordedScore flagged = services.scores.record(anna, scoreFacts(400, false));

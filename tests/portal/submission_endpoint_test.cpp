@@ -16,7 +16,7 @@ class SubmissionEndpointTest : public ::testing::TestWithParam<Engine> {
         : portal(GetParam()),
           endpoint({portal.services->logins, portal.services->scores, portal.services->limits,
                     portal.settings}) {
-        portal.addAccount("anna@example.se", "hemligt123");
+        portal.addAccount("anna@example.se", "GurkaTraktor47");
         ProgramFileFacts program = programFacts();
         portal.services->builds.add(program.checksum, program.size, "1.0");
     }
@@ -31,7 +31,7 @@ class SubmissionEndpointTest : public ::testing::TestWithParam<Engine> {
         return endpoint.handle(gameBody(submission), address);
     }
 
-    static GameSubmission anna() { return {"anna@example.se", "hemligt123"}; }
+    static GameSubmission anna() { return {"anna@example.se", "GurkaTraktor47"}; }
 
     TestPortal portal;
     SubmissionEndpoint endpoint;
@@ -45,9 +45,9 @@ TEST_P(SubmissionEndpointTest, AnswersTheGameWithStatusAndVersionLines) {
     };
     const Case cases[] = {
         {"accepted", anna(), "0\r\n3\r\n"},
-        {"unknown account", {"bertil@example.se", "hemligt123"}, "1\r\n3\r\n"},
+        {"unknown account", {"bertil@example.se", "GurkaTraktor47"}, "1\r\n3\r\n"},
         {"wrong password", {"anna@example.se", "hemligt12"}, "2\r\n3\r\n"},
-        {"address in other case", {"Anna@Example.SE", "hemligt123", 999}, "0\r\n3\r\n"},
+        {"address in other case", {"Anna@Example.SE", "GurkaTraktor47", 999}, "0\r\n3\r\n"},
         {"empty user name", {"", ""}, "1\r\n3\r\n"},
     };
     for (const Case& c : cases) {
@@ -90,23 +90,26 @@ TEST_P(SubmissionEndpointTest, FlagsWhatFailsVerificationButStillAcceptsIt) {
         const char* reasons;
     };
     const Case cases[] = {
-        {"tamper mark", {"c1@example.se", "hemligt123", 500, 60'000, true}, true, "tamper mark"},
+        {"tamper mark",
+         {"c1@example.se", "GurkaTraktor47", 500, 60'000, true},
+         true,
+         "tamper mark"},
         {"unreadable program",
-         {"c2@example.se", "hemligt123", 500, 60'000, false, false},
+         {"c2@example.se", "GurkaTraktor47", 500, 60'000, false, false},
          true,
          "unknown build"},
         {"implausible",
-         {"c3@example.se", "hemligt123", 2'000'000, 1'000},
+         {"c3@example.se", "GurkaTraktor47", 2'000'000, 1'000},
          true,
          "implausible for its play time"},
-        {"unconfirmed", {"c4@example.se", "hemligt123"}, false, "e-mail not confirmed"},
+        {"unconfirmed", {"c4@example.se", "GurkaTraktor47"}, false, "e-mail not confirmed"},
         {"several",
-         {"c5@example.se", "hemligt123", 500, -5, true},
+         {"c5@example.se", "GurkaTraktor47", 500, -5, true},
          false,
          "tamper mark; implausible for its play time; e-mail not confirmed"},
     };
     for (const Case& c : cases) {
-        portal.addAccount(c.submission.userName, "hemligt123", c.confirmed);
+        portal.addAccount(c.submission.userName, "GurkaTraktor47", c.confirmed);
         SubmissionReply reply = submit(c.submission);
         EXPECT_EQ(reply.body, "0\r\n3\r\n") << c.name;
         std::vector<ScoreEntry> latest = portal.services->scores.list(true);
@@ -184,7 +187,7 @@ TEST_P(SubmissionEndpointTest, MalformedBodyIs400AndNotStored) {
 TEST_P(SubmissionEndpointTest, NumbersMustBeInTheGamesForms) {
     // Written with the game's encoder from plain values, so that one value at a time is off.
     auto body = [&](const std::string& score, const std::string& size) {
-        return encodeSubmissionForm({"anna@example.se", "2", "hemligt123", score, "60000", "10",
+        return encodeSubmissionForm({"anna@example.se", "2", "GurkaTraktor47", score, "60000", "10",
                                      "CPU UNKNOWN", "123", size},
                                     testFieldKey());
     };

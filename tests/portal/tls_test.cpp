@@ -49,7 +49,7 @@ TEST_F(TlsTest, SubmissionIsAnsweredOverHttpsWithStrictTransportSecurity) {
     ServingPortal portal({"--database", database, "--field-key", TANKRUSCH_TEST_FIELD_KEY,
                           "--tls-cert", folder + "/cert.pem", "--tls-key", folder + "/key.pem"});
     ASSERT_NE(portal.log().find("listening on https://"), std::string::npos);
-    std::string body = gameBody({"anna@example.se", "hemligt123"});
+    std::string body = gameBody({"anna@example.se", "GurkaTraktor47"});
     std::string reply;
     std::string head;
     CURL* curl = curl_easy_init();

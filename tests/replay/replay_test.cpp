@@ -170,6 +170,11 @@ TEST_P(RecordedGame, ReplaysToTheSameStateAfterEveryTick) {
         ASSERT_TRUE(decoded.record) << decoded.error;
 
         Replay replay(*decoded.record, gameArt(), true);
+        // A video of the game's second half draws from its middle on: each of those frames
+        // must be the one the game showed.
+        const std::size_t middle = played.states.size() / 2;
+        Replay secondHalf(*decoded.record, gameArt(), true);
+        secondHalf.drawFrom(middle);
         for (std::size_t k = 0; k < played.states.size(); ++k) {
             ASSERT_TRUE(replay.runTick())
                 << "game " << g << " tick " << k << ": " << replay.problem();
@@ -178,6 +183,14 @@ TEST_P(RecordedGame, ReplaysToTheSameStateAfterEveryTick) {
                 stateAfterTick(static_cast<std::int64_t>(k), p, replay.lastTickDrawn(),
                                replay.tamperFlag(), replay.lastSounds(), replay.frame());
             ASSERT_EQ(state, played.states[k]) << "game " << g << " tick " << k;
+            ASSERT_TRUE(secondHalf.runTick());
+            if (k >= middle) {
+                ASSERT_EQ(stateAfterTick(static_cast<std::int64_t>(k), secondHalf.game(),
+                                         secondHalf.lastTickDrawn(), secondHalf.tamperFlag(),
+                                         secondHalf.lastSounds(), secondHalf.frame()),
+                          played.states[k])
+                    << "game " << g << " tick " << k << ", drawn from tick " << middle;
+            }
             maxLevel = std::max(maxLevel, p.levelNumber);
             maxBalls = std::max(maxBalls, static_cast<int>(p.balls.count()));
             glue = glue || p.truck->glue;

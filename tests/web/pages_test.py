@@ -22,7 +22,7 @@ import harness
 import submission
 
 ARGS = None
-PASSWORD = "hemligt123"
+PASSWORD = "GurkaTraktor47"
 
 
 def day(offset):

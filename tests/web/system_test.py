@@ -32,7 +32,7 @@ from game import Game, score_of
 
 ARGS = None
 EMAIL = "spelare@example.se"
-PASSWORD = "hemligt123"
+PASSWORD = "GurkaTraktor47"
 NAME = "Systemtestaren"
 FAULTS = ["/r0002.asp=pass,pass,forward-504", "/r0002-record=status:503:1,reset"]
 

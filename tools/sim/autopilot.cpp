@@ -7,6 +7,7 @@
 #include "objects/ball.h"
 #include "objects/tank_truck.h"
 #include "playfield/playfield.h"
+#include "resources/embedded_resources.h"
 
 namespace tankrusch::sim {
 
@@ -56,6 +57,23 @@ void Autopilot::steer(KeyLatch& keys, const Playfield* game) {
     keys.keyUp(direction > 0 ? vk::left : vk::right);
     if (direction != 0) keys.keyDown(direction > 0 ? vk::right : vk::left);
     if (direction == 0) keys.keyUp(vk::left);
+}
+
+GameRecord longestGame(std::uint64_t ticks, std::uint32_t seed) {
+    static const EmbeddedResources resources;
+    Simulation s(resources, 0);
+    Autopilot pilot(seed);
+    GameRecord longest;
+    for (std::uint64_t tick = 0; tick < ticks; ++tick) {
+        if (s.controller->playfield && s.controller->playfield->gameOver) {
+            if (s.controller->record->ticks() > longest.ticks()) longest = *s.controller->record;
+            s.controller->restartRequested = true;
+        }
+        pilot(s);
+        s.runTick();
+    }
+    if (s.controller->record->ticks() > longest.ticks()) longest = *s.controller->record;
+    return longest;
 }
 
 }  // namespace tankrusch::sim

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "engine/key_latch.h"
+#include "protocol/game_record.h"
 #include "simulation.h"
 
 namespace tankrusch {
@@ -34,5 +35,9 @@ class Autopilot {
     int waitToLaunch = 5;
     int offset = 0;
 };
+
+// The longest game the autopilot (of `seed`) plays in `ticks` ticks, a game that ends being
+// served again by F1: a long record for the benchmarks.
+GameRecord longestGame(std::uint64_t ticks, std::uint32_t seed);
 
 }  // namespace tankrusch::sim

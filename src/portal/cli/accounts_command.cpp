@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "portal/cli/command.h"
+#include "portal/service/text.h"
 
 namespace tankrusch::portal::cli {
 
@@ -86,9 +87,12 @@ int runAccounts(CommandContext& context) {
     } else if (command->word == "list") {
         context.out << "ID\tE-MAIL\tNAME\tREFERRER\tCONFIRMED\tDISABLED\tCREATED\n";
         for (const Account& account : accounts.list()) {
-            context.out << account.id << "\t" << account.email << "\t" << account.displayName
-                        << "\t" << account.referrer << "\t" << (account.confirmed ? "yes" : "no")
-                        << "\t" << (account.disabled ? "yes" : "no") << "\t"
+            // What a visitor typed reaches the terminal only as printable text.
+            context.out << account.id << "\t" << printableText(account.email) << "\t"
+                        << printableText(account.displayName) << "\t"
+                        << printableText(account.referrer) << "\t"
+                        << (account.confirmed ? "yes" : "no") << "\t"
+                        << (account.disabled ? "yes" : "no") << "\t"
                         << formatTime(account.createdAt) << "\n";
         }
     } else {

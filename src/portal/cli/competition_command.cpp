@@ -131,6 +131,8 @@ int showCompetition(CommandContext& context, Services& services, const Competiti
         << " rejected\n";
     for (const auto& [reason, number] : counts.flagged)
         out << "  flagged " << number << ": " << reason << "\n";
+    std::string capped = cappedMailsWarning(services.mailLimits.capped());
+    if (!capped.empty()) out << capped << "\n";
     if (!competition.closedAt) {
         out << "closed: no\nwinners: not chosen yet ("
             << (now < competition.endsAt

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "portal/cli/command.h"
+#include "portal/service/text.h"
 
 namespace tankrusch::portal::cli {
 
@@ -16,12 +17,16 @@ int runOutbox(CommandContext& context) {
           {}}});
     if (!command) return 0;
     OperatorSession session = openOperatorSession(command->options, context);
+    std::string capped = cappedMailsWarning(session.services->mailLimits.capped());
+    if (!capped.empty()) context.out << capped << "\n\n";
     for (const OutboxEntry& entry : session.services->outbox.list()) {
+        // What a visitor typed reaches the terminal only as printable text.
         context.out << "Mail " << entry.id << ", " << formatTime(entry.createdAt) << "\n"
-                    << "To: " << entry.mail.recipient << "\n"
-                    << "Subject: " << entry.mail.subject << "\n";
-        if (!entry.failure.empty()) context.out << "Not sent: " << entry.failure << "\n";
-        context.out << "\n" << entry.mail.body << "\n";
+                    << "To: " << printableText(entry.mail.recipient) << "\n"
+                    << "Subject: " << printableText(entry.mail.subject) << "\n";
+        if (!entry.failure.empty())
+            context.out << "Not sent: " << printableText(entry.failure) << "\n";
+        context.out << "\n" << printableText(entry.mail.body, true) << "\n";
     }
     return 0;
 }

@@ -261,6 +261,9 @@ int runServe(CommandContext& context) {
                 << std::flush;
 
     services.outbox.onQueued([&services] { services.mailWorker.wake(); });
+    services.mailLimits.onCapReached([&context](const std::string& warning) {
+        context.err << "tankrusch-portal: " << warning << "\n" << std::flush;
+    });
     services.mailWorker.start();
     auto stopTimeout = std::chrono::seconds(options.number("stop-timeout", 10, 1, 3600));
     std::atomic<bool> endedByItself{false};

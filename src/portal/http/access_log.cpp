@@ -4,23 +4,16 @@
 #include <cstdio>
 #include <ctime>
 
+#include "portal/service/text.h"
+
 namespace tankrusch::portal {
 
 namespace {
 
-// Control characters of a request path would let a client forge log lines.
+// Control characters of a request path would let a client forge log lines, or command the
+// terminal that shows them; a blank would split the line's fields.
 std::string printable(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || byte == ' ') {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
+    std::string out = printableText(text, false, true);
     return out.empty() ? "-" : out;
 }
 
@@ -49,7 +42,7 @@ std::string formatAccessLine(const AccessRecord& record, long long unixSeconds) 
     std::string line = std::string(when) + " " + printable(record.address) + " " +
                        printable(record.method) + " " + printable(record.path) + " " +
                        (record.status == 0 ? "-" : std::to_string(record.status)) + " " + duration;
-    if (!record.note.empty()) line += " " + record.note;
+    if (!record.note.empty()) line += " " + printableText(record.note);
     return line;
 }
 

@@ -30,6 +30,13 @@ std::string HttpResponse::headerValue(std::string_view name) const {
 
 void HttpResponse::setContent(std::string content, std::string_view contentType) {
     body = std::move(content);
+    source.reset();
+    setHeader("Content-Type", std::string(contentType));
+}
+
+void HttpResponse::setContent(std::shared_ptr<BodySource> content, std::string_view contentType) {
+    body.clear();
+    source = std::move(content);
     setHeader("Content-Type", std::string(contentType));
 }
 

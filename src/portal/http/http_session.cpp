@@ -46,6 +46,8 @@ constexpr std::size_t drainBytes = 1 << 20;
 // A refused hashing request closes its connection too: a client that retries at once must
 // at least connect again.
 constexpr bool closeWhenQueueFull = true;
+// Bytes of a body source read at a time.
+constexpr std::size_t sourcePiece = 64 * 1024;
 
 HttpResponse busy(std::string note) {
     HttpResponse response;
@@ -400,8 +402,13 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
         bool bodiless = given.status / 100 == 1 || given.status == 204 || given.status == 304;
         if (!bodiless) {
             // HEAD: the length of the body GET would have, and no body.
-            reply->content_length(given.body.size());
-            if (!headOnly) reply->body() = std::move(given.body);
+            reply->content_length(given.source ? given.source->size() : given.body.size());
+            if (!headOnly) {
+                if (given.source)
+                    source = std::move(given.source);  // written after the header
+                else
+                    reply->body() = std::move(given.body);
+            }
         }
         serializer.emplace(*reply);
         write();
@@ -423,6 +430,13 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
             write();
             return;
         }
+        if (source && sent < source->size()) {
+            writePiece();
+            return;
+        }
+        source.reset();
+        sent = 0;
+        std::string().swap(piece);
         serializer.reset();
         reply.reset();
         if (closeAfter) {
@@ -432,6 +446,23 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
         answeredBefore = true;
         readyAt = SteadyClock::now();
         beginRequest();  // a pipelined request may be in the buffer already
+    }
+
+    // The next piece of a body read as it is written: one piece in memory at a time.
+    void writePiece() {
+        piece = source->read(sent, sourcePiece);
+        if (piece.empty()) {
+            logClosed("closed: the body could not be read any more");
+            closeNow();
+            return;
+        }
+        tcp().expires_after(settings.readTimeout);
+        net::async_write(
+            stream, net::buffer(piece),
+            [self = this->shared_from_this()](beast::error_code error, std::size_t bytes) {
+                self->sent += bytes;
+                self->written(error);
+            });
     }
 
     void closeGracefully() {
@@ -491,6 +522,9 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
     HttpRequest request;
     std::optional<http::response<http::string_body>> reply;
     std::optional<http::response_serializer<http::string_body>> serializer;
+    std::shared_ptr<BodySource> source;
+    std::uint64_t sent = 0;  // bytes of the source written
+    std::string piece;
     // When the current request began: the opening of the connection or the previous answer.
     SteadyTime readyAt;
     SteadyTime headersAt;

@@ -28,7 +28,7 @@ struct Site {
                   services.settings}),
           listCache(services.listChanges, services.competitions, services.clock),
           scores(services.competitions, services.results, services.clock, writer, listCache),
-          videos(services.scores, services.videos, writer),
+          videos(services.scores, services.videos, services.listChanges, writer),
           accounts({services.registration, services.accounts, services.settings}, csrf, writer),
           challenge({services.logins, services.competitions, services.limits, services.mailLimits,
                      services.mailer, services.settings},

@@ -16,42 +16,44 @@
 
 namespace tankrusch::portal {
 
-namespace {
-
-constexpr int framesPerSecond = 25;  // one frame a 40 ms tick
-
-}  // namespace
-
-VideoFacts renderGameVideo(std::string_view record, const std::string& path) {
+VideoFacts renderGameVideo(std::string_view record, const std::string& path,
+                           const VideoSpan& span) {
     auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(record.data()), record.size());
     RecordDecoding decoded = decodeGameRecord(bytes);
     if (!decoded.record) throw std::runtime_error("the record is unreadable: " + decoded.error);
     static const EmbeddedResources resources;
-    WebmWriter writer(path, Screen::width, Screen::height, framesPerSecond);
+    const std::uint64_t ticks = decoded.record->ticks();
+    const std::uint64_t first =
+        span.lastTicks != 0 && ticks > span.lastTicks ? ticks - span.lastTicks : 0;
+    WebmWriter writer(path, Screen::width, Screen::height, static_cast<int>(framesPerSecond));
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(Screen::width) * Screen::height * 3);
     VideoFacts facts;
-    tankrusch::ReplayOutcome outcome = replayGame(
-        *decoded.record, resources,
-        [&](Replay& replay) {
-            const Palette& palette = replay.palette();
-            std::span<const std::uint8_t> frame = replay.frame();
-            for (std::size_t i = 0; i < frame.size(); ++i) {
-                const Rgb& colour = palette[frame[i]];
-                rgb[3 * i] = colour.red;
-                rgb[3 * i + 1] = colour.green;
-                rgb[3 * i + 2] = colour.blue;
-            }
-            writer.addFrame(rgb);
-            ++facts.frames;
-        },
-        true);
+    Replay replay(*decoded.record, resources, true);
+    replay.drawFrom(first);
+    while (replay.runTick()) {
+        if (replay.ticksRun() <= first) continue;
+        if (span.keepGoing && facts.frames % framesPerSecond == 0 && !span.keepGoing())
+            throw RenderPutOff("the render was put off");
+        const Palette& palette = replay.palette();
+        std::span<const std::uint8_t> frame = replay.frame();
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            const Rgb& colour = palette[frame[i]];
+            rgb[3 * i] = colour.red;
+            rgb[3 * i + 1] = colour.green;
+            rgb[3 * i + 2] = colour.blue;
+        }
+        writer.addFrame(rgb);
+        ++facts.frames;
+    }
     writer.finish();
-    if (!outcome.played) throw std::runtime_error("the record stops early: " + outcome.problem);
+    if (!replay.problem().empty())
+        throw std::runtime_error("the record stops early: " + replay.problem());
+    if (replay.ticksRun() != ticks) throw std::runtime_error("the record stops early");
     facts.codec = writer.codecName();
     return facts;
 }
 
-std::string renderGameVideo(std::string_view record) {
+std::string renderGameVideo(std::string_view record, const VideoSpan& span) {
     const char* folder = std::getenv("TMPDIR");
     std::string path = std::string(folder && *folder ? folder : "/tmp") + "/tankrusch-video-XXXXXX";
     int fd = mkstemp(path.data());
@@ -61,7 +63,7 @@ std::string renderGameVideo(std::string_view record) {
         std::string path;
         ~Removed() { ::unlink(path.c_str()); }
     } removed{path};
-    renderGameVideo(record, path);
+    renderGameVideo(record, path, span);
     std::ifstream in(path, std::ios::binary);
     std::ostringstream video;
     video << in.rdbuf();

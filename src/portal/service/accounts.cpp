@@ -37,7 +37,9 @@ constexpr std::string_view addressDelimiters = " <>()[]\\,;:\"";
 
 AccountProblem checkEmail(std::string_view email) {
     std::optional<std::string> latin1 = utf8ToLatin1(email);
-    if (!latin1 || latin1->size() > emailLongest || hasControlCharacter(email)) {
+    // C1 controls and bidi or invisible characters are Latin-1 too, and an address is shown
+    // on pages, in mails and in the operator's terminal.
+    if (!latin1 || latin1->size() > emailLongest || hasControlOrBidi(email)) {
         return AccountProblem::badEmail;
     }
     std::size_t at = email.find('@');

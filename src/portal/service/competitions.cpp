@@ -124,7 +124,7 @@ std::vector<Standing> CompetitionService::standings(long long competitionId, int
                             " CASE WHEN EXISTS (SELECT 1 FROM score_records r"
                             "  WHERE r.score_id = b.id AND r.replay_state = 'verified')"
                             "  THEN 1 ELSE 0 END,"
-                            " CASE WHEN v.data IS NULL OR v.data = '' THEN 0 ELSE 1 END"
+                            " CASE WHEN v.size IS NULL OR v.size = 0 THEN 0 ELSE 1 END"
                             " FROM (SELECT s.id, s.account_id, s.score, s.submitted_at,"
                             "  ROW_NUMBER() OVER (PARTITION BY s.account_id"
                             "   ORDER BY s.score DESC, s.submitted_at ASC, s.id ASC) AS place"

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/service/password_policy.h"
 
+#include <zxcvbn.h>
+
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
+#include "portal/service/swedish_words.h"
 #include "portal/service/text.h"
 
 namespace tankrusch::portal {
@@ -67,16 +70,57 @@ bool run(const std::string& text) {
     return up || down;
 }
 
+// The estimator knows no å, ä or ö: "kärlek" is "karlek" to it, as to a guesser who tries
+// both.
+std::string withoutSwedishLetters(std::string_view text) {
+    static const std::pair<std::string_view, char> letters[] = {
+        {"å", 'a'}, {"ä", 'a'}, {"ö", 'o'}, {"Å", 'A'}, {"Ä", 'A'},
+        {"Ö", 'O'}, {"é", 'e'}, {"É", 'E'}, {"ü", 'u'}, {"Ü", 'U'},
+    };
+    std::string plain;
+    for (std::size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        for (const auto& [letter, ascii] : letters) {
+            if (text.substr(i, letter.size()) == letter) {
+                plain += ascii;
+                i += letter.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) plain += text[i++];
+    }
+    return plain;
+}
+
 }  // namespace
 
-PasswordPolicy::PasswordPolicy(const std::string& listFile) {
+PasswordPolicy::PasswordPolicy() : dictionary(swedishWords()) {}
+
+PasswordPolicy::PasswordPolicy(const std::string& listFile) : PasswordPolicy() {
     std::ifstream file(listFile);
     if (!file) throw std::runtime_error("cannot read the list of common passwords " + listFile);
     std::string line;
     while (std::getline(file, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (line.size() >= shortestWord) common.insert(foldCase(line));
+        if (line.size() < shortestWord) continue;
+        std::string word = foldCase(line);
+        if (common.insert(word).second) dictionary.push_back(word);
     }
+}
+
+double PasswordPolicy::guessBits(std::string_view password, std::string_view email) const {
+    std::string address = foldCase(email);
+    std::string local = address.substr(0, address.find('@'));
+    std::vector<const char*> words;
+    words.reserve(dictionary.size() + 3);
+    // The account's own address first: the likeliest guess of whoever knows it.
+    words.push_back(address.c_str());
+    words.push_back(local.c_str());
+    for (const std::string& word : dictionary) words.push_back(word.c_str());
+    words.push_back(nullptr);
+    std::string plain = withoutSwedishLetters(password);
+    return ZxcvbnMatch(plain.c_str(), words.data(), nullptr);
 }
 
 bool PasswordPolicy::listedWord(const std::string& word) const {
@@ -90,6 +134,7 @@ bool PasswordPolicy::listedWord(const std::string& word) const {
 }
 
 bool PasswordPolicy::tooEasy(std::string_view password, std::string_view email) const {
+    if (guessBits(password, email) < fewestGuessBits) return true;
     std::string folded = foldCase(password);
     if (folded.empty() || repeated(folded) || run(folded)) return true;
     std::string address = foldCase(email);

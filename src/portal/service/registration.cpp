@@ -26,7 +26,7 @@ SignUpResult Registration::signUp(const NewAccount& account, std::string_view cl
           checkDisplayName(account.displayName), checkReferrer(account.referrer, account.email)}) {
         if (problem != AccountProblem::none) return {problem, {}};
     }
-    MailPermit permit = mailLimits.permit(client, account.email);
+    MailPermit permit = mailLimits.permit(client, account.email, MailKind::account);
     if (permit == MailPermit::refuse)
         return {AccountProblem::none, {true, mailLimits.retryAfter()}};
     NewAccount unconfirmed = account;
@@ -45,7 +45,7 @@ SignUpResult Registration::signUp(const NewAccount& account, std::string_view cl
 MailAnswer Registration::queue(MailRequest request, std::string_view email,
                                std::string_view client) {
     if (checkEmail(email) != AccountProblem::none) return {};
-    MailPermit permit = mailLimits.permit(client, email);
+    MailPermit permit = mailLimits.permit(client, email, MailKind::account);
     if (permit == MailPermit::refuse) return {true, mailLimits.retryAfter()};
     if (permit == MailPermit::send) outbox.request(request, email);
     return {};

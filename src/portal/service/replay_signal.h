@@ -3,6 +3,7 @@
 // next look at the queue.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -16,8 +17,11 @@ class ReplaySignal {
             std::lock_guard<std::mutex> hold(lock);
             raised = true;
         }
+        arrived.fetch_add(1, std::memory_order_relaxed);
         changed.notify_all();
     }
+    // How many times notify() was called: a render asks whether a record came meanwhile.
+    unsigned long long notifications() const { return arrived.load(std::memory_order_relaxed); }
     // Returns when notified or stopped or after `most`; true unless stopped.
     bool wait(std::chrono::milliseconds most) {
         std::unique_lock<std::mutex> hold(lock);
@@ -38,6 +42,7 @@ class ReplaySignal {
     std::condition_variable changed;
     bool raised = false;
     bool stopped = false;
+    std::atomic<unsigned long long> arrived{0};
 };
 
 }  // namespace tankrusch::portal

@@ -12,6 +12,9 @@ namespace {
 // process took, or left when it stopped.
 constexpr std::chrono::milliseconds idleLook{2000};
 
+// How many videos one account's scores may have rendered an hour, the put-off ones included.
+const RateRule videoRenders{"video-renders-account", 3, 3600};
+
 }  // namespace
 
 ReplayWorkers::ReplayWorkers(Services& services, GameReplayer& replayer, VideoRenderer* renderer)
@@ -50,16 +53,26 @@ bool ReplayWorkers::renderOne() {
     if (!renderer) return false;
     std::unique_lock<std::mutex> one(rendering, std::try_to_lock);
     if (!one) return false;
-    std::optional<long long> scoreId = services.videos.nextToRender();
-    if (!scoreId) return false;
-    std::optional<std::string> record = services.records.find(*scoreId);
+    // Each render costs at most the replay of the longest record and videoSeconds of
+    // encoding; an account gets videoRenders.limit of them an hour.
+    std::optional<VideoJob> job = services.videos.nextToRender([this](long long accountId) {
+        return services.limits.hits(videoRenders, std::to_string(accountId)) < videoRenders.limit;
+    });
+    if (!job) return false;
+    std::optional<std::string> record = services.records.find(job->scoreId);
+    services.limits.count(videoRenders, std::to_string(job->accountId));
+    // A record that arrives meanwhile puts the render off: replays come first.
+    const unsigned long long arrivals = services.replaySignal.notifications();
+    auto keepGoing = [&] { return services.replaySignal.notifications() == arrivals; };
     // A video that cannot be made is kept empty, so that it is not tried again and again.
     std::string video;
     try {
-        if (record) video = renderer->render(*record);
+        if (record) video = renderer->render(*record, keepGoing);
+    } catch (const RenderPutOff&) {
+        return true;
     } catch (const std::runtime_error&) {
     }
-    services.videos.store(*scoreId, video);
+    services.videos.store(job->scoreId, video);
     return true;
 }
 

@@ -8,7 +8,9 @@
 // database.
 #pragma once
 
+#include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,11 +21,17 @@
 
 namespace tankrusch::portal {
 
-// Renders a record's game as a WebM video; throws std::runtime_error when it cannot.
+// A render stopped because something more urgent waits; it is tried again later.
+struct RenderPutOff : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Renders a record's game as a WebM video; throws std::runtime_error when it cannot, and
+// RenderPutOff when `keepGoing` (asked now and then) says no.
 class VideoRenderer {
   public:
     virtual ~VideoRenderer() = default;
-    virtual std::string render(std::string_view record) = 0;
+    virtual std::string render(std::string_view record, const std::function<bool()>& keepGoing) = 0;
 };
 
 class ReplayWorkers {

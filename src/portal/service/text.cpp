@@ -104,4 +104,29 @@ bool hasControlOrBidi(std::string_view utf8) {
     return false;
 }
 
+std::string printableText(std::string_view text, bool keepLines, bool escapeBlanks) {
+    std::string out;
+    out.reserve(text.size());
+    auto escape = [&out](std::string_view bytes) {
+        static constexpr char digits[] = "0123456789ABCDEF";
+        for (unsigned char byte : bytes) {
+            out += '%';
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+        }
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        auto decoded = decodeAt(text, at);
+        std::size_t length = decoded ? decoded->second : 1;
+        char32_t c = decoded ? decoded->first : 0;
+        bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        if (!decoded || (control && !(keepLines && c == '\n')) || (escapeBlanks && c == ' '))
+            escape(text.substr(at, length));
+        else
+            out += text.substr(at, length);
+        at += length;
+    }
+    return out;
+}
+
 }  // namespace tankrusch::portal

@@ -26,5 +26,10 @@ bool hasControlCharacter(std::string_view text);
 // them could make a name read as something else on a page, in a mail or in the operator's
 // terminal.
 bool hasControlOrBidi(std::string_view utf8);
+// The text as a terminal or a log may show it: each byte of a control character (C0, DEL and
+// C1, which an 8-bit terminal reads as commands even inside UTF-8), of a blank when
+// `escapeBlanks`, of a line feed unless `keepLines`, and of what is not UTF-8, written as
+// %XX.
+std::string printableText(std::string_view text, bool keepLines = false, bool escapeBlanks = false);
 
 }  // namespace tankrusch::portal

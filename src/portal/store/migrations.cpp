@@ -3,8 +3,12 @@
 
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "portal/service/base64.h"
+#include "portal/store/blob_column.h"
 
 namespace tankrusch::portal {
 
@@ -12,9 +16,44 @@ namespace {
 
 struct Migration {
     int version;
-    // Statements; "{id}" stands for the engine's self-numbering id column.
+    // Statements; "{id}" stands for the engine's self-numbering id column, "{blob}" for its
+    // binary column type.
     std::vector<std::string> statements;
+    // What SQL alone cannot do, run after the statements in the same transaction.
+    void (*code)(soci::session& sql, Engine engine) = nullptr;
 };
+
+// The videos kept as base64 text become bytes: each is decoded here, one at a time, as
+// neither engine's SQL decodes base64 alike. A row that is no base64 becomes the mark of a
+// video that could not be made, so it is rendered again rather than served broken.
+void videosToBytes(soci::session& sql, Engine engine) {
+    std::vector<long long> ids;
+    {
+        long long id = 0;
+        soci::statement each =
+            (sql.prepare << "SELECT score_id FROM score_videos_base64", soci::into(id));
+        each.execute();
+        while (each.fetch()) ids.push_back(id);
+    }
+    for (long long id : ids) {
+        std::string text;
+        long long renderedAt = 0;
+        sql << "SELECT data, rendered_at FROM score_videos_base64 WHERE score_id = :s",
+            soci::use(id), soci::into(text), soci::into(renderedAt);
+        std::string bytes;
+        try {
+            bytes = fromBase64(text);
+        } catch (const std::runtime_error&) {
+        }
+        text.clear();
+        std::string argument = blobArgument(engine, bytes);
+        long long size = static_cast<long long>(bytes.size());
+        sql << "INSERT INTO score_videos (score_id, size, rendered_at, data) VALUES (:s, :n, :t, " +
+                   blobParameter(engine, "d") + ")",
+            soci::use(id), soci::use(size), soci::use(renderedAt), soci::use(argument);
+    }
+    sql << "DROP TABLE score_videos_base64";
+}
 
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all = {
@@ -246,6 +285,25 @@ const std::vector<Migration>& migrations() {
              " (replay_state = 'verified' OR"
              " replay_reason LIKE 'the same game as another account''s score%')",
          }},
+        {10,
+         {
+             // Videos as bytes, read in pieces: the size beside them, so that a page or a
+             // range needs no byte of the video, and the bytes last in the row, so that
+             // reading the size never reaches them. PostgreSQL keeps them uncompressed (a
+             // video does not compress), so a piece reads only its own part of the value.
+             "ALTER TABLE score_videos RENAME TO score_videos_base64",
+             "postgresql:ALTER INDEX score_videos_pkey RENAME TO score_videos_base64_pkey",
+             "CREATE TABLE score_videos ("
+             " score_id BIGINT PRIMARY KEY REFERENCES scores (id),"
+             " size BIGINT NOT NULL,"  // 0: a video that could not be made
+             " rendered_at BIGINT NOT NULL,"
+             " data {blob} NOT NULL)",
+             "postgresql:ALTER TABLE score_videos ALTER COLUMN data SET STORAGE EXTERNAL",
+             "{trigger videos_stored AFTER INSERT ON score_videos|NEW.size > 0}",
+             // A video of a score no longer an account's best is deleted.
+             "{trigger videos_deleted AFTER DELETE ON score_videos|OLD.size > 0}",
+         },
+         videosToBytes},
     };
     return all;
 }
@@ -276,11 +334,11 @@ std::optional<std::string> forEngine(const std::string& statement, Engine engine
            ") EXECUTE FUNCTION list_changed()";
 }
 
-std::string withIdentity(std::string statement, const std::string& identity) {
-    const std::string placeholder = "{id}";
+std::string withPlaceholder(std::string statement, const std::string& placeholder,
+                            const std::string& value) {
     for (std::size_t at = statement.find(placeholder); at != std::string::npos;
-         at = statement.find(placeholder, at + identity.size())) {
-        statement.replace(at, placeholder.size(), identity);
+         at = statement.find(placeholder, at + value.size())) {
+        statement.replace(at, placeholder.size(), value);
     }
     return statement;
 }
@@ -393,8 +451,11 @@ int migrate(Database& database, long long now, int upTo) {
         if (present != 0) continue;  // the transaction rolls back: nothing was written
         for (const std::string& statement : migration.statements) {
             std::optional<std::string> ours = forEngine(statement, database.engine());
-            if (ours) *sql << withIdentity(*ours, database.identityColumn());
+            if (ours)
+                *sql << withPlaceholder(withPlaceholder(*ours, "{id}", database.identityColumn()),
+                                        "{blob}", blobType(database.engine()));
         }
+        if (migration.code) migration.code(*sql, database.engine());
         *sql << "INSERT INTO schema_migrations (version, applied_at) VALUES (:v, :t)",
             soci::use(version), soci::use(now);
         if (transaction) transaction->commit();

@@ -63,7 +63,8 @@ void ChallengePage::send(const HttpRequest& request, HttpResponse& response) con
     if (!services.limits.allow(challengesPerAccount, std::to_string(login.account.id))) {
         return writer.tooMany(response, services.limits.secondsLeft(challengesPerAccount));
     }
-    MailPermit permit = services.mailLimits.permit(request.clientAddress, friendAddress);
+    MailPermit permit =
+        services.mailLimits.permit(request.clientAddress, friendAddress, MailKind::other);
     if (permit == MailPermit::refuse) {
         return writer.tooMany(response, services.mailLimits.retryAfter());
     }
