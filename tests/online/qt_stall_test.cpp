@@ -56,7 +56,7 @@ TEST(QtStall, TheWindowKeepsPaintingWhileThePortalStallsAndASecondOkSendsNothing
     testing::ControlledGame game{50'000};
     game.run.BestScore.set(4321);
     game.run.highScoreRecord.userName = "anna@example.se";
-    game.run.highScoreRecord.password = "hemligt123";
+    game.run.highScoreRecord.password = "GurkaTraktor47";
     testing::PortalBrowser browser{server.port};
 
     CountingWindow window;

@@ -26,8 +26,8 @@ class CopiedGameTest : public ::testing::TestWithParam<Engine> {
           records({portal.services->scores, portal.services->records, portal.services->limits,
                    portal.services->replaySignal, portal.services->settings}),
           workers(*portal.services, replayer) {
-        portal.addAccount("anna@example.se", "hemligt123");
-        portal.addAccount("bertil@example.se", "hemligt456");
+        portal.addAccount("anna@example.se", "GurkaTraktor47");
+        portal.addAccount("bertil@example.se", "Vildhallon-Grus");
         FixedSystemFacts system = fastSystemFacts();
         ProgramFileFacts program = ClientFacts(system).programFileFacts();
         portal.services->builds.add(program.checksum, program.size, "1.0");
@@ -60,7 +60,7 @@ std::int32_t scoreOf(const GameRecord& record) {
 TEST_P(CopiedGameTest, EveryCopyOfASteeredGameIsFlaggedAndAnOwnGameLists) {
     RecordedGame game = playRecordedGame(16000, 7);
     ScoreEntry original =
-        send({"anna@example.se", "hemligt123", game.score, game.playTime}, game.record);
+        send({"anna@example.se", "GurkaTraktor47", game.score, game.playTime}, game.record);
     ASSERT_EQ(original.state, ScoreState::listed) << original.flagReasons;
 
     std::vector<RecordedInput> inputs = updateInputs(game.record);
@@ -81,7 +81,7 @@ TEST_P(CopiedGameTest, EveryCopyOfASteeredGameIsFlaggedAndAnOwnGameLists) {
     std::int32_t extra = 0;
     for (const Case& c : cases) {
         // Each one a submission of its own: another play time.
-        GameSubmission copy{"bertil@example.se", "hemligt456", scoreOf(c.copy),
+        GameSubmission copy{"bertil@example.se", "Vildhallon-Grus", scoreOf(c.copy),
                             playTimeOf(c.copy) + 40 * ++extra};
         ScoreEntry sent = send(copy, c.copy);
         EXPECT_EQ(sent.state, ScoreState::flagged) << c.name;
@@ -91,15 +91,15 @@ TEST_P(CopiedGameTest, EveryCopyOfASteeredGameIsFlaggedAndAnOwnGameLists) {
 
     RecordedGame own = playOwnWayGame(16000, 1);
     ScoreEntry listed =
-        send({"bertil@example.se", "hemligt456", own.score, own.playTime}, own.record);
+        send({"bertil@example.se", "Vildhallon-Grus", own.score, own.playTime}, own.record);
     EXPECT_EQ(listed.state, ScoreState::listed) << listed.flagReasons;
     EXPECT_EQ(portal.services->scores.find(original.id)->state, ScoreState::listed);
 }
 
 TEST_P(CopiedGameTest, TheEarlierSubmissionListsThoughItsRecordReplaysLast) {
     RecordedGame game = playRecordedGame(16000, 7);
-    std::string first = gameBody({"anna@example.se", "hemligt123", game.score, game.playTime});
-    std::string second = gameBody({"bertil@example.se", "hemligt456", game.score, game.playTime});
+    std::string first = gameBody({"anna@example.se", "GurkaTraktor47", game.score, game.playTime});
+    std::string second = gameBody({"bertil@example.se", "Vildhallon-Grus", game.score, game.playTime});
     ASSERT_EQ(submissions.handle(first, "192.0.2.1").body, "0\r\n3\r\n");
     long long earlier = portal.services->scores.list(false).front().id;
     portal.clock.time += 1;
@@ -128,7 +128,7 @@ TEST_P(CopiedGameTest, TwoAccountsGamesThatNobodySteeredBothList) {
         RecordedGame game = scriptedGame(script, 5000);
         ASSERT_GT(game.score, 0) << script;
         for (const char* player : {"anna@example.se", "bertil@example.se"}) {
-            GameSubmission submission{player, player[0] == 'a' ? "hemligt123" : "hemligt456",
+            GameSubmission submission{player, player[0] == 'a' ? "GurkaTraktor47" : "Vildhallon-Grus",
                                       game.score, game.playTime};
             ScoreEntry sent = send(submission, game.record);
             EXPECT_EQ(sent.state, ScoreState::listed) << script << player << sent.flagReasons;

@@ -104,7 +104,7 @@ class HonestRun {
     void registerScore() {
         dialogs.then([this](ScriptedDialog& dialog) {
             dialog.type(RegistrationDialog::userNameField, "anna@example.se");
-            dialog.type(RegistrationDialog::passwordField, "hemligt123");
+            dialog.type(RegistrationDialog::passwordField, "GurkaTraktor47");
             clock.advance(20'000);  // the player takes a while to type
             dialog.command(RegistrationDialog::okButton);
         });

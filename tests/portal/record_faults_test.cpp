@@ -58,7 +58,7 @@ class RecordDeliveryTest : public ::testing::Test {
         database = "sqlite:" + folder + "/portal.db";
         expectCommand({"init"});
         expectCommand({"accounts", "add", "anna@example.se", "--name", "Anna", "--confirmed"},
-                      "hemligt123\n");
+                      "GurkaTraktor47\n");
         // The client reads its own program file: this test program is the build.
         expectCommand({"builds", "add", HostSystemFacts().executablePath()});
         portal = std::make_unique<ServingPortal>(std::vector<std::string>{
@@ -113,7 +113,7 @@ class RecordDeliveryTest : public ::testing::Test {
         static const RecordedGame game = playRecordedGame(1500);
         HighScoreRecord record;
         record.userName = "anna@example.se";
-        record.password = "hemligt123";
+        record.password = "GurkaTraktor47";
         record.highScore = game.score;
         record.playTime = game.playTime;
         record.gameRecord.assign(game.bytes.begin(), game.bytes.end());

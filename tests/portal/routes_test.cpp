@@ -130,7 +130,7 @@ TEST(Routes, HealthIsOkUntilTheHashQueueIsFull) {
 // waits for a password hash: a full hash queue turns the submission away, not its record.
 TEST(Routes, TheRecordOfAnAcceptedScoreIsTakenWhileTheHashQueueIsFull) {
     TestPortal portal(Engine::sqlite, true);
-    portal.addAccount("anna@example.se", "hemligt123");
+    portal.addAccount("anna@example.se", "GurkaTraktor47");
     HashQueue hashes(1, 1);
     PortalRoutes routes(*portal.services, web::SiteSettings{}, hashes);
     auto post = [&routes](const char* path, const std::string& body) {
@@ -141,7 +141,7 @@ TEST(Routes, TheRecordOfAnAcceptedScoreIsTakenWhileTheHashQueueIsFull) {
         request.clientAddress = "192.0.2.1";
         return request;
     };
-    std::string form = gameBody({"anna@example.se", "hemligt123"});
+    std::string form = gameBody({"anna@example.se", "GurkaTraktor47"});
     HttpResponse accepted;
     routes.handle(post(submissionPath, form), accepted);
     ASSERT_EQ(accepted.body, "0\r\n3\r\n");

@@ -71,7 +71,7 @@ class ScoreOnlyReplayer final : public GameReplayer {
 
 TEST(ScoreStates, TheOwnerSeesEachScoresStateOnTheAccountPage) {
     TestPortal portal(Engine::sqlite, true);
-    portal.addAccount("anna@example.se", "hemligt123");
+    portal.addAccount("anna@example.se", "GurkaTraktor47");
     FixedSystemFacts system = fastSystemFacts();
     ProgramFileFacts program = ClientFacts(system).programFileFacts();
     portal.services->builds.add(program.checksum, program.size, "1.0");
@@ -81,7 +81,7 @@ TEST(ScoreStates, TheOwnerSeesEachScoresStateOnTheAccountPage) {
     ScoreOnlyReplayer replayer;
     ReplayWorkers workers(s, replayer);
     auto send = [&](std::int32_t score, const char* record) {
-        GameSubmission submission{"anna@example.se", "hemligt123", score};
+        GameSubmission submission{"anna@example.se", "GurkaTraktor47", score};
         submissions.handle(gameBody(submission), "192.0.2.1");
         if (record) records.handle(gameBody(submission) + recordSeparator + record, "192.0.2.1");
     };
@@ -104,7 +104,7 @@ TEST(ScoreStates, TheOwnerSeesEachScoresStateOnTheAccountPage) {
     request.method = "POST";
     request.clientAddress = "192.0.2.1";
     request.headers.emplace_back("Cookie", cookie.substr(0, cookie.find(';')));
-    request.addParams("email=anna%40example.se&password=hemligt123&referrer=&visa=1&csrf=");
+    request.addParams("email=anna%40example.se&password=GurkaTraktor47&referrer=&visa=1&csrf=");
     request.params.find("csrf")->second = token;
     HttpResponse shown;
     page.change(request, shown);
