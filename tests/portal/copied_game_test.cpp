@@ -99,7 +99,8 @@ TEST_P(CopiedGameTest, EveryCopyOfASteeredGameIsFlaggedAndAnOwnGameLists) {
 TEST_P(CopiedGameTest, TheEarlierSubmissionListsThoughItsRecordReplaysLast) {
     RecordedGame game = playRecordedGame(16000, 7);
     std::string first = gameBody({"anna@example.se", "GurkaTraktor47", game.score, game.playTime});
-    std::string second = gameBody({"bertil@example.se", "Vildhallon-Grus", game.score, game.playTime});
+    std::string second =
+        gameBody({"bertil@example.se", "Vildhallon-Grus", game.score, game.playTime});
     ASSERT_EQ(submissions.handle(first, "192.0.2.1").body, "0\r\n3\r\n");
     long long earlier = portal.services->scores.list(false).front().id;
     portal.clock.time += 1;
@@ -128,7 +129,8 @@ TEST_P(CopiedGameTest, TwoAccountsGamesThatNobodySteeredBothList) {
         RecordedGame game = scriptedGame(script, 5000);
         ASSERT_GT(game.score, 0) << script;
         for (const char* player : {"anna@example.se", "bertil@example.se"}) {
-            GameSubmission submission{player, player[0] == 'a' ? "GurkaTraktor47" : "Vildhallon-Grus",
+            GameSubmission submission{player,
+                                      player[0] == 'a' ? "GurkaTraktor47" : "Vildhallon-Grus",
                                       game.score, game.playTime};
             ScoreEntry sent = send(submission, game.record);
             EXPECT_EQ(sent.state, ScoreState::listed) << script << player << sent.flagReasons;
