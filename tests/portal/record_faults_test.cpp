@@ -6,6 +6,7 @@
 // apart, as the client's retries make.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 
 #include "backends/curl/portal_submitter.h"
 #include "portal_process.h"
+#include "postgres_server.h"
 #include "recorded_game.h"
 #include "test_portal.h"
 
@@ -55,7 +57,8 @@ class RecordDeliveryTest : public ::testing::Test {
         folder = ::testing::TempDir() + "/portal-faults-" + std::to_string(getpid()) + "-" +
                  std::to_string(reinterpret_cast<std::uintptr_t>(this));
         std::filesystem::create_directories(folder);
-        database = "sqlite:" + folder + "/portal.db";
+        database = engine() == Engine::postgresql ? PostgresServer::shared().createDatabase()
+                                                  : "sqlite:" + folder + "/portal.db";
         expectCommand({"init"});
         expectCommand({"accounts", "add", "anna@example.se", "--name", "Anna", "--confirmed"},
                       "GurkaTraktor47\n");
@@ -120,16 +123,22 @@ class RecordDeliveryTest : public ::testing::Test {
         return record;
     }
 
+    virtual Engine engine() const { return Engine::sqlite; }
+
     std::string folder;
     std::string database;
     std::unique_ptr<ServingPortal> portal;
 };
 
+// Each case on each engine: the portal's answers and its replay must not depend on it.
 class RecordFaultsTest : public RecordDeliveryTest,
-                         public ::testing::WithParamInterface<FaultCase> {};
+                         public ::testing::WithParamInterface<std::tuple<FaultCase, Engine>> {
+  protected:
+    Engine engine() const override { return std::get<1>(GetParam()); }
+};
 
 TEST_P(RecordFaultsTest, TheScoreEndsVerified) {
-    const FaultCase& c = GetParam();
+    const FaultCase& c = std::get<0>(GetParam());
     std::unique_ptr<PythonHelper> proxy = startProxy(c.faults);
     HighScoreRecord record = playedScore();
     const std::int32_t score = record.highScore;
@@ -177,7 +186,20 @@ const FaultCase faultCases[] = {
     {"score reply slower than the client waits", {"/r0002.asp=forward-slow:6"}, 2, 2, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Faults, RecordFaultsTest, ::testing::ValuesIn(faultCases));
+// Named for the case and the engine: the PostgreSQL ones run in the process that has the
+// server.
+std::string faultCaseName(const ::testing::TestParamInfo<std::tuple<FaultCase, Engine>>& info) {
+    std::string name;
+    for (const char* c = std::get<0>(info.param).name; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    }
+    return name + (std::get<1>(info.param) == Engine::postgresql ? "_PostgreSQL" : "_SQLite");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RecordFaultsTest,
+                         ::testing::Combine(::testing::ValuesIn(faultCases),
+                                            ::testing::Values(Engine::sqlite, Engine::postgresql)),
+                         faultCaseName);
 
 // The player quits while the record hangs at the default timeouts (90 s): the post in flight
 // is cancelled, the record tried once more, and the program is not held up for long.
