@@ -66,10 +66,17 @@ int runAccounts(CommandContext& context) {
           1,
           {{"name", "NAME", "the display name on the public list", "", false},
            {"referrer", "EMAIL", "the address of the friend who recommended the game", "", false},
-           {"confirmed", "", "the e-mail address counts as confirmed", "", false}}},
+           {"confirmed", "", "the e-mail address counts as confirmed", "", false},
+           {"operator", "", "the account may use the operators' pages (/admin)", "", false}}},
          {"list", "", "Lists the accounts.", 0, {}},
          {"disable", "EMAIL", "Disables an account: it is answered like an unknown one.", 1, {}},
-         {"enable", "EMAIL", "Enables a disabled account again.", 1, {}}});
+         {"enable", "EMAIL", "Enables a disabled account again.", 1, {}},
+         {"grant-operator", "EMAIL", "Lets the account use the operators' pages (/admin).", 1, {}},
+         {"revoke-operator",
+          "EMAIL",
+          "Takes the operators' pages from the account; its sessions there end at once.",
+          1,
+          {}}});
     if (!command) return 0;
     const Options& options = command->options;
     OperatorSession session = openOperatorSession(options, context);
@@ -77,20 +84,31 @@ int runAccounts(CommandContext& context) {
     if (command->word == "add") {
         std::optional<std::string> name = options.value("name");
         if (!name) throw UsageError("accounts add needs --name");
-        NewAccount account{options.positional()[0], "", *name, options.value("referrer", ""),
-                           options.flag("confirmed")};
+        NewAccount account{options.positional()[0],
+                           "",
+                           *name,
+                           options.value("referrer", ""),
+                           options.flag("confirmed"),
+                           options.flag("operator")};
         account.password = readPassword(context);
         CreatedAccount created = accounts.create(account);
         if (created.problem != AccountProblem::none) throw RunError(problemText(created.problem));
         context.out << "account " << created.id << ": " << account.email << "\n";
     } else if (command->word == "list") {
-        context.out << "ID\tE-MAIL\tNAME\tREFERRER\tCONFIRMED\tDISABLED\tCREATED\n";
+        context.out << "ID\tE-MAIL\tNAME\tREFERRER\tCONFIRMED\tDISABLED\tCREATED\tOPERATOR\n";
         for (const Account& account : accounts.list()) {
             context.out << account.id << "\t" << account.email << "\t" << account.displayName
                         << "\t" << account.referrer << "\t" << (account.confirmed ? "yes" : "no")
                         << "\t" << (account.disabled ? "yes" : "no") << "\t"
-                        << formatTime(account.createdAt) << "\n";
+                        << formatTime(account.createdAt) << "\t"
+                        << (account.isOperator ? "yes" : "no") << "\n";
         }
+    } else if (command->word == "grant-operator" || command->word == "revoke-operator") {
+        const std::string& email = options.positional()[0];
+        bool grant = command->word == "grant-operator";
+        if (!accounts.setOperator(email, grant)) throw RunError("there is no account " + email);
+        context.out << "account " << email << (grant ? " is an operator" : " is no operator")
+                    << "\n";
     } else {
         const std::string& email = options.positional()[0];
         bool disable = command->word == "disable";

@@ -8,6 +8,7 @@
 #include "portal/http/submission_endpoint.h"
 #include "portal/service/portal_secrets.h"
 #include "portal/web/account_pages.h"
+#include "portal/web/admin_site.h"
 #include "portal/web/challenge_page.h"
 #include "portal/web/info_pages.h"
 #include "portal/web/referrer_page.h"
@@ -16,12 +17,16 @@
 
 namespace tankrusch::portal {
 
+// The visitor reaches the portal over TLS: its cookies are then sent only over TLS.
+static bool overTls(const web::SiteSettings& settings) {
+    return settings.tls || settings.publicUrl.starts_with("https://");
+}
+
 // Every handler object of the portal, built once; each gets only the services it uses.
 struct Site {
     Site(Services& services, const web::SiteSettings& given, const HashQueue* hashes)
         : settings(given),
-          csrf(settings.tls || settings.publicUrl.starts_with("https://"), settings.publicUrl,
-               portalSecret(services.database, csrfKeyName)),
+          csrf(overTls(settings), settings.publicUrl, portalSecret(services.database, csrfKeyName)),
           writer(settings),
           submission({services.logins, services.scores, services.limits, services.settings}),
           record({services.logins, services.scores, services.records, services.limits,
@@ -35,7 +40,8 @@ struct Site {
                     csrf, writer),
           info(settings, services.settings.gameVersion, writer),
           referrer({services.accounts, services.results, services.logins}, csrf, writer),
-          health(services.database, hashes) {}
+          health(services.database, hashes),
+          admin(services, csrf, writer, overTls(settings)) {}
 
     web::SiteSettings settings;
     web::CsrfGuard csrf;
@@ -50,6 +56,7 @@ struct Site {
     web::InfoPages info;
     web::ReferrerPage referrer;
     HealthCheck health;
+    web::AdminSite admin;  // every path under /admin
 };
 
 namespace {
@@ -128,6 +135,7 @@ PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings
 PortalRoutes::~PortalRoutes() = default;
 
 bool PortalRoutes::hashes(const HttpRequest& request) const {
+    if (site->admin.hashes(request)) return true;
     for (const Route& route : routes) {
         if (route.path == request.path && route.method == request.method)
             return route.work == Work::hash;
@@ -137,6 +145,7 @@ bool PortalRoutes::hashes(const HttpRequest& request) const {
 
 void PortalRoutes::handle(const HttpRequest& request, HttpResponse& response) {
     // HEAD is GET without the body, which the server leaves out.
+    if (site->admin.handle(request, response)) return;
     std::string_view method = request.method;
     if (method == "HEAD") method = "GET";
     std::string allowed;

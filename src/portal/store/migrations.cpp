@@ -205,6 +205,34 @@ const std::vector<Migration>& migrations() {
              "CREATE INDEX referrer_changes_by_account ON referrer_changes (account_id, "
              "changed_at)",
          }},
+        {9,
+         {
+             // Operators run the competition from the web pages as well as the commands.
+             "ALTER TABLE accounts ADD COLUMN operator BIGINT NOT NULL DEFAULT 0",
+             // Every action taken on the operators' pages, with who took it. The operator's
+             // address is copied, so the line still says who it was once the account is gone.
+             "CREATE TABLE audit_log ("
+             " id {id},"
+             " at BIGINT NOT NULL,"
+             " actor_id BIGINT NOT NULL,"
+             " actor TEXT NOT NULL,"
+             " action TEXT NOT NULL,"
+             " subject TEXT NOT NULL,"
+             " detail TEXT NOT NULL DEFAULT '')",
+             // The operator's decision on a score, with the reason the player is shown.
+             "CREATE TABLE score_decisions ("
+             " score_id BIGINT PRIMARY KEY REFERENCES scores (id),"
+             " decision TEXT NOT NULL,"
+             " reason TEXT NOT NULL,"
+             " decided_by TEXT NOT NULL,"
+             " decided_at BIGINT NOT NULL)",
+             // How many win a competition's prizes; ten, as the rules always said.
+             "ALTER TABLE competitions ADD COLUMN winners BIGINT NOT NULL DEFAULT 10",
+             // The texts a club makes its own; a missing row keeps the built-in text.
+             "CREATE TABLE site_texts ("
+             " name TEXT PRIMARY KEY,"
+             " value TEXT NOT NULL)",
+         }},
     };
     return all;
 }

@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "portal/web/admin_site.h"
+
+#include <string_view>
+
+#include "portal/service/audit_log.h"
+#include "portal/service/operator_sessions.h"
+#include "portal/web/admin_access.h"
+#include "portal/web/admin_home.h"
+#include "portal/web/admin_writer.h"
+#include "portal/web/form_fields.h"
+
+namespace tankrusch::portal::web {
+
+struct AdminParts {
+    AdminParts(Services& services, const CsrfGuard& csrf, const PageWriter& site, bool secure)
+        : csrf(csrf),
+          site(site),
+          sessions(services.tokens, services.accounts),
+          audit(services.database, services.clock),
+          access(sessions, secure),
+          writer(site, csrf),
+          home(services.logins, audit, access, writer) {}
+
+    const CsrfGuard& csrf;
+    const PageWriter& site;
+    OperatorSessions sessions;
+    AuditLog audit;
+    AdminAccess access;
+    AdminWriter writer;
+    AdminHome home;
+};
+
+namespace {
+
+using Handler = void (*)(AdminParts& parts, const HttpRequest& request, HttpResponse& response,
+                         const Account* op);
+
+struct AdminRoute {
+    std::string_view method;
+    std::string_view path;
+    Handler handle;
+    bool open = false;    // no session needed
+    bool hashes = false;  // runs on the hash queue
+};
+
+template <auto part, auto member>
+void open(AdminParts& parts, const HttpRequest& request, HttpResponse& response, const Account*) {
+    ((parts.*part).*member)(request, response);
+}
+
+template <auto part, auto member>
+void closed(AdminParts& parts, const HttpRequest& request, HttpResponse& response,
+            const Account* op) {
+    ((parts.*part).*member)(request, response, *op);
+}
+
+const AdminRoute routes[] = {
+    {"GET", "/admin/logga-in", open<&AdminParts::home, &AdminHome::loginForm>, true},
+    {"POST", "/admin/logga-in", open<&AdminParts::home, &AdminHome::login>, true, true},
+    {"POST", "/admin/logga-ut", closed<&AdminParts::home, &AdminHome::logout>},
+    {"GET", "/admin", closed<&AdminParts::home, &AdminHome::overview>},
+    {"GET", "/admin/logg", closed<&AdminParts::home, &AdminHome::log>},
+};
+
+bool adminPath(std::string_view path) {
+    return path == "/admin" || path.starts_with("/admin/");
+}
+
+}  // namespace
+
+std::vector<AdminRouteName> adminRouteNames() {
+    std::vector<AdminRouteName> names;
+    for (const AdminRoute& route : routes)
+        names.push_back({route.method.data(), route.path.data(), route.open});
+    return names;
+}
+
+AdminSite::AdminSite(Services& services, const CsrfGuard& csrf, const PageWriter& writer,
+                     bool secure)
+    : parts(std::make_unique<AdminParts>(services, csrf, writer, secure)) {}
+
+AdminSite::~AdminSite() = default;
+
+bool AdminSite::hashes(const HttpRequest& request) const {
+    for (const AdminRoute& route : routes) {
+        if (route.path == request.path && route.method == request.method) return route.hashes;
+    }
+    return false;
+}
+
+bool AdminSite::handle(const HttpRequest& request, HttpResponse& response) {
+    if (!adminPath(request.path)) return false;
+    std::string_view method = request.method;
+    if (method == "HEAD") method = "GET";
+    std::string allowed;
+    const AdminRoute* found = nullptr;
+    for (const AdminRoute& route : routes) {
+        if (route.path != request.path) continue;
+        if (route.method == method) found = &route;
+        allowed += (allowed.empty() ? "" : ", ") + std::string(route.method);
+    }
+    if (!found) {
+        if (allowed.empty()) {
+            setPlainStatus(response, 404);
+        } else {
+            setPlainStatus(response, 405);
+            response.setHeader("Allow", allowed);
+        }
+        return true;
+    }
+    if (found->open) {
+        found->handle(*parts, request, response, nullptr);
+        return true;
+    }
+    std::optional<Account> op = parts->access.operatorOf(request);
+    if (!op) {
+        if (method == "GET") {
+            redirect(response, "/admin/logga-in");
+        } else {
+            parts->site.notice(response, "Logga in som arrangör",
+                               {"Den här sidan är bara för arrangörer. Logga in och försök igen."},
+                               "Logga in", "/admin/logga-in", 403);
+        }
+        return true;
+    }
+    if (method == "POST" && !parts->csrf.accepts(request)) {
+        parts->writer.done(request, response, *op, "Formuläret hade gått ut", staleFormText,
+                           "/admin", 400);
+        return true;
+    }
+    found->handle(*parts, request, response, &*op);
+    return true;
+}
+
+}  // namespace tankrusch::portal::web

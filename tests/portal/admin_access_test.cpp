@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The operators' pages are the operators' only: every route of their table walked as an
+// anonymous visitor, as a player holding a session (an operator whose role was taken away)
+// and as an operator, each form posted with and without its CSRF token.
+#include <gtest/gtest.h>
+
+#include "admin_client.h"
+#include "portal/service/audit_log.h"
+#include "portal/service/operator_sessions.h"
+#include "portal/web/admin_site.h"
+
+namespace tankrusch::portal::testing {
+namespace {
+
+class AdminAccessTest : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(AdminAccessTest, EveryRouteRefusesAllButAnOperatorAndEveryFormItsToken) {
+    AdminPortal admin(GetParam());
+    OperatorSessions sessions(admin.portal.services->tokens, admin.portal.services->accounts);
+
+    AdminClient anonymous(admin.routes);
+    anonymous.get("/admin/logga-in");  // a CSRF cookie and token, but no session
+    AdminClient player(admin.routes);
+    player.get("/admin/logga-in");
+    player.cookies["arrangor"] = sessions.start(admin.player.id);
+    AdminClient organiser(admin.routes);
+    ASSERT_TRUE(organiser.logIn(admin.organiser.email, AdminPortal::password));
+
+    std::vector<web::AdminRouteName> routes = web::adminRouteNames();
+    ASSERT_GE(routes.size(), 5u);
+    for (const web::AdminRouteName& route : routes) {
+        if (route.open) continue;
+        std::string name = std::string(route.method) + " " + route.path;
+        bool post = std::string(route.method) == "POST";
+        for (AdminClient* outsider : {&anonymous, &player}) {
+            HttpResponse answer = post ? outsider->post(route.path, {}) : outsider->get(route.path);
+            if (post) {
+                EXPECT_EQ(answer.status, 403) << name;
+            } else {
+                EXPECT_EQ(answer.status, 303) << name;
+                EXPECT_EQ(answer.headerValue("Location"), "/admin/logga-in") << name;
+            }
+            EXPECT_EQ(answer.body.find("arrangor@klubben.example"), std::string::npos) << name;
+        }
+        if (!post) {
+            HttpResponse page = organiser.get(route.path);
+            EXPECT_NE(page.status, 303) << name;
+            EXPECT_NE(page.status, 403) << name;
+            EXPECT_NE(page.body.find("arrangor@klubben.example"), std::string::npos)
+                << name << ": the menu names the operator";
+            continue;
+        }
+        if (std::string(route.path) == "/admin/logga-ut") continue;  // below, last
+        organiser.get("/admin");
+        HttpResponse forged = organiser.post(route.path, {}, false);
+        EXPECT_EQ(forged.status, 400) << name;
+        EXPECT_NE(forged.body.find("Formuläret hade gått ut"), std::string::npos) << name;
+        HttpResponse taken = organiser.post(route.path, {});
+        EXPECT_EQ(taken.body.find("Formuläret hade gått ut"), std::string::npos) << name;
+    }
+
+    organiser.get("/admin");
+    EXPECT_EQ(organiser.post("/admin/logga-ut", {}, false).status, 400);
+    EXPECT_EQ(organiser.post("/admin/logga-ut", {}).status, 303);
+    EXPECT_EQ(organiser.get("/admin").status, 303) << "the session ended";
+}
+
+TEST_P(AdminAccessTest, OnlyAnOperatorLogsInAndARevokedRoleEndsTheSession) {
+    AdminPortal admin(GetParam());
+    AdminClient player(admin.routes);
+    EXPECT_FALSE(player.logIn(admin.player.email, AdminPortal::password));
+    EXPECT_EQ(player.cookies.count("arrangor"), 0u);
+    AdminClient wrong(admin.routes);
+    EXPECT_FALSE(wrong.logIn(admin.organiser.email, "inte-rätt-123"));
+    // The token of the login form is required like any form's.
+    AdminClient forged(admin.routes);
+    HttpResponse noToken =
+        forged.post("/admin/logga-in",
+                    {{"email", admin.organiser.email}, {"password", AdminPortal::password}}, false);
+    EXPECT_EQ(noToken.status, 400);
+    EXPECT_EQ(forged.cookies.count("arrangor"), 0u);
+
+    AdminClient organiser(admin.routes);
+    ASSERT_TRUE(organiser.logIn(admin.organiser.email, AdminPortal::password));
+    EXPECT_EQ(organiser.get("/admin").status, 200);
+    ASSERT_TRUE(admin.portal.services->accounts.setOperator(admin.organiser.email, false));
+    EXPECT_EQ(organiser.get("/admin").status, 303);
+    ASSERT_TRUE(admin.portal.services->accounts.setOperator(admin.organiser.email, true));
+    EXPECT_EQ(organiser.get("/admin").status, 200);
+    ASSERT_TRUE(admin.portal.services->accounts.setDisabled(admin.organiser.email, true));
+    EXPECT_EQ(organiser.get("/admin").status, 303);
+    ASSERT_TRUE(admin.portal.services->accounts.setDisabled(admin.organiser.email, false));
+
+    admin.portal.clock.time += operatorSessionLifetime + 1;
+    EXPECT_EQ(organiser.get("/admin").status, 303) << "the session expired";
+
+    AuditLog audit(*admin.portal.database, admin.portal.clock);
+    std::vector<AuditEntry> lines = audit.latest();
+    ASSERT_EQ(lines.size(), 1u) << "one login";
+    EXPECT_EQ(lines[0].actor, admin.organiser.email);
+    EXPECT_EQ(lines[0].action, "loggade in");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AdminAccessTest,
+                         ::testing::Values(Engine::sqlite, Engine::postgresql), engineName);
+
+}  // namespace
+}  // namespace tankrusch::portal::testing
