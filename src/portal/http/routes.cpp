@@ -39,7 +39,8 @@ struct Site {
                      services.mailer, services.settings},
                     csrf, writer),
           info(settings, services.settings.gameVersion, writer),
-          referrer({services.accounts, services.results, services.logins}, csrf, writer),
+          referrer({services.accounts, services.results, services.logins, services.database}, csrf,
+                   writer),
           health(services.database, hashes),
           admin(services, csrf, writer, overTls(settings)) {}
 

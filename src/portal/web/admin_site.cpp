@@ -5,8 +5,10 @@
 
 #include "portal/service/audit_log.h"
 #include "portal/service/operator_sessions.h"
+#include "portal/service/score_review.h"
 #include "portal/web/admin_access.h"
 #include "portal/web/admin_home.h"
+#include "portal/web/admin_review.h"
 #include "portal/web/admin_writer.h"
 #include "portal/web/form_fields.h"
 
@@ -20,7 +22,10 @@ struct AdminParts {
           audit(services.database, services.clock),
           access(sessions, secure),
           writer(site, csrf),
-          home(services.logins, audit, access, writer) {}
+          home(services.logins, audit, access, writer),
+          scoreReview(services.database, services.scores, services.records, services.competitions,
+                      audit, services.clock),
+          review(scoreReview, services.scores, services.records, services.videos, writer) {}
 
     const CsrfGuard& csrf;
     const PageWriter& site;
@@ -29,6 +34,8 @@ struct AdminParts {
     AdminAccess access;
     AdminWriter writer;
     AdminHome home;
+    ScoreReview scoreReview;
+    AdminReview review;
 };
 
 namespace {
@@ -61,6 +68,12 @@ const AdminRoute routes[] = {
     {"POST", "/admin/logga-ut", closed<&AdminParts::home, &AdminHome::logout>},
     {"GET", "/admin", closed<&AdminParts::home, &AdminHome::overview>},
     {"GET", "/admin/logg", closed<&AdminParts::home, &AdminHome::log>},
+    {"GET", "/admin/granska", closed<&AdminParts::review, &AdminReview::list>},
+    {"GET", "/admin/granska/spel", closed<&AdminParts::review, &AdminReview::score>},
+    // Rendering a game takes a while: off the server's own threads, like a password's hash.
+    {"GET", "/admin/granska/video.webm", closed<&AdminParts::review, &AdminReview::video>, false,
+     true},
+    {"POST", "/admin/granska/beslut", closed<&AdminParts::review, &AdminReview::decide>},
 };
 
 bool adminPath(std::string_view path) {

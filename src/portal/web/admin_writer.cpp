@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/web/admin_writer.h"
 
+#include <charconv>
+
 namespace tankrusch::portal::web {
 
 AdminWriter::AdminWriter(const PageWriter& writer, const CsrfGuard& csrf)
@@ -27,6 +29,14 @@ void AdminWriter::done(const HttpRequest& request, HttpResponse& response,
     page.SetValue("TEXT", std::string(text));
     page.SetValue("BACK", std::string(backHref));
     write(request, response, operatorAccount, "admin_done.tpl", heading, page, status);
+}
+
+std::optional<long long> idParam(const HttpRequest& request, const char* name) {
+    std::string text = request.param(name);
+    long long id = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (error != std::errc() || end != text.data() + text.size() || id <= 0) return std::nullopt;
+    return id;
 }
 
 }  // namespace tankrusch::portal::web

@@ -5,6 +5,7 @@
 
 #include <ctemplate/template.h>
 
+#include <optional>
 #include <string_view>
 
 #include "portal/http/http_request.h"
@@ -35,5 +36,8 @@ class AdminWriter {
     const PageWriter& writer;
     const CsrfGuard& csrf;
 };
+
+// A positive id in the request's parameter `name`; nothing when it is missing or no number.
+std::optional<long long> idParam(const HttpRequest& request, const char* name);
 
 }  // namespace tankrusch::portal::web

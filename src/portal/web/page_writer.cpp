@@ -30,10 +30,17 @@ void PageWriter::write(HttpResponse& response, const char* templateName, std::st
 void PageWriter::notice(HttpResponse& response, std::string_view heading,
                         std::initializer_list<std::string_view> paragraphs,
                         std::string_view linkText, std::string_view linkHref, int status) const {
+    notice(response, heading, std::vector<std::string>(paragraphs.begin(), paragraphs.end()),
+           linkText, linkHref, status);
+}
+
+void PageWriter::notice(HttpResponse& response, std::string_view heading,
+                        const std::vector<std::string>& paragraphs, std::string_view linkText,
+                        std::string_view linkHref, int status) const {
     ctemplate::TemplateDictionary page("notice");
     page.SetValue("HEADING", std::string(heading));
-    for (std::string_view text : paragraphs)
-        page.AddSectionDictionary("PARAGRAPH")->SetValue("TEXT", std::string(text));
+    for (const std::string& text : paragraphs)
+        page.AddSectionDictionary("PARAGRAPH")->SetValue("TEXT", text);
     if (!linkText.empty()) {
         auto* link = page.AddSectionDictionary("LINK");
         link->SetValue("TEXT", std::string(linkText));

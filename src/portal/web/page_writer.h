@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "portal/http/http_request.h"
 #include "portal/http/http_response.h"
@@ -27,6 +28,9 @@ class PageWriter {
     // A page with a heading, paragraphs and an optional link button.
     void notice(HttpResponse& response, std::string_view heading,
                 std::initializer_list<std::string_view> paragraphs, std::string_view linkText = {},
+                std::string_view linkHref = {}, int status = 200) const;
+    void notice(HttpResponse& response, std::string_view heading,
+                const std::vector<std::string>& paragraphs, std::string_view linkText = {},
                 std::string_view linkHref = {}, int status = 200) const;
 
     // "Wait a while": 429 with the seconds until the visitor may try again.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/web/referrer_page.h"
 
+#include "portal/web/decision_lines.h"
 #include "portal/web/form_fields.h"
 #include "portal/web/login_form.h"
 
@@ -61,7 +62,9 @@ void ReferrerPage::change(const HttpRequest& request, HttpResponse& response) co
                            : "Vi har sparat " + referrer +
                                  " som vännen som tipsade dig om spelet. Vinner du, vinner din "
                                  "vän också ett pris.";
-    writer.notice(response, "Sparat", {done}, "Till topplistan", "/");
+    std::vector<std::string> paragraphs{done};
+    addDecisionLines(paragraphs, scoreDecisions(services.database, login.account.id));
+    writer.notice(response, "Sparat", paragraphs, "Till topplistan", "/");
 }
 
 }  // namespace tankrusch::portal::web

@@ -20,6 +20,7 @@ struct ReferrerPageServices {
     AccountService& accounts;
     CompetitionResults& results;
     LoginGate& logins;
+    Database& database;  // the operators' decisions on the player's scores
 };
 
 class ReferrerPage {

@@ -40,24 +40,28 @@ void VideoPages::video(const HttpRequest& request, HttpResponse& response) const
     std::optional<ScoreEntry> entry = shown(request);
     std::optional<std::string> video = entry ? videos.find(entry->id) : std::nullopt;
     if (!video) return missing(response);
+    answerVideo(request, response, std::move(*video));
+}
+
+void answerVideo(const HttpRequest& request, HttpResponse& response, std::string video) {
     // A video, once rendered, never changes.
     response.setHeader("Cache-Control", "public, max-age=86400");
     response.setHeader("Accept-Ranges", "bytes");
-    std::size_t size = video->size();
+    std::size_t size = video.size();
     // A part asked "if the file is still this one" is not known to be: the whole answers it.
     ByteRange range =
         request.header("If-Range").empty() ? byteRange(request.header("Range"), size) : ByteRange{};
     switch (range.answer) {
         case ByteRange::Answer::whole:
             response.status = 200;
-            response.setContent(std::move(*video), "video/webm");
+            response.setContent(std::move(video), "video/webm");
             return;
         case ByteRange::Answer::part:
             response.status = 206;
             response.setHeader("Content-Range", "bytes " + std::to_string(range.first) + "-" +
                                                     std::to_string(range.last) + "/" +
                                                     std::to_string(size));
-            response.setContent(video->substr(range.first, range.last - range.first + 1),
+            response.setContent(video.substr(range.first, range.last - range.first + 1),
                                 "video/webm");
             return;
         case ByteRange::Answer::unsatisfiable:

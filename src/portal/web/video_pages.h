@@ -28,4 +28,7 @@ class VideoPages {
     const PageWriter& writer;
 };
 
+// Answers with a kept video, whole or the part the browser's Range asks for.
+void answerVideo(const HttpRequest& request, HttpResponse& response, std::string video);
+
 }  // namespace tankrusch::portal::web
