@@ -26,7 +26,7 @@ HttpResponse AdminClient::send(HttpRequest request) {
         }
     }
     static const std::regex field(R"re(name="csrf" value="([^"]+)")re");
-        std::smatch found;
+    std::smatch found;
     if (std::regex_search(response.body, found, field)) token = found[1];
     return response;
 }
