@@ -75,8 +75,10 @@ std::optional<RecordFigures> ScoreReview::typical(const ScoreEntry& entry) {
             (sql.prepare << "SELECT s.id, s.play_time FROM scores s"
                             " JOIN score_records r ON r.score_id = s.id"
                             " WHERE r.replay_state = :v AND s.submitted_at >= :a"
-                            " AND s.submitted_at < :b ORDER BY s.id DESC LIMIT 40",
+                            " AND s.submitted_at < :b AND s.id <> :self"
+                            " ORDER BY s.id DESC LIMIT 40",
              soci::use(state), soci::use(competition->startsAt), soci::use(competition->endsAt),
+             soci::use(entry.id),
              soci::into(id), soci::into(playTime));
         statement.execute();
         while (statement.fetch()) verified.emplace_back(id, playTime);

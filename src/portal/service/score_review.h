@@ -38,8 +38,8 @@ class ScoreReview {
     // Flagged scores, then listed ones that were never replayed; newest first.
     std::vector<ScoreEntry> waiting();
     std::optional<RecordFigures> figures(const ScoreEntry& entry);
-    // The medians of the verified games of the competition the score was sent in (of its
-    // latest forty); nothing when it has none.
+    // The medians of the other verified games of the competition the score was sent in (of
+    // its latest forty); nothing when it has none.
     std::optional<RecordFigures> typical(const ScoreEntry& entry);
     // Lists (approve) or rejects the score; false when there is no such score.
     bool decide(const Account& operatorAccount, long long scoreId, bool approve,
