@@ -78,8 +78,7 @@ std::optional<RecordFigures> ScoreReview::typical(const ScoreEntry& entry) {
                             " AND s.submitted_at < :b AND s.id <> :self"
                             " ORDER BY s.id DESC LIMIT 40",
              soci::use(state), soci::use(competition->startsAt), soci::use(competition->endsAt),
-             soci::use(entry.id),
-             soci::into(id), soci::into(playTime));
+             soci::use(entry.id), soci::into(id), soci::into(playTime));
         statement.execute();
         while (statement.fetch()) verified.emplace_back(id, playTime);
     });
