@@ -7,6 +7,7 @@
 #include "portal/service/operator_sessions.h"
 #include "portal/service/score_review.h"
 #include "portal/web/admin_access.h"
+#include "portal/web/admin_competitions.h"
 #include "portal/web/admin_home.h"
 #include "portal/web/admin_review.h"
 #include "portal/web/admin_writer.h"
@@ -25,7 +26,10 @@ struct AdminParts {
           home(services.logins, audit, access, writer),
           scoreReview(services.database, services.scores, services.records, services.competitions,
                       audit, services.clock),
-          review(scoreReview, services.scores, services.records, services.videos, writer) {}
+          review(scoreReview, services.scores, services.records, services.videos, writer),
+          prizeMails(services.database, services.mailer, services.clock),
+          competitions({services.competitions, services.results, prizeMails, audit, services.clock},
+                       writer) {}
 
     const CsrfGuard& csrf;
     const PageWriter& site;
@@ -36,6 +40,8 @@ struct AdminParts {
     AdminHome home;
     ScoreReview scoreReview;
     AdminReview review;
+    PrizeMails prizeMails;  // queued in the outbox: a page does not wait for the relay
+    AdminCompetitions competitions;
 };
 
 namespace {
@@ -74,6 +80,12 @@ const AdminRoute routes[] = {
     {"GET", "/admin/granska/video.webm", closed<&AdminParts::review, &AdminReview::video>, false,
      true},
     {"POST", "/admin/granska/beslut", closed<&AdminParts::review, &AdminReview::decide>},
+    {"GET", "/admin/tavlingar", closed<&AdminParts::competitions, &AdminCompetitions::list>},
+    {"POST", "/admin/tavlingar/ny", closed<&AdminParts::competitions, &AdminCompetitions::create>},
+    {"GET", "/admin/tavling", closed<&AdminParts::competitions, &AdminCompetitions::show>},
+    {"POST", "/admin/tavling/andra", closed<&AdminParts::competitions, &AdminCompetitions::change>},
+    {"POST", "/admin/tavling/stang", closed<&AdminParts::competitions, &AdminCompetitions::close>},
+    {"POST", "/admin/tavling/oppna", closed<&AdminParts::competitions, &AdminCompetitions::reopen>},
 };
 
 bool adminPath(std::string_view path) {

@@ -106,8 +106,9 @@ void ScorePages::makeList(const HttpRequest& request, HttpResponse& response) co
     if (competition) {
         auto* shown = page.AddSectionDictionary("COMPETITION");
         shown->SetValue("NAME", competition->name);
-        shown->SetValue("STARTS", isoDate(competition->startsAt));
-        shown->SetValue("ENDS", lastDay(*competition));
+        // To the minute: a player wants to know how long is left on the last day.
+        shown->SetValue("STARTS", minuteTime(competition->startsAt));
+        shown->SetValue("ENDS", minuteTime(competition->endsAt) + " UTC");
         long long now = clock.now();
         if (now >= competition->endsAt)
             shown->AddSectionDictionary("ENDED");
