@@ -11,6 +11,7 @@
 #include "portal/web/admin_site.h"
 #include "portal/web/challenge_page.h"
 #include "portal/web/info_pages.h"
+#include "portal/web/leave_page.h"
 #include "portal/web/referrer_page.h"
 #include "portal/web/score_pages.h"
 #include "portal/web/video_pages.h"
@@ -42,6 +43,8 @@ struct Site {
           referrer({services.accounts, services.results, services.logins, services.database}, csrf,
                    writer),
           health(services.database, hashes),
+          removal(services.database, services.clock),
+          leave({services.logins, removal}, csrf, writer),
           admin(services, csrf, writer, overTls(settings)) {}
 
     web::SiteSettings settings;
@@ -57,6 +60,8 @@ struct Site {
     web::InfoPages info;
     web::ReferrerPage referrer;
     HealthCheck health;
+    AccountRemoval removal;
+    web::LeavePage leave;
     web::AdminSite admin;  // every path under /admin
 };
 
@@ -93,8 +98,8 @@ void call(Site& site, const HttpRequest& request, HttpResponse& response) {
     ((site.*part).*member)(request, response);
 }
 
-using web::AccountPages, web::ChallengePage, web::InfoPages, web::ReferrerPage, web::ScorePages,
-    web::VideoPages;
+using web::AccountPages, web::ChallengePage, web::InfoPages, web::LeavePage, web::ReferrerPage,
+    web::ScorePages, web::VideoPages;
 
 const Route routes[] = {
     {"POST", submissionPath, submit, Work::hash},
@@ -117,8 +122,10 @@ const Route routes[] = {
     {"POST", "/index2.htm", call<&Site::challenge, &ChallengePage::send>, Work::hash},
     {"GET", "/konto.htm", call<&Site::referrer, &ReferrerPage::form>},
     {"POST", "/konto.htm", call<&Site::referrer, &ReferrerPage::change>, Work::hash},
+    {"POST", "/konto/radera", call<&Site::leave, &LeavePage::leave>, Work::hash},
     {"GET", "/version.htm", call<&Site::info, &InfoPages::version>},
     {"GET", "/regler.htm", call<&Site::info, &InfoPages::rules>},
+    {"GET", "/personuppgifter.htm", call<&Site::info, &InfoPages::privacy>},
     {"GET", "/style.css", call<&Site::info, &InfoPages::stylesheet>},
     {"GET", "/favicon.ico", call<&Site::info, &InfoPages::icon>},
     {"GET", healthPath, call<&Site::health, &HealthCheck::answer>},

@@ -209,6 +209,8 @@ const std::vector<Migration>& migrations() {
          {
              // Operators run the competition from the web pages as well as the commands.
              "ALTER TABLE accounts ADD COLUMN operator BIGINT NOT NULL DEFAULT 0",
+             // When a player left: the row stays, emptied, for the winners it still holds.
+             "ALTER TABLE accounts ADD COLUMN deleted_at BIGINT",
              // Every action taken on the operators' pages, with who took it. The operator's
              // address is copied, so the line still says who it was once the account is gone.
              "CREATE TABLE audit_log ("

@@ -3,10 +3,12 @@
 
 #include <string_view>
 
+#include "portal/service/account_removal.h"
 #include "portal/service/audit_log.h"
 #include "portal/service/operator_sessions.h"
 #include "portal/service/score_review.h"
 #include "portal/web/admin_access.h"
+#include "portal/web/admin_accounts.h"
 #include "portal/web/admin_competitions.h"
 #include "portal/web/admin_home.h"
 #include "portal/web/admin_review.h"
@@ -29,7 +31,9 @@ struct AdminParts {
           review(scoreReview, services.scores, services.records, services.videos, writer),
           prizeMails(services.database, services.mailer, services.clock),
           competitions({services.competitions, services.results, prizeMails, audit, services.clock},
-                       writer) {}
+                       writer),
+          removal(services.database, services.clock),
+          accounts({services.accounts, services.registration, removal, audit}, writer) {}
 
     const CsrfGuard& csrf;
     const PageWriter& site;
@@ -42,6 +46,8 @@ struct AdminParts {
     AdminReview review;
     PrizeMails prizeMails;  // queued in the outbox: a page does not wait for the relay
     AdminCompetitions competitions;
+    AccountRemoval removal;
+    AdminAccounts accounts;
 };
 
 namespace {
@@ -86,6 +92,14 @@ const AdminRoute routes[] = {
     {"POST", "/admin/tavling/andra", closed<&AdminParts::competitions, &AdminCompetitions::change>},
     {"POST", "/admin/tavling/stang", closed<&AdminParts::competitions, &AdminCompetitions::close>},
     {"POST", "/admin/tavling/oppna", closed<&AdminParts::competitions, &AdminCompetitions::reopen>},
+    {"GET", "/admin/konton", closed<&AdminParts::accounts, &AdminAccounts::find>},
+    {"GET", "/admin/konto", closed<&AdminParts::accounts, &AdminAccounts::show>},
+    {"POST", "/admin/konto/stang-av", closed<&AdminParts::accounts, &AdminAccounts::disable>},
+    {"POST", "/admin/konto/aktivera", closed<&AdminParts::accounts, &AdminAccounts::enable>},
+    {"POST", "/admin/konto/bekraftelse",
+     closed<&AdminParts::accounts, &AdminAccounts::resendConfirmation>},
+    {"POST", "/admin/konto/losenord", closed<&AdminParts::accounts, &AdminAccounts::sendReset>},
+    {"POST", "/admin/konto/radera", closed<&AdminParts::accounts, &AdminAccounts::remove>},
 };
 
 bool adminPath(std::string_view path) {

@@ -31,6 +31,11 @@ void InfoPages::rules(const HttpRequest&, HttpResponse& response) const {
     writer.write(response, "rules.tpl", "Tävlingsregler", page);
 }
 
+void InfoPages::privacy(const HttpRequest&, HttpResponse& response) const {
+    ctemplate::TemplateDictionary page("privacy");
+    writer.write(response, "privacy.tpl", "Personuppgifter", page);
+}
+
 void InfoPages::version(const HttpRequest& request, HttpResponse& response) const {
     // The game names the version it was told about; a number it could not have been told
     // shows the portal's own.

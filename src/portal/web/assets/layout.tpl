@@ -23,6 +23,6 @@
 <main>
 {{CONTENT:none}}
 </main>
-<footer>Telvo Tankrusch! är ett gratisspel från Brisko.</footer>
+<footer>Telvo Tankrusch! är ett gratisspel från Brisko. <a href="/personuppgifter.htm">Personuppgifter</a></footer>
 </body>
 </html>
