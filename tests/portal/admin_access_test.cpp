@@ -7,6 +7,7 @@
 #include "admin_client.h"
 #include "portal/service/audit_log.h"
 #include "portal/service/operator_sessions.h"
+#include "portal/store/migrations.h"
 #include "portal/web/admin_site.h"
 
 namespace tankrusch::portal::testing {
@@ -99,6 +100,25 @@ TEST_P(AdminAccessTest, OnlyAnOperatorLogsInAndARevokedRoleEndsTheSession) {
     ASSERT_EQ(lines.size(), 1u) << "one login";
     EXPECT_EQ(lines[0].actor, admin.organiser.email);
     EXPECT_EQ(lines[0].action, "loggade in");
+}
+
+TEST_P(AdminAccessTest, TheHealthPageShowsTheDatabaseAndWhatWaits) {
+    AdminPortal admin(GetParam());
+    Services& services = *admin.portal.services;
+    services.outbox.send({"kalle@example.se", "Ditt pris", "Grattis"});
+    long long score = services.scores.record(admin.player, scoreFacts(1230)).id;
+    services.records.attach(score, admin.player.id, "a record");
+    AdminClient organiser(admin.routes);
+    ASSERT_TRUE(organiser.logIn(admin.organiser.email, AdminPortal::password));
+    HttpResponse page = organiser.get("/admin/drift");
+    EXPECT_EQ(page.status, 200);
+    for (const std::string& text :
+         {std::string(GetParam() == Engine::sqlite ? "SQLite" : "PostgreSQL") + ", schema " +
+              std::to_string(latestSchemaVersion()) + ", svarar",
+          std::string("2 konton, 1 poäng"), std::string("1 väntar, 0 pågår"),
+          std::string("1 skrivna väntar"), std::string("Ditt pris")}) {
+        EXPECT_NE(page.body.find(text), std::string::npos) << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AdminAccessTest,

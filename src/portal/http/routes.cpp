@@ -45,7 +45,7 @@ struct Site {
           health(services.database, hashes),
           removal(services.database, services.clock),
           leave({services.logins, removal}, csrf, writer),
-          admin(services, csrf, writer, overTls(settings)) {}
+          admin(services, csrf, writer, overTls(settings), hashes) {}
 
     web::SiteSettings settings;
     web::CsrfGuard csrf;

@@ -10,6 +10,7 @@
 #include "portal/web/admin_access.h"
 #include "portal/web/admin_accounts.h"
 #include "portal/web/admin_competitions.h"
+#include "portal/web/admin_health.h"
 #include "portal/web/admin_home.h"
 #include "portal/web/admin_review.h"
 #include "portal/web/admin_writer.h"
@@ -18,7 +19,8 @@
 namespace tankrusch::portal::web {
 
 struct AdminParts {
-    AdminParts(Services& services, const CsrfGuard& csrf, const PageWriter& site, bool secure)
+    AdminParts(Services& services, const CsrfGuard& csrf, const PageWriter& site, bool secure,
+               const HashQueue* hashes)
         : csrf(csrf),
           site(site),
           sessions(services.tokens, services.accounts),
@@ -33,7 +35,8 @@ struct AdminParts {
           competitions({services.competitions, services.results, prizeMails, audit, services.clock},
                        writer),
           removal(services.database, services.clock),
-          accounts({services.accounts, services.registration, removal, audit}, writer) {}
+          accounts({services.accounts, services.registration, removal, audit}, writer),
+          health(services.database, services.outbox, hashes, writer) {}
 
     const CsrfGuard& csrf;
     const PageWriter& site;
@@ -48,6 +51,7 @@ struct AdminParts {
     AdminCompetitions competitions;
     AccountRemoval removal;
     AdminAccounts accounts;
+    AdminHealth health;
 };
 
 namespace {
@@ -80,6 +84,7 @@ const AdminRoute routes[] = {
     {"POST", "/admin/logga-ut", closed<&AdminParts::home, &AdminHome::logout>},
     {"GET", "/admin", closed<&AdminParts::home, &AdminHome::overview>},
     {"GET", "/admin/logg", closed<&AdminParts::home, &AdminHome::log>},
+    {"GET", "/admin/drift", closed<&AdminParts::health, &AdminHealth::page>},
     {"GET", "/admin/granska", closed<&AdminParts::review, &AdminReview::list>},
     {"GET", "/admin/granska/spel", closed<&AdminParts::review, &AdminReview::score>},
     // Rendering a game takes a while: off the server's own threads, like a password's hash.
@@ -116,8 +121,8 @@ std::vector<AdminRouteName> adminRouteNames() {
 }
 
 AdminSite::AdminSite(Services& services, const CsrfGuard& csrf, const PageWriter& writer,
-                     bool secure)
-    : parts(std::make_unique<AdminParts>(services, csrf, writer, secure)) {}
+                     bool secure, const HashQueue* hashes)
+    : parts(std::make_unique<AdminParts>(services, csrf, writer, secure, hashes)) {}
 
 AdminSite::~AdminSite() = default;
 

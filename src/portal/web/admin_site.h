@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "portal/http/hash_queue.h"
 #include "portal/http/http_request.h"
 #include "portal/http/http_response.h"
 #include "portal/service/services.h"
@@ -20,7 +21,9 @@ struct AdminParts;
 
 class AdminSite {
   public:
-    AdminSite(Services& services, const CsrfGuard& csrf, const PageWriter& writer, bool secure);
+    // `hashes`: the server's hash queue, for the health page; none without a server.
+    AdminSite(Services& services, const CsrfGuard& csrf, const PageWriter& writer, bool secure,
+              const HashQueue* hashes);
     ~AdminSite();
 
     // False when the path is not one of the operators' pages: the caller answers it.
