@@ -231,6 +231,104 @@ class OperatorPages(unittest.TestCase):
         self.assertIn("Din poäng 4560", text)
         self.assertIn("underkänd av arrangören: Speltiden stämmer inte med spelet", text)
 
+    def set_field(self, element_id, value):
+        """Types into a date and time field the way the browser's picker would fill it."""
+        self.driver.execute_cdp_cmd("Runtime.evaluate", {
+            "expression": f"document.getElementById({element_id!r}).value = {value!r}"})
+
+    def test_an_operator_edits_a_running_competition_and_closes_an_ended_one(self):
+        for email, name, score in (("kalle@example.se", "Kalle Anka", 3000),
+                                   ("lisa@example.se", "Lisa", 2000),
+                                   ("musse@example.se", "Musse", 1000)):
+            self.player(email, name)
+            self.send_score(email, score, 240000)
+        self.log_in()
+        self.open("/admin/tavlingar", "admin-competitions")
+        self.assertEqual([row[1] for row in self.rows()], ["Vintertävlingen"])
+        self.browser.click_and_wait(self.driver.find_element(By.LINK_TEXT, "Vintertävlingen"))
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "caption").text,
+                         "Preliminära vinnare")
+        end = time.strftime("%Y-%m-%dT18:00", time.gmtime(time.time() + 14 * 86400))
+        self.fill(name="Vintercupen", winners="2")
+        self.set_field("end", end)
+        self.press("Spara")
+        self.assertEqual(self.heading(), "Tävlingen är ändrad")
+        self.open("/admin/tavlingar")
+        row = self.rows()[0]
+        self.assertEqual(row[1], "Vintercupen")
+        self.assertTrue(row[2].endswith(end.replace("T", " ") + " UTC"), row)
+        self.assertEqual(row[3], "2")
+        self.open("/admin/tavling?id=1", "admin-competition")
+        self.assertEqual([r[1] for r in self.rows("table.vinnare")], ["Kalle Anka", "Lisa"])
+        self.check_markup("/admin/tavling?id=1", self.session_cookie())
+        # The front page says when it ends, to the minute.
+        self.open("/")
+        self.assertIn(end.replace("T", " ") + " UTC",
+                      self.driver.find_element(By.CSS_SELECTOR, "p.period").text)
+
+        # A competition that has just ended: closed from its page, its winners mailed.
+        ends = time.time() + 2
+        self.portal.run("competition", "new", "Blixten", "--start", pages_test.day(-2),
+                        "--end", time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(ends)))
+        time.sleep(max(0, ends - time.time()) + 1.2)
+        self.open("/admin/tavling?id=2")
+        self.assertEqual(len(self.rows("table.vinnare")), 3, "preliminary, ten winners")
+        self.press("Stäng och fastställ vinnarna", "admin-closed")
+        self.assertEqual(self.heading(), "Tävlingen är stängd")
+        self.open("/admin/tavling?id=2")
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "caption").text, "Vinnarna")
+        self.fill(name="Blixten 2", winners="5")
+        self.press("Spara")
+        self.assertEqual(self.heading(), "Inte ändrat", "ended: only the name may change")
+        prize_mails = [m for m in pages_test.outbox(self.portal.run("outbox", "list"))
+                       if "Blixten" in m["body"]]
+        self.assertEqual(len(prize_mails), 3)
+        self.open("/admin/tavling?id=2")
+        self.fill(reason="En poäng var fel")
+        self.press("Öppna igen")
+        self.assertEqual(self.heading(), "Tävlingen är öppnad igen")
+        self.open("/admin/logg")
+        self.assertEqual([row[2] for row in self.rows()][:3],
+                         ["öppnade tävling igen", "stängde tävling", "ändrade tävling"])
+
+    def test_an_operator_deletes_an_account_and_it_is_gone_from_lists_and_database(self):
+        self.player("kalle@example.se", "Kalle Anka")
+        self.player("lisa@example.se", "Lisa")
+        self.send_score("kalle@example.se", 3000, 240000)
+        self.send_score("lisa@example.se", 2000, 240000)
+        self.log_in()
+        self.open("/admin/konton")
+        self.fill(q="kalle")
+        self.press("Sök", "admin-accounts")
+        self.assertEqual([row[1] for row in self.rows()], ["kalle@example.se"])
+        self.browser.click_and_wait(self.driver.find_element(By.LINK_TEXT, "kalle@example.se"))
+        self.press("Radera kontot")
+        self.assertEqual(self.heading(), "Inte raderat", "the box is not ticked")
+        self.driver.back()
+        self.driver.find_element(By.ID, "sure").click()
+        self.press("Radera kontot")
+        self.assertEqual(self.heading(), "Kontot är raderat")
+        self.open("/")
+        self.assertEqual([row[1] for row in self.rows()], ["Lisa"])
+        self.assertNotIn("kalle@example.se", self.portal.run("accounts", "list"))
+        self.assertNotIn("kalle@example.se", self.portal.run("scores", "list"))
+        self.assertEqual(self.portal.run("scores", "list").count("\n"), 2, "Lisa's alone")
+        database = (self.folder / "portal.db").read_bytes()
+        self.assertNotIn(b"kalle@example.se", database)
+        self.assertNotIn(b"Kalle Anka", database)
+
+        # Lisa leaves by herself from her account page.
+        self.driver.delete_all_cookies()
+        self.open("/konto.htm")
+        self.fill(**{"leave-email": "lisa@example.se", "leave-password": PASSWORD})
+        self.driver.find_element(By.ID, "sure").click()
+        self.press("Radera mitt konto")
+        self.assertEqual(self.heading(), "Ditt konto är raderat")
+        self.open("/")
+        self.assertEqual(self.rows(), [])
+        self.open("/personuppgifter.htm", "privacy")
+        self.assertEqual(self.heading(), "Personuppgifter")
+
     def test_a_player_is_refused_and_forms_need_their_token(self):
         self.player("kalle@example.se", "Kalle Anka")
         self.log_in("kalle@example.se")
@@ -238,7 +336,8 @@ class OperatorPages(unittest.TestCase):
                          "Fel e-mailadress eller lösenord.")
         self.open("/admin")
         self.assertEqual(self.heading(), "Arrangör", "still the login form")
-        for path in ("/admin/granska/beslut", "/admin/logga-ut"):
+        for path in ("/admin/granska/beslut", "/admin/logga-ut", "/admin/tavling/andra",
+                     "/admin/konto/radera"):
             status, page = self.portal.post(path, "score=1&decision=approve&csrf=forged")
             self.assertEqual(status, 403, path)
 
