@@ -136,6 +136,11 @@ TEST(Mail, TheWorkerWritesARequestedMailAndTheRelayGetsIt) {
     EXPECT_NE(received.find("Subject: =?UTF-8?B?Tnl0dCBsw7ZzZW5vcmQ=?="), std::string::npos)
         << received;
     EXPECT_NE(received.find("Content-Type: text/plain; charset=UTF-8"), std::string::npos);
+    // Without them many receiving servers take a mail for junk.
+    EXPECT_NE(received.find("\nDate: "), std::string::npos) << received;
+    std::size_t id = received.find("\nMessage-ID: <");
+    ASSERT_NE(id, std::string::npos) << received;
+    EXPECT_EQ(received.substr(id + 46, 15), "@brisko.example") << received;
     // The relay hands the message over with LF line ends.
     std::size_t headersEnd = received.find("\n\n", received.find("Subject:"));
     ASSERT_NE(headersEnd, std::string::npos) << received;
@@ -268,6 +273,24 @@ TEST_P(PrizeMailTest, EachWinnerAndFriendIsToldOnceAndARetrySendsOnlyWhatFailed)
 
 INSTANTIATE_TEST_SUITE_P(Engines, PrizeMailTest,
                          ::testing::Values(Engine::sqlite, Engine::postgresql), engineName);
+
+TEST(PrizeMail, AFriendNamedByTwoWinnersIsToldOfOnePrizeOnce) {
+    Competition competition;
+    competition.name = "Vintern";
+    Prize prize{"van@example.se", "Vännen", std::nullopt, {}};
+    for (int rank : {1, 3}) {
+        Winner winner;
+        winner.rank = rank;
+        winner.displayName = "Vinnare " + std::to_string(rank);
+        prize.friends.push_back(winner);
+    }
+    std::string body = prizeMail(competition, prize).body;
+    EXPECT_NE(body.find("Vinnare 1 kom på plats 1"), std::string::npos) << body;
+    EXPECT_NE(body.find("Vinnare 3 kom på plats 3"), std::string::npos) << body;
+    std::string sentence = "vinner du därför också ett pris";
+    ASSERT_NE(body.find(sentence), std::string::npos) << body;
+    EXPECT_EQ(body.find(sentence, body.find(sentence) + 1), std::string::npos) << body;
+}
 
 }  // namespace
 }  // namespace tankrusch::portal::testing

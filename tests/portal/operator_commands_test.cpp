@@ -305,6 +305,7 @@ TEST_P(OperatorCommandsTest, CompetitionsAndTheOutbox) {
     PortalSettings settings;
     settings.publicUrl = "https://portal.example";
     std::unique_ptr<Services> portal = services(clock, settings);
+    EXPECT_EQ(run({"outbox", "list"}).out, "The outbox is empty: no mail waits to be sent.\n");
     portal->registration.signUp({"anna@example.se", "hemligt123", "Anna"}, "192.0.2.1");
     portal->mailWorker.runOnce();
     CommandResult outbox = run({"outbox", "list"});

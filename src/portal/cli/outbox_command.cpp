@@ -16,7 +16,10 @@ int runOutbox(CommandContext& context) {
           {}}});
     if (!command) return 0;
     OperatorSession session = openOperatorSession(command->options, context);
-    for (const OutboxEntry& entry : session.services->outbox.list()) {
+    std::vector<OutboxEntry> entries = session.services->outbox.list();
+    // Silence would leave the operator guessing whether the command worked.
+    if (entries.empty()) context.out << "The outbox is empty: no mail waits to be sent.\n";
+    for (const OutboxEntry& entry : entries) {
         context.out << "Mail " << entry.id << ", " << formatTime(entry.createdAt) << "\n"
                     << "To: " << entry.mail.recipient << "\n"
                     << "Subject: " << entry.mail.subject << "\n";

@@ -215,6 +215,7 @@ int runServe(CommandContext& context) {
     RecordReplayer replayer;
     WebmRenderer renderer;
     ReplayWorkers replays(services, replayer, &renderer);
+    replays.logTo(context.err);
     replays.start(settings.replayWorkers, settings.replaysPerAccount);
 
     web::SiteSettings site;

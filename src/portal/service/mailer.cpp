@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <sodium.h>
 
+#include <array>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -51,6 +52,17 @@ std::string angle(const std::string& address) {
 
 }  // namespace
 
+std::string messageId(const std::string& from) {
+    // Unique by its random part; the domain is the sender's, as receiving servers expect.
+    std::array<unsigned char, 16> random{};
+    randombytes_buf(random.data(), random.size());
+    std::array<char, 33> hex{};
+    sodium_bin2hex(hex.data(), hex.size(), random.data(), random.size());
+    std::size_t at = from.rfind('@');
+    std::string domain = at == std::string::npos ? "tankrusch-portal.invalid" : from.substr(at + 1);
+    return "<" + std::string(hex.data()) + "@" + domain + ">";
+}
+
 std::string formatMessage(const Mail& mail, const std::string& from, long long date) {
     char when[64];
     std::time_t t = static_cast<std::time_t>(date);
@@ -59,6 +71,7 @@ std::string formatMessage(const Mail& mail, const std::string& from, long long d
     std::strftime(when, sizeof when, "%a, %d %b %Y %H:%M:%S +0000", &parts);
     std::string message;
     message += "Date: " + std::string(when) + "\r\n";
+    message += "Message-ID: " + messageId(from) + "\r\n";
     message += "From: " + from + "\r\n";
     message += "To: " + mail.recipient + "\r\n";
     message += "Subject: =?UTF-8?B?" + base64(mail.subject) + "?=\r\n";

@@ -120,8 +120,8 @@ class ImmediateMailer final : public Mailer {
     Outbox& outbox;
 };
 
-// The message as it goes over SMTP: headers (the subject encoded for any characters) and
-// the body, lines ending in CR LF.
+// The message as it goes over SMTP: headers (a Date, a Message-ID of its own, the subject
+// encoded for any characters) and the body, lines ending in CR LF.
 std::string formatMessage(const Mail& mail, const std::string& from, long long date);
 
 }  // namespace tankrusch::portal

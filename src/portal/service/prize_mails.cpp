@@ -39,9 +39,12 @@ Mail prizeMail(const Competition& competition, const Prize& prize) {
     for (const Winner& friendWinner : prize.friends) {
         body += friendWinner.displayName + " kom på plats " + std::to_string(friendWinner.rank) +
                 " i " + competition.name +
-                " och har berättat att det var du som tipsade om spelet. Enligt "
-                "tävlingsreglerna vinner du därför också ett pris.\n\n";
+                " och har berättat att det var du som tipsade om "
+                "spelet.\n\n";
     }
+    // Once, however many winners named the friend: it is one prize.
+    if (!prize.friends.empty())
+        body += "Enligt tävlingsreglerna vinner du därför också ett pris.\n\n";
     body += "Vi hör snart av oss om hur du får ditt pris.\n\nHälsningar\nBrisko\n";
     std::string subject = prize.placing ? "Du har vunnit i " + competition.name + "!"
                                         : "Du har vunnit ett pris i " + competition.name + "!";

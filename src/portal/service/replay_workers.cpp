@@ -84,7 +84,15 @@ bool ReplayWorkers::runOne(long long perAccount) {
         outcome.state = outcome.reason.empty() ? ReplayState::verified : ReplayState::failed;
     }
     services.records.finish(job->scoreId, outcome);
-    services.scores.refresh(job->scoreId);
+    bool listed = services.scores.refresh(job->scoreId);
+    if (log) {
+        std::lock_guard<std::mutex> one(logging);
+        *log << "tankrusch-portal: score " << job->scoreId
+             << (outcome.state == ReplayState::verified ? " verified by replay"
+                                                        : " flagged by replay: ")
+             << outcome.reason << (listed ? ", listed" : "") << "\n"
+             << std::flush;
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,6 +36,8 @@ class ReplayWorkers {
     ReplayWorkers(const ReplayWorkers&) = delete;
     ReplayWorkers& operator=(const ReplayWorkers&) = delete;
 
+    // Writes a line for every replay's outcome (the score verified, or flagged and why).
+    void logTo(std::ostream& out) { log = &out; }
     // Starts the threads; they run until stop() or the destructor.
     void start(unsigned threads, long long perAccount);
     void stop();
@@ -52,6 +55,8 @@ class ReplayWorkers {
     GameReplayer& replayer;
     VideoRenderer* renderer;
     std::mutex rendering;
+    std::ostream* log = nullptr;
+    std::mutex logging;
     std::vector<std::thread> threads;
 };
 
