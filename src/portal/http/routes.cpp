@@ -28,7 +28,8 @@ struct Site {
     Site(Services& services, const web::SiteSettings& given, const HashQueue* hashes)
         : settings(given),
           csrf(overTls(settings), settings.publicUrl, portalSecret(services.database, csrfKeyName)),
-          writer(settings),
+          texts(services.database, services.listChanges),
+          writer(settings, &texts),
           submission({services.logins, services.scores, services.limits, services.settings}),
           record({services.logins, services.scores, services.records, services.limits,
                   services.replaySignal, services.settings}),
@@ -49,6 +50,7 @@ struct Site {
 
     web::SiteSettings settings;
     web::CsrfGuard csrf;
+    SiteTexts texts;  // the club's own, read by the pages
     web::PageWriter writer;
     SubmissionEndpoint submission;
     RecordEndpoint record;

@@ -234,6 +234,9 @@ const std::vector<Migration>& migrations() {
              "CREATE TABLE site_texts ("
              " name TEXT PRIMARY KEY,"
              " value TEXT NOT NULL)",
+             // The front page shows one of them, and every process reads them anew with it.
+             "{trigger site_texts_added AFTER INSERT ON site_texts|1 = 1}",
+             "{trigger site_texts_removed AFTER DELETE ON site_texts|1 = 1}",
          }},
     };
     return all;

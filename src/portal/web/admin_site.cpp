@@ -13,6 +13,7 @@
 #include "portal/web/admin_health.h"
 #include "portal/web/admin_home.h"
 #include "portal/web/admin_review.h"
+#include "portal/web/admin_settings.h"
 #include "portal/web/admin_writer.h"
 #include "portal/web/form_fields.h"
 
@@ -36,7 +37,9 @@ struct AdminParts {
                        writer),
           removal(services.database, services.clock),
           accounts({services.accounts, services.registration, removal, audit}, writer),
-          health(services.database, services.outbox, hashes, writer) {}
+          health(services.database, services.outbox, hashes, writer),
+          texts(services.database, services.listChanges),
+          settings(texts, audit, writer) {}
 
     const CsrfGuard& csrf;
     const PageWriter& site;
@@ -52,6 +55,8 @@ struct AdminParts {
     AccountRemoval removal;
     AdminAccounts accounts;
     AdminHealth health;
+    SiteTexts texts;
+    AdminSettings settings;
 };
 
 namespace {
@@ -85,6 +90,8 @@ const AdminRoute routes[] = {
     {"GET", "/admin", closed<&AdminParts::home, &AdminHome::overview>},
     {"GET", "/admin/logg", closed<&AdminParts::home, &AdminHome::log>},
     {"GET", "/admin/drift", closed<&AdminParts::health, &AdminHealth::page>},
+    {"GET", "/admin/installningar", closed<&AdminParts::settings, &AdminSettings::form>},
+    {"POST", "/admin/installningar", closed<&AdminParts::settings, &AdminSettings::save>},
     {"GET", "/admin/granska", closed<&AdminParts::review, &AdminReview::list>},
     {"GET", "/admin/granska/spel", closed<&AdminParts::review, &AdminReview::score>},
     // Rendering a game takes a while: off the server's own threads, like a password's hash.

@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "portal/web/marked_text.h"
 #include "portal/web/site_assets.h"
 
 namespace tankrusch::portal::web {
@@ -28,6 +29,8 @@ InfoPages::InfoPages(const SiteSettings& settings, int gameVersion, const PageWr
 
 void InfoPages::rules(const HttpRequest&, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("rules");
+    // Escaped, character by character, as the marks are read.
+    page.SetValue("RULES", markedHtml(writer.siteText(SiteText::rules)));
     writer.write(response, "rules.tpl", "Tävlingsregler", page);
 }
 

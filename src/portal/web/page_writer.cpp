@@ -5,9 +5,14 @@
 
 namespace tankrusch::portal::web {
 
-PageWriter::PageWriter(const SiteSettings& settings)
-    : download(settings.downloadUrl.empty() ? settings.publicUrl + "/" : settings.downloadUrl) {
+PageWriter::PageWriter(const SiteSettings& settings, SiteTexts* texts)
+    : download(settings.downloadUrl.empty() ? settings.publicUrl + "/" : settings.downloadUrl),
+      texts(texts) {
     loadSiteTemplates();
+}
+
+std::string PageWriter::siteText(SiteText text) const {
+    return texts ? texts->get(text) : siteTextInfo(text).builtIn;
 }
 
 void PageWriter::write(HttpResponse& response, const char* templateName, std::string_view title,
@@ -17,6 +22,8 @@ void PageWriter::write(HttpResponse& response, const char* templateName, std::st
     ctemplate::TemplateDictionary layout("layout");
     layout.SetValue("TITLE", std::string(title));
     layout.SetValue("DOWNLOAD_URL", download);
+    layout.SetValue("SITE_NAME", siteText(SiteText::siteName));
+    layout.SetValue("FOOTER", siteText(SiteText::footer));
     // Already escaped, value by value, when the page's own template was expanded.
     layout.SetValue("CONTENT", content);
     std::string html;

@@ -14,13 +14,15 @@
 
 #include "portal/http/http_request.h"
 #include "portal/http/http_response.h"
+#include "portal/service/site_texts.h"
 #include "portal/web/site_settings.h"
 
 namespace tankrusch::portal::web {
 
 class PageWriter {
   public:
-    explicit PageWriter(const SiteSettings& settings);
+    // `texts`: the club's own texts; without them (tests) the built-in ones.
+    explicit PageWriter(const SiteSettings& settings, SiteTexts* texts = nullptr);
 
     void write(HttpResponse& response, const char* templateName, std::string_view title,
                const ctemplate::TemplateDictionary& page, int status = 200) const;
@@ -37,9 +39,12 @@ class PageWriter {
     void tooMany(HttpResponse& response, long long retryAfter) const;
 
     const std::string& downloadUrl() const { return download; }
+    // The club's text, or the built-in one.
+    std::string siteText(SiteText text) const;
 
   private:
     std::string download;
+    SiteTexts* texts;
 };
 
 // Shows `message` in the section `section` of the page (the error beside a field).

@@ -6,6 +6,7 @@
 
 #include "portal/service/videos.h"
 #include "portal/web/dates.h"
+#include "portal/web/marked_text.h"
 
 namespace tankrusch::portal::web {
 namespace {
@@ -102,6 +103,8 @@ void ScorePages::makeList(const HttpRequest& request, HttpResponse& response) co
     }
     ctemplate::TemplateDictionary page("index");
     page.SetValue("DOWNLOAD_URL", writer.downloadUrl());
+    // Escaped, character by character, as the marks are read.
+    page.SetValue("JOIN", markedHtml(writer.siteText(SiteText::joinText)));
     std::vector<Competition> all = competitions.list();
     if (competition) {
         auto* shown = page.AddSectionDictionary("COMPETITION");

@@ -5,6 +5,7 @@
 <a href="/admin/tavlingar">Tävlingar</a>
 <a href="/admin/konton">Konton</a>
 <a href="/admin/drift">Drift</a>
+<a href="/admin/installningar">Inställningar</a>
 <a href="/admin/logg">Logg</a>
 <form method="post" action="/admin/logga-ut" class="utloggning">
 <input type="hidden" name="csrf" value="{{CSRF}}">
