@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "portal/service/site_texts.h"
 #include "test_portal.h"
 
 namespace tankrusch::portal::testing {
@@ -127,6 +128,9 @@ TEST(Mail, TheWorkerWritesARequestedMailAndTheRelayGetsIt) {
     services.outbox.onQueued([&] { services.mailWorker.wake(); });
     services.mailWorker.start();
 
+    // The club's name beside the sender's address.
+    ASSERT_TRUE(
+        SiteTexts(*portal.database, services.listChanges).set(SiteText::senderName, "IK Mjölken"));
     EXPECT_FALSE(services.registration.requestReset("anna@example.se", "192.0.2.1").tooMany);
     // Sent by the worker's thread, after the request has had its answer.
     std::string received = relay.firstMail();
@@ -136,6 +140,9 @@ TEST(Mail, TheWorkerWritesARequestedMailAndTheRelayGetsIt) {
     EXPECT_NE(received.find("Subject: =?UTF-8?B?Tnl0dCBsw7ZzZW5vcmQ=?="), std::string::npos)
         << received;
     EXPECT_NE(received.find("Content-Type: text/plain; charset=UTF-8"), std::string::npos);
+    EXPECT_NE(received.find("\nFrom: =?UTF-8?B?SUsgTWrDtmxrZW4=?= <portal@brisko.example>\n"),
+              std::string::npos)
+        << received;
     // Without them many receiving servers take a mail for junk.
     EXPECT_NE(received.find("\nDate: "), std::string::npos) << received;
     std::size_t id = received.find("\nMessage-ID: <");

@@ -36,6 +36,8 @@ const std::vector<SiteTextInfo>& siteTextInfos() {
          true},
         {SiteText::mailSignature, "mail_signature", "Underskriften i mailen om priserna",
          "Hälsningar\nBrisko", true},
+        // None: the mails come from the relay's address alone, as they always did.
+        {SiteText::senderName, "sender_name", "Avsändarens namn i mailen", "", false},
     };
     return all;
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The texts a club makes its own, kept in the database and set on the operators' pages: the
 // site's name, the footer, the "Vill du vara med?" text of the front page, the competition
-// rules and the prize mails' signature. A text never set is the built-in one, so an untouched
-// portal reads as it always did. The texts are plain text (the pages show them through
-// web/marked_text, which escapes everything).
+// rules, the prize mails' signature and the name the mails come from. A text never set is the
+// built-in one, so an untouched portal reads as it always did. The texts are plain text (the pages
+// show them through web/marked_text, which escapes everything).
 //
 // Read from memory, and again whenever the database's list version moved (a trigger moves it
 // with every change of a text, from any process), so the cached pages change with them.
@@ -19,7 +19,7 @@
 
 namespace tankrusch::portal {
 
-enum class SiteText { siteName, footer, joinText, rules, mailSignature };
+enum class SiteText { siteName, footer, joinText, rules, mailSignature, senderName };
 
 struct SiteTextInfo {
     SiteText text;
