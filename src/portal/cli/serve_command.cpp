@@ -223,7 +223,8 @@ int runServe(CommandContext& context) {
     site.downloadUrl = options.value("download-url", "");
     if (site.downloadUrl.empty()) {
         context.err << "tankrusch-portal: warning: no --download-url; the pages' download links "
-                       "lead to the front page\n";
+                       "lead to /ladda-ner, which offers the file kept by builds add --download "
+                       "(the front page until there is one)\n";
     }
     site.versionNote = options.value("version-note", "");
     site.tls = !server.tlsCert.empty();

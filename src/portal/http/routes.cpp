@@ -10,6 +10,7 @@
 #include "portal/web/account_pages.h"
 #include "portal/web/admin_site.h"
 #include "portal/web/challenge_page.h"
+#include "portal/web/download_pages.h"
 #include "portal/web/info_pages.h"
 #include "portal/web/leave_page.h"
 #include "portal/web/referrer_page.h"
@@ -46,7 +47,9 @@ struct Site {
           health(services.database, hashes),
           removal(services.database, services.clock),
           leave({services.logins, removal}, csrf, writer),
-          admin(services, csrf, writer, overTls(settings), hashes) {}
+          admin(services, csrf, writer, overTls(settings), hashes),
+          kept(services.database, services.clock),
+          downloads(kept, writer) {}
 
     web::SiteSettings settings;
     web::CsrfGuard csrf;
@@ -65,6 +68,8 @@ struct Site {
     AccountRemoval removal;
     web::LeavePage leave;
     web::AdminSite admin;  // every path under /admin
+    DownloadStore kept;
+    web::DownloadPages downloads;  // the game, under /ladda-ner
 };
 
 namespace {
@@ -156,6 +161,7 @@ bool PortalRoutes::hashes(const HttpRequest& request) const {
 void PortalRoutes::handle(const HttpRequest& request, HttpResponse& response) {
     // HEAD is GET without the body, which the server leaves out.
     if (site->admin.handle(request, response)) return;
+    if (site->downloads.handle(request, response)) return;
     std::string_view method = request.method;
     if (method == "HEAD") method = "GET";
     std::string allowed;

@@ -237,6 +237,14 @@ const std::vector<Migration>& migrations() {
              // The front page shows one of them, and every process reads them anew with it.
              "{trigger site_texts_added AFTER INSERT ON site_texts|1 = 1}",
              "{trigger site_texts_removed AFTER DELETE ON site_texts|1 = 1}",
+             // The game's file as the portal offers it for download, the newest first.
+             "CREATE TABLE downloads ("
+             " id {id},"
+             " name TEXT NOT NULL UNIQUE,"
+             " data TEXT NOT NULL,"  // base64
+             " size BIGINT NOT NULL,"
+             " sha256 TEXT NOT NULL,"
+             " added_at BIGINT NOT NULL)",
          }},
     };
     return all;

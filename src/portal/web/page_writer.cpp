@@ -6,7 +6,9 @@
 namespace tankrusch::portal::web {
 
 PageWriter::PageWriter(const SiteSettings& settings, SiteTexts* texts)
-    : download(settings.downloadUrl.empty() ? settings.publicUrl + "/" : settings.downloadUrl),
+    // The portal's own download page, which leads to the front page until a file is kept.
+    : download(settings.downloadUrl.empty() ? settings.publicUrl + "/ladda-ner"
+                                            : settings.downloadUrl),
       texts(texts) {
     loadSiteTemplates();
 }
