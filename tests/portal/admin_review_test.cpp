@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "admin_client.h"
+#include "portal/replay/reaction_times.h"
 #include "portal/service/audit_log.h"
 #include "portal/service/record_figures.h"
 #include "recorded_game.h"
@@ -96,12 +97,20 @@ TEST_P(AdminReviewTest, AGamesFiguresStandBesideTheCompetitionsTypicalOnes) {
     EXPECT_GT(figures->keyChangesPerSecond, 0);
     EXPECT_NEAR(figures->updatesPerSecond, 50, 2) << "every tick on time";
     EXPECT_FALSE(recordFigures("not a record", 1000));
+    // The test's player steers to the ball at once: it answers the ball's turns.
+    std::optional<Reactions> reactions = measureReactions(game.bytes);
+    ASSERT_TRUE(reactions);
+    EXPECT_GT(reactions->counted, 0);
+    EXPECT_LE(reactions->medianMillis, 2000);
+    EXPECT_FALSE(measureReactions("not a record"));
 
     AdminClient organiser(admin.routes);
     ASSERT_TRUE(organiser.logIn(admin.organiser.email, AdminPortal::password));
     HttpResponse page = organiser.get("/admin/granska/spel?score=" + std::to_string(id));
     EXPECT_TRUE(has(page, "/admin/granska/video.webm?score=" + std::to_string(id)));
     EXPECT_TRUE(has(page, "Tangentbyten per sekund"));
+    EXPECT_TRUE(
+        has(page, "<td class=\"tal\">" + std::to_string(reactions->medianMillis) + "</td>"));
     EXPECT_TRUE(has(page, std::to_string(figures->updates)));
 }
 

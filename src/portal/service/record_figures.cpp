@@ -56,6 +56,11 @@ std::optional<RecordFigures> typicalFigures(std::vector<RecordFigures> figures) 
     typical.keyChangesPerSecond = of(&RecordFigures::keyChangesPerSecond);
     typical.longestIdleSeconds = of(&RecordFigures::longestIdleSeconds);
     typical.updatesPerSecond = of(&RecordFigures::updatesPerSecond);
+    std::vector<double> reactions;
+    for (const RecordFigures& one : figures) {
+        if (one.reactionMillis) reactions.push_back(static_cast<double>(*one.reactionMillis));
+    }
+    if (!reactions.empty()) typical.reactionMillis = static_cast<long long>(median(reactions));
     return typical;
 }
 

@@ -18,6 +18,8 @@ struct RecordFigures {
     double keyChangesPerSecond = 0;  // changes of the keys held, per second of play
     double longestIdleSeconds = 0;   // the longest run of updates with no key held
     double updatesPerSecond = 0;     // 50 for a game whose every tick was on time
+    // The median time the truck took to follow the ball's turns; nothing when not measured.
+    std::optional<long long> reactionMillis;
 };
 
 // The figures of a record as the game sent it; nothing when it cannot be read.

@@ -29,13 +29,15 @@ struct DecisionRow {
 }  // namespace
 
 ScoreReview::ScoreReview(Database& database, ScoreService& scores, RecordStore& records,
-                         CompetitionService& competitions, AuditLog& audit, WallClock& clock)
+                         CompetitionService& competitions, AuditLog& audit, WallClock& clock,
+                         ReactionMeter reactions)
     : database(database),
       scores(scores),
       records(records),
       competitions(competitions),
       audit(audit),
-      clock(clock) {}
+      clock(clock),
+      reactions(std::move(reactions)) {}
 
 std::vector<ScoreEntry> ScoreReview::waiting() {
     std::vector<ScoreEntry> flagged, unreplayed;
@@ -54,7 +56,9 @@ std::vector<ScoreEntry> ScoreReview::waiting() {
 std::optional<RecordFigures> ScoreReview::figures(const ScoreEntry& entry) {
     std::optional<std::string> record = records.find(entry.id);
     if (!record) return std::nullopt;
-    return recordFigures(*record, entry.facts.playTime);
+    std::optional<RecordFigures> figures = recordFigures(*record, entry.facts.playTime);
+    if (figures && reactions) figures->reactionMillis = reactions(*record);
+    return figures;
 }
 
 std::optional<RecordFigures> ScoreReview::typical(const ScoreEntry& entry) {
@@ -87,7 +91,9 @@ std::optional<RecordFigures> ScoreReview::typical(const ScoreEntry& entry) {
         std::optional<std::string> record = records.find(id);
         std::optional<RecordFigures> one =
             record ? recordFigures(*record, static_cast<std::int32_t>(playTime)) : std::nullopt;
-        if (one) all.push_back(*one);
+        if (!one) continue;
+        if (reactions && all.size() < 10) one->reactionMillis = reactions(*record);
+        all.push_back(*one);
     }
     return typicalFigures(std::move(all));
 }

@@ -5,8 +5,10 @@
 // shown on their account page, and is written to the audit log with who took it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "portal/service/audit_log.h"
@@ -30,16 +32,23 @@ struct ScoreDecision {
 // The account's scores the operators decided on, the latest decision first.
 std::vector<ScoreDecision> scoreDecisions(Database& database, long long accountId);
 
+// The truck's median reaction to the ball in a record, in milliseconds (it plays the game
+// again); nothing when it cannot be told.
+using ReactionMeter = std::function<std::optional<long long>(std::string_view record)>;
+
 class ScoreReview {
   public:
+    // Without a meter no reaction times are shown.
     ScoreReview(Database& database, ScoreService& scores, RecordStore& records,
-                CompetitionService& competitions, AuditLog& audit, WallClock& clock);
+                CompetitionService& competitions, AuditLog& audit, WallClock& clock,
+                ReactionMeter reactions = {});
 
     // Flagged scores, then listed ones that were never replayed; newest first.
     std::vector<ScoreEntry> waiting();
     std::optional<RecordFigures> figures(const ScoreEntry& entry);
     // The medians of the other verified games of the competition the score was sent in (of
-    // its latest forty); nothing when it has none.
+    // its latest forty, the reaction time of its latest ten, as each is a replay); nothing
+    // when it has none.
     std::optional<RecordFigures> typical(const ScoreEntry& entry);
     // Lists (approve) or rejects the score; false when there is no such score.
     bool decide(const Account& operatorAccount, long long scoreId, bool approve,
@@ -53,6 +62,7 @@ class ScoreReview {
     CompetitionService& competitions;
     AuditLog& audit;
     WallClock& clock;
+    ReactionMeter reactions;
 };
 
 }  // namespace tankrusch::portal

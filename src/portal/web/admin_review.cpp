@@ -18,6 +18,10 @@ std::string decimal(double value, int digits = 1) {
     return text;
 }
 
+std::string millis(const std::optional<long long>& value) {
+    return value ? std::to_string(*value) : "–";
+}
+
 void showFigures(ctemplate::TemplateDictionary& page, const RecordFigures& own,
                  const std::optional<RecordFigures>& typical) {
     struct Row {
@@ -34,6 +38,8 @@ void showFigures(ctemplate::TemplateDictionary& page, const RecordFigures& own,
          typical ? decimal(typical->keyChangesPerSecond, 2) : ""},
         {"Längsta stund utan tangent (s)", decimal(own.longestIdleSeconds),
          typical ? decimal(typical->longestIdleSeconds) : ""},
+        {"Reaktionstid när bollen vänder (ms, median)", millis(own.reactionMillis),
+         typical ? millis(typical->reactionMillis) : ""},
     };
     auto* figures = page.AddSectionDictionary("FIGURES");
     for (const Row& row : rows) {

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "portal/replay/reaction_times.h"
 #include "portal/service/account_removal.h"
 #include "portal/service/audit_log.h"
 #include "portal/service/operator_sessions.h"
@@ -30,7 +31,12 @@ struct AdminParts {
           writer(site, csrf),
           home(services.logins, audit, access, writer),
           scoreReview(services.database, services.scores, services.records, services.competitions,
-                      audit, services.clock),
+                      audit, services.clock,
+                      [](std::string_view record) -> std::optional<long long> {
+                          std::optional<Reactions> measured = measureReactions(record);
+                          if (!measured) return std::nullopt;
+                          return measured->medianMillis;
+                      }),
           review(scoreReview, services.scores, services.records, services.videos, writer),
           prizeMails(services.database, services.mailer, services.clock),
           competitions({services.competitions, services.results, prizeMails, audit, services.clock},
