@@ -329,6 +329,36 @@ class OperatorPages(unittest.TestCase):
         self.open("/personuppgifter.htm", "privacy")
         self.assertEqual(self.heading(), "Personuppgifter")
 
+    def test_an_operator_makes_the_site_the_clubs_own_and_reads_its_health(self):
+        self.log_in()
+        self.assertEqual([a.text for a in self.driver.find_elements(
+            By.CSS_SELECTOR, "main ul a")][:3], ["Granska poäng", "Tävlingar", "Konton"])
+        self.open("/admin/installningar", "admin-settings")
+        self.check_markup("/admin/installningar", self.session_cookie())
+        self.fill(site_name="IK Mjölken", footer="Klubbens egen tävling.",
+                  rules="Fyra vinnare.\n\n- Bo i Lund\n- **Vara med** <b>")
+        self.press("Spara")
+        self.assertEqual(self.heading(), "Sparat")
+        self.open("/regler.htm", "rules-own")
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "a.logga").text, "IK Mjölken")
+        self.assertEqual(self.driver.title, "Tävlingsregler – IK Mjölken")
+        items = [li.text for li in self.driver.find_elements(By.CSS_SELECTOR, "main li")]
+        self.assertEqual(items, ["Bo i Lund", "Vara med <b>"])
+        self.assertIn("Klubbens egen tävling.",
+                      self.driver.find_element(By.TAG_NAME, "footer").text)
+        self.open("/admin/installningar")
+        self.fill(site_name="")
+        self.press("Spara")
+        self.open("/")
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "a.logga").text, "Brisko",
+                         "emptied: the built-in name")
+
+        self.open("/admin/drift", "admin-health")
+        state = self.driver.find_element(By.CSS_SELECTOR, "table.drift").text
+        self.assertIn("SQLite", state)
+        self.assertIn("svarar", state)
+        self.assertIn("av", state, "the hash queue of the serving process")
+
     def test_a_player_is_refused_and_forms_need_their_token(self):
         self.player("kalle@example.se", "Kalle Anka")
         self.log_in("kalle@example.se")
