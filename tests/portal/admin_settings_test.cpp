@@ -74,6 +74,8 @@ TEST_P(AdminSettingsTest, TheClubsTextsReplaceTheBuiltInOnesUntilEmptiedAgain) {
                   .body.find("\n\nMvh\nIK Mjölken\n"),
               std::string::npos);
 
+    EXPECT_TRUE(has(organiser.get("/admin/installningar"), ">Mvh\nIK Mjölken</textarea>"))
+        << "a text area keeps the text's lines";
     HttpResponse control = organiser.post("/admin/installningar", {{"site_name", "IK\x01"}});
     EXPECT_EQ(control.status, 400) << "a control character";
     organiser.get("/admin/installningar");

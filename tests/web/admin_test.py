@@ -347,8 +347,14 @@ class OperatorPages(unittest.TestCase):
         self.assertIn("Klubbens egen tävling.",
                       self.driver.find_element(By.TAG_NAME, "footer").text)
         self.open("/admin/installningar")
+        self.assertEqual(self.driver.find_element(By.ID, "rules").get_attribute("value"),
+                         "Fyra vinnare.\n\n- Bo i Lund\n- **Vara med** <b>",
+                         "the text area keeps the text's lines")
         self.fill(site_name="")
         self.press("Spara")
+        self.open("/regler.htm")
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "main li")), 2,
+                         "saved again unchanged")
         self.open("/")
         self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "a.logga").text, "Brisko",
                          "emptied: the built-in name")

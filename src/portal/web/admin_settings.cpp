@@ -29,6 +29,8 @@ void AdminSettings::save(const HttpRequest& request, HttpResponse& response,
     for (const SiteTextInfo& info : siteTextInfos()) {
         if (!request.hasParam(info.key)) continue;
         std::string value = rawField(request, info.key);
+        // A browser sends a text area's lines ending in CR LF; the texts keep LF.
+        std::erase(value, '\r');
         if (value == texts.get(info.text)) continue;
         if (texts.set(info.text, value)) {
             changed += (changed.empty() ? "" : ", ") + std::string(info.key);

@@ -8,8 +8,8 @@
 <div class="falt">
 <label for="{{KEY}}">{{LABEL}}{{#OWN}} (egen text){{/OWN}}</label>
 {{#LINE}}<input id="{{KEY}}" name="{{KEY}}" type="text" maxlength="200" value="{{VALUE}}">{{/LINE}}
-{{#AREA}}<textarea id="{{KEY}}" name="{{KEY}}" rows="6">{{VALUE}}</textarea>{{/AREA}}
-<details><summary>Inbyggd text</summary><p class="period">{{BUILT_IN}}</p></details>
+{{#AREA}}<textarea id="{{KEY}}" name="{{KEY}}" rows="6">{{VALUE:pre_escape}}</textarea>{{/AREA}}
+<details><summary>Inbyggd text</summary><p class="period inbyggd">{{BUILT_IN:pre_escape}}</p></details>
 </div>
 {{/TEXT}}
 <button type="submit">Spara</button>
