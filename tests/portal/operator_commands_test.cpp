@@ -166,11 +166,13 @@ TEST(OperatorCommands, ServeWarnsWithoutARunningCompetitionAndLinksToItsOwnAddre
     std::string page = rawExchange(portal.port(),
                                    "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                    "Connection: close\r\n\r\n");
-    EXPECT_NE(page.find("href=\"https://tavling.example.se/\""), std::string::npos) << page;
+    // Without --download-url the download links lead to the portal's own download page.
+    EXPECT_NE(page.find("href=\"https://tavling.example.se/ladda-ner\""), std::string::npos)
+        << page;
     EXPECT_EQ(page.find("se//"), std::string::npos) << page;
 
     ServingPortal own({"--database", database});  // --port 0 and no public URL
-    std::string link = "href=\"http://127.0.0.1:" + std::to_string(own.port()) + "/\"";
+    std::string link = "href=\"http://127.0.0.1:" + std::to_string(own.port()) + "/ladda-ner\"";
     page =
         rawExchange(own.port(), "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     EXPECT_NE(page.find(link), std::string::npos) << "the port it was given: " << page;
