@@ -24,6 +24,9 @@ TEST_P(AdminReviewTest, AnOperatorApprovesOneAndRejectsAnotherWithAReasonThePlay
     long long first = services.scores.record(admin.player, scoreFacts(1230, false)).id;
     long long second = services.scores.record(admin.player, scoreFacts(4560, false)).id;
     ASSERT_EQ(services.scores.find(first)->state, ScoreState::flagged);
+    services.builds.add(testBuildChecksum, testBuildSize, "1.0");
+    long long plain = services.scores.record(admin.player, scoreFacts(777)).id;
+    ASSERT_EQ(services.scores.find(plain)->state, ScoreState::listed) << "listed, never replayed";
 
     AdminClient organiser(admin.routes);
     ASSERT_TRUE(organiser.logIn(admin.organiser.email, AdminPortal::password));
@@ -31,6 +34,10 @@ TEST_P(AdminReviewTest, AnOperatorApprovesOneAndRejectsAnotherWithAReasonThePlay
     EXPECT_TRUE(has(queue, "spel?score=" + std::to_string(first)));
     EXPECT_TRUE(has(queue, "spel?score=" + std::to_string(second)));
     EXPECT_TRUE(has(queue, reasonUnknownBuild));
+    EXPECT_LT(queue.body.find("spel?score=" + std::to_string(first)),
+              queue.body.find("spel?score=" + std::to_string(plain)))
+        << "the flagged first";
+    EXPECT_TRUE(has(queue, "ej uppspelad"));
 
     std::string page = "/admin/granska/spel?score=" + std::to_string(second);
     HttpResponse score = organiser.get(page);
@@ -58,15 +65,19 @@ TEST_P(AdminReviewTest, AnOperatorApprovesOneAndRejectsAnotherWithAReasonThePlay
     HttpResponse decided = organiser.get(page);
     EXPECT_TRUE(has(decided, "Underkänd av arrangor@klubben.example"));
     EXPECT_TRUE(has(decided, "Spelet är &lt;inte&gt; ditt")) << "escaped";
+    EXPECT_TRUE(has(organiser.get("/admin/granska"), "spel?score=" + std::to_string(plain)));
+    organiser.post("/admin/granska/beslut",
+                   {{"score", std::to_string(plain)}, {"decision", "approve"}});
     EXPECT_FALSE(has(organiser.get("/admin/granska"), "spel?score=")) << "nothing waits";
 
     AuditLog audit(*admin.portal.database, admin.portal.clock);
     std::vector<AuditEntry> lines = audit.latest();
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0].action, "underkände poäng");
-    EXPECT_EQ(lines[0].subject, "poäng " + std::to_string(second));
-    EXPECT_EQ(lines[0].detail, "Spelet är <inte> ditt");
-    EXPECT_EQ(lines[1].action, "godkände poäng");
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0].action, "godkände poäng");
+    EXPECT_EQ(lines[1].action, "underkände poäng");
+    EXPECT_EQ(lines[1].subject, "poäng " + std::to_string(second));
+    EXPECT_EQ(lines[1].detail, "Spelet är <inte> ditt");
+    EXPECT_EQ(lines[2].action, "godkände poäng");
     EXPECT_TRUE(has(organiser.get("/admin/logg"), "underkände poäng"));
 
     // The player logs in on "Mitt konto" and reads both decisions.

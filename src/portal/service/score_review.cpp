@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/service/score_review.h"
 
+#include <set>
+
 namespace tankrusch::portal {
 
 namespace {
@@ -40,12 +42,22 @@ ScoreReview::ScoreReview(Database& database, ScoreService& scores, RecordStore& 
       reactions(std::move(reactions)) {}
 
 std::vector<ScoreEntry> ScoreReview::waiting() {
+    // Read at once: one query, not one per listed score.
+    std::set<long long> decided;
+    database.read([&](soci::session& sql) {
+        decided.clear();
+        long long id = 0;
+        soci::statement statement =
+            (sql.prepare << "SELECT score_id FROM score_decisions", soci::into(id));
+        statement.execute();
+        while (statement.fetch()) decided.insert(id);
+    });
     std::vector<ScoreEntry> flagged, unreplayed;
     for (ScoreEntry& entry : scores.list(false)) {
         if (entry.state == ScoreState::flagged) {
             flagged.push_back(std::move(entry));
         } else if (entry.state == ScoreState::listed && entry.replay.state == ReplayState::none &&
-                   !decision(entry.id)) {
+                   decided.count(entry.id) == 0) {
             unreplayed.push_back(std::move(entry));
         }
     }

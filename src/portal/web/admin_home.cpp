@@ -50,7 +50,7 @@ void AdminHome::login(const HttpRequest& request, HttpResponse& response) const 
         return answer(400);
     }
     access.start(login.account, response);
-    audit.add(login.account, "loggade in", login.account.email, request.clientAddress);
+    audit.add(login.account, "loggade in", login.account.email);
     redirect(response, "/admin");
 }
 
