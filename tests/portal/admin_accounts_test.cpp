@@ -107,6 +107,9 @@ TEST_P(AdminAccountsTest, AnOperatorFindsDisablesMailsAndDeletesAndAPlayerLeaves
         << "not oneself";
     HttpResponse gone = organiser.post("/admin/konto/radera", {{"id", id}, {"sure", "ja"}});
     EXPECT_EQ(gone.status, 200);
+    EXPECT_FALSE(has(organiser.get("/admin/logg"), admin.player.email))
+        << "the log names the deleted account by its number";
+    EXPECT_TRUE(has(organiser.get("/admin/logg"), "konto " + id));
     EXPECT_FALSE(services.accounts.find(admin.player.email));
     EXPECT_FALSE(has(organiser.get("/admin/konton"), admin.player.email));
     EXPECT_EQ(organiser.get("/admin/konto?id=" + id).status, 404);

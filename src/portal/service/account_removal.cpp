@@ -36,6 +36,10 @@ bool AccountRemoval::remove(const Account& account) {
         sql << "DELETE FROM referrer_changes WHERE account_id = :i", soci::use(id);
         sql << "DELETE FROM login_addresses WHERE account_key = :k", soci::use(key);
         sql << "DELETE FROM outbox WHERE recipient = :r", soci::use(account.email);
+        // What operators did to the account stays in their log, under its number.
+        std::string number = "konto " + std::to_string(id);
+        sql << "UPDATE audit_log SET subject = :n WHERE subject = :r", soci::use(number),
+            soci::use(account.email);
         return true;
     });
 }

@@ -3,7 +3,7 @@
 // operator's. Gone are the e-mail address, the name, the password hash, the friend named,
 // every token (so every link mailed and every session), the addresses it logged in from,
 // the mails to it, and every score with its record, video and decision, so that nothing of
-// it stays on any list.
+// it stays on any list; the operators' audit log names it by its number from then on.
 //
 // Only a score that is part of a closed competition's fixed result stays, so that the
 // winners stay as they were announced: it shows as "Raderad spelare", without the address
