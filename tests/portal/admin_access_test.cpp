@@ -7,6 +7,7 @@
 #include "admin_client.h"
 #include "portal/service/audit_log.h"
 #include "portal/service/operator_sessions.h"
+#include "portal/service/second_factor.h"
 #include "portal/store/migrations.h"
 #include "portal/web/admin_site.h"
 
@@ -119,6 +120,42 @@ TEST_P(AdminAccessTest, TheHealthPageShowsTheDatabaseAndWhatWaits) {
           std::string("1 skrivna väntar"), std::string("Ditt pris")}) {
         EXPECT_NE(page.body.find(text), std::string::npos) << text;
     }
+}
+
+TEST(SecondFactor, CodesAreThoseOfTheStandardsExample) {
+    // RFC 6238's SHA-1 secret "12345678901234567890", in base32; its codes' last six digits.
+    const std::string secret = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
+    EXPECT_EQ(totpCode(secret, 59), "287082");
+    EXPECT_EQ(totpCode(secret, 1111111109), "081804");
+    EXPECT_EQ(totpCode(secret, 2000000000), "279037");
+    EXPECT_FALSE(totpCode("not base32!", 59));
+}
+
+TEST_P(AdminAccessTest, AnOperatorWithASecondFactorLogsInOnlyWithTheCurrentCodeOnce) {
+    AdminPortal admin(GetParam());
+    SecondFactor second(*admin.portal.database, admin.portal.clock);
+    std::string secret = second.issue(admin.organiser.id);
+    std::string code = *totpCode(secret, admin.portal.clock.time);
+    auto logIn = [&](const std::string& typed) {
+        AdminClient organiser(admin.routes);
+        organiser.get("/admin/logga-in");
+        HttpResponse answer =
+            organiser.post("/admin/logga-in", {{"email", admin.organiser.email},
+                                               {"password", AdminPortal::password},
+                                               {"code", typed}});
+        return answer.status;
+    };
+    EXPECT_EQ(logIn(""), 400);
+    EXPECT_EQ(logIn(code == "000000" ? "000001" : "000000"), 400);
+    EXPECT_EQ(logIn(code), 303);
+    EXPECT_EQ(logIn(code), 400) << "a code opens once";
+    admin.portal.clock.time += 30;
+    EXPECT_EQ(logIn(*totpCode(secret, admin.portal.clock.time)), 303);
+    for (int guess = 0; guess < 10; ++guess) logIn("123456");
+    EXPECT_EQ(logIn(*totpCode(secret, admin.portal.clock.time + 30)), 429)
+        << "ten wrong codes an hour";
+    second.remove(admin.organiser.id);
+    EXPECT_EQ(logIn(""), 303) << "without a second factor, the password alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AdminAccessTest,

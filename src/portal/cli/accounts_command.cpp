@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "portal/cli/command.h"
+#include "portal/service/second_factor.h"
 
 namespace tankrusch::portal::cli {
 
@@ -76,7 +77,14 @@ int runAccounts(CommandContext& context) {
           "EMAIL",
           "Takes the operators' pages from the account; its sessions there end at once.",
           1,
-          {}}});
+          {}},
+         {"second-factor",
+          "EMAIL",
+          "Gives the account a new second factor for the operators' pages and prints the "
+          "address an authenticator app takes (otpauth://); the login then asks for its code.",
+          1,
+          {}},
+         {"no-second-factor", "EMAIL", "Takes the account's second factor away.", 1, {}}});
     if (!command) return 0;
     const Options& options = command->options;
     OperatorSession session = openOperatorSession(options, context);
@@ -109,6 +117,19 @@ int runAccounts(CommandContext& context) {
         if (!accounts.setOperator(email, grant)) throw RunError("there is no account " + email);
         context.out << "account " << email << (grant ? " is an operator" : " is no operator")
                     << "\n";
+    } else if (command->word == "second-factor" || command->word == "no-second-factor") {
+        const std::string& email = options.positional()[0];
+        std::optional<Account> account = accounts.find(email);
+        if (!account) throw RunError("there is no account " + email);
+        SecondFactor second(session.services->database, session.services->clock);
+        if (command->word == "no-second-factor") {
+            second.remove(account->id);
+            context.out << "account " << email << " logs in without a second factor\n";
+        } else {
+            std::string secret = second.issue(account->id);
+            context.out << "secret " << secret << "\n"
+                        << otpauthUri("tankrusch-portal", account->email, secret) << "\n";
+        }
     } else {
         const std::string& email = options.positional()[0];
         bool disable = command->word == "disable";

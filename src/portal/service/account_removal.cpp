@@ -18,7 +18,8 @@ bool AccountRemoval::remove(const Account& account) {
     return database.write([&](soci::session& sql) {
         soci::statement mark =
             (sql.prepare << "UPDATE accounts SET email = '', email_key = :k, password_hash = '',"
-                            " display_name = :n, referrer = '', disabled = 1, operator = 0,"
+                            " display_name = :n, referrer = '', disabled = 1, operator = 0, "
+                            "totp_secret = '',"
                             " deleted_at = :t WHERE id = :i AND deleted_at IS NULL",
              soci::use(emptied), soci::use(name), soci::use(now), soci::use(id));
         mark.execute(true);

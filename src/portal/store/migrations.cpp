@@ -211,6 +211,9 @@ const std::vector<Migration>& migrations() {
              "ALTER TABLE accounts ADD COLUMN operator BIGINT NOT NULL DEFAULT 0",
              // When a player left: the row stays, emptied, for the winners it still holds.
              "ALTER TABLE accounts ADD COLUMN deleted_at BIGINT",
+             // An operator's second factor (base32, '' for none) and the last code's step.
+             "ALTER TABLE accounts ADD COLUMN totp_secret TEXT NOT NULL DEFAULT ''",
+             "ALTER TABLE accounts ADD COLUMN totp_step BIGINT NOT NULL DEFAULT 0",
              // Every action taken on the operators' pages, with who took it. The operator's
              // address is copied, so the line still says who it was once the account is gone.
              "CREATE TABLE audit_log ("

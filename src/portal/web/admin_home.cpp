@@ -14,9 +14,14 @@ void redirect(HttpResponse& response, const std::string& path) {
     response.setHeader("Location", path);
 }
 
-AdminHome::AdminHome(LoginGate& logins, AuditLog& audit, const AdminAccess& access,
-                     const AdminWriter& writer)
-    : logins(logins), audit(audit), access(access), writer(writer) {}
+AdminHome::AdminHome(LoginGate& logins, SecondFactor& second, RateLimiter& limits, AuditLog& audit,
+                     const AdminAccess& access, const AdminWriter& writer)
+    : logins(logins),
+      second(second),
+      limits(limits),
+      audit(audit),
+      access(access),
+      writer(writer) {}
 
 void AdminHome::loginForm(const HttpRequest& request, HttpResponse& response) const {
     if (access.operatorOf(request)) return redirect(response, "/admin");
@@ -48,6 +53,18 @@ void AdminHome::login(const HttpRequest& request, HttpResponse& response) const 
         // A player's own password opens nothing here, and says no more than a wrong one.
         showError(page, "PASSWORD_ERROR", "Fel e-mailadress eller lösenord.");
         return answer(400);
+    }
+    if (second.required(login.account.id)) {
+        static const RateRule wrongCodes{"second-factor-account", 10, 3600};
+        std::string subject = std::to_string(login.account.id);
+        if (limits.hits(wrongCodes, subject) >= wrongCodes.limit) {
+            return writer.site().tooMany(response, limits.secondsLeft(wrongCodes));
+        }
+        if (!second.accepts(login.account.id, field(request, "code"))) {
+            limits.count(wrongCodes, subject);
+            showError(page, "CODE_ERROR", "Fel kod. Skriv koden som appen visar nu.");
+            return answer(400);
+        }
     }
     access.start(login.account, response);
     audit.add(login.account, "loggade in", login.account.email);

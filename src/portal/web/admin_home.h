@@ -4,12 +4,16 @@
 //
 // The login takes the operator's own account through the site's login gate, so its limits
 // on wrong passwords hold here too; a player's correct password is answered like a wrong one.
+// An operator with a second factor also gives the app's current code (ten wrong codes an
+// hour at most, per account).
 #pragma once
 
 #include "portal/http/http_request.h"
 #include "portal/http/http_response.h"
 #include "portal/service/audit_log.h"
 #include "portal/service/login_gate.h"
+#include "portal/service/rate_limiter.h"
+#include "portal/service/second_factor.h"
 #include "portal/web/admin_access.h"
 #include "portal/web/admin_writer.h"
 
@@ -17,8 +21,8 @@ namespace tankrusch::portal::web {
 
 class AdminHome {
   public:
-    AdminHome(LoginGate& logins, AuditLog& audit, const AdminAccess& access,
-              const AdminWriter& writer);
+    AdminHome(LoginGate& logins, SecondFactor& second, RateLimiter& limits, AuditLog& audit,
+              const AdminAccess& access, const AdminWriter& writer);
 
     void loginForm(const HttpRequest& request, HttpResponse& response) const;
     void login(const HttpRequest& request, HttpResponse& response) const;
@@ -28,6 +32,8 @@ class AdminHome {
 
   private:
     LoginGate& logins;
+    SecondFactor& second;
+    RateLimiter& limits;
     AuditLog& audit;
     const AdminAccess& access;
     const AdminWriter& writer;

@@ -29,7 +29,8 @@ struct AdminParts {
           audit(services.database, services.clock),
           access(sessions, secure),
           writer(site, csrf),
-          home(services.logins, audit, access, writer),
+          second(services.database, services.clock),
+          home(services.logins, second, services.limits, audit, access, writer),
           scoreReview(services.database, services.scores, services.records, services.competitions,
                       audit, services.clock,
                       [](std::string_view record) -> std::optional<long long> {
@@ -53,6 +54,7 @@ struct AdminParts {
     AuditLog audit;
     AdminAccess access;
     AdminWriter writer;
+    SecondFactor second;
     AdminHome home;
     ScoreReview scoreReview;
     AdminReview review;

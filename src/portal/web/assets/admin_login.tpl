@@ -14,5 +14,10 @@
 <input id="password" name="password" type="password" maxlength="16" autocomplete="current-password">
 {{#PASSWORD_ERROR}}<p class="fel" id="password-fel">{{MESSAGE}}</p>{{/PASSWORD_ERROR}}
 </div>
+<div class="falt">
+<label for="code">Kod från din app (om du har en andra faktor)</label>
+<input id="code" name="code" type="text" inputmode="numeric" maxlength="6" autocomplete="one-time-code">
+{{#CODE_ERROR}}<p class="fel" id="code-fel">{{MESSAGE}}</p>{{/CODE_ERROR}}
+</div>
 <button type="submit">Logga in</button>
 </form>
