@@ -130,6 +130,26 @@ TEST_P(AdminCompetitionsTest, MadeEditedWhileItRunsClosedWithItsWinnersAndReopen
                                                  "skapade tävling", "loggade in"}));
 }
 
+TEST_P(AdminCompetitionsTest, AnEndedCompetitionWithSecondsInItsPeriodCanBeRenamed) {
+    AdminPortal admin(GetParam());
+    ManualClock& clock = admin.portal.clock;
+    long long start = clock.time - 7217, end = clock.time - 17;  // not on a minute
+    long long id = *admin.portal.services->competitions.create("Blixten", start, end);
+    AdminClient organiser(admin.routes);
+    ASSERT_TRUE(organiser.logIn(admin.organiser.email, AdminPortal::password));
+    organiser.get("/admin/tavling?id=" + std::to_string(id));
+    HttpResponse renamed = organiser.post("/admin/tavling/andra", {{"id", std::to_string(id)},
+                                                                   {"name", "Blixten 2"},
+                                                                   {"start", minute(start)},
+                                                                   {"end", minute(end)},
+                                                                   {"winners", "10"}});
+    EXPECT_EQ(renamed.status, 200) << "the times as the form shows them";
+    Competition after = *admin.portal.services->competitions.find(id);
+    EXPECT_EQ(after.name, "Blixten 2");
+    EXPECT_EQ(after.startsAt, start);
+    EXPECT_EQ(after.endsAt, end);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, AdminCompetitionsTest,
                          ::testing::Values(Engine::sqlite, Engine::postgresql), engineName);
 

@@ -160,6 +160,12 @@ void AdminCompetitions::change(const HttpRequest& request, HttpResponse& respons
     std::string back = "/admin/tavling?id=" + std::to_string(competition->id);
     CompetitionForm form = readForm(request);
     if (!form.problem.empty()) return refuse(request, response, op, form.problem, back);
+    // The form shows times to the minute: a time it left as shown keeps its seconds.
+    auto kept = [](long long typed, long long stored) {
+        return typed == stored - stored % 60 ? stored : typed;
+    };
+    form.startsAt = kept(form.startsAt, competition->startsAt);
+    form.endsAt = kept(form.endsAt, competition->endsAt);
     switch (services.competitions.change(competition->id, form.name, form.startsAt, form.endsAt,
                                          form.winners)) {
         case CompetitionChange::changed:
