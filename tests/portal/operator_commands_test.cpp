@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "portal/service/score_review.h"
 #include "portal/store/migrations.h"
 #include "portal_process.h"
 #include "postgres_server.h"
@@ -270,7 +271,11 @@ TEST_P(OperatorCommandsTest, FlaggedScoresAreReviewed) {
     EXPECT_NE(flagged.out.find("unknown build; e-mail not confirmed"), std::string::npos);
     std::string firstId = std::to_string(first.id);
     EXPECT_EQ(run({"scores", "approve", firstId}).out, "score " + firstId + " listed\n");
-    EXPECT_EQ(run({"scores", "reject", std::to_string(second.id)}).exitCode, 0);
+    EXPECT_EQ(
+        run({"scores", "reject", std::to_string(second.id), "--reason", "Fel bygge"}).exitCode, 0);
+    std::vector<ScoreDecision> decisions = scoreDecisions(portal->database, id);
+    ASSERT_EQ(decisions.size(), 2u) << "the player's page tells of both";
+    EXPECT_EQ(decisions[0].reason + decisions[1].reason, "Fel bygge");
     EXPECT_EQ(lines(run({"scores", "list", "--flagged"}).out), 1u);
     CommandResult all = run({"scores", "list"});
     EXPECT_NE(all.out.find(firstId + "\tlisted\t700\t"), std::string::npos) << all.out;

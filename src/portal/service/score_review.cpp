@@ -113,15 +113,7 @@ std::optional<RecordFigures> ScoreReview::typical(const ScoreEntry& entry) {
 bool ScoreReview::decide(const Account& operatorAccount, long long scoreId, bool approve,
                          const std::string& reason) {
     if (!(approve ? scores.approve(scoreId) : scores.reject(scoreId))) return false;
-    std::string word = approve ? "approved" : "rejected";
-    long long now = clock.now();
-    database.write([&](soci::session& sql) {
-        sql << "DELETE FROM score_decisions WHERE score_id = :s", soci::use(scoreId);
-        sql << "INSERT INTO score_decisions (score_id, decision, reason, decided_by, decided_at)"
-               " VALUES (:s, :d, :r, :b, :t)",
-            soci::use(scoreId), soci::use(word), soci::use(reason),
-            soci::use(operatorAccount.email), soci::use(now);
-    });
+    keepDecision(database, scoreId, approve, reason, operatorAccount.email, clock.now());
     audit.add(operatorAccount, approve ? "godkände poäng" : "underkände poäng",
               "poäng " + std::to_string(scoreId), reason);
     return true;
@@ -134,6 +126,18 @@ std::optional<ScoreDecision> ScoreReview::decision(long long scoreId) {
                   soci::use(scoreId)));
         if (!sql.got_data()) return std::nullopt;
         return row.done();
+    });
+}
+
+void keepDecision(Database& database, long long scoreId, bool approved, const std::string& reason,
+                  const std::string& decidedBy, long long now) {
+    std::string word = approved ? "approved" : "rejected";
+    database.write([&](soci::session& sql) {
+        sql << "DELETE FROM score_decisions WHERE score_id = :s", soci::use(scoreId);
+        sql << "INSERT INTO score_decisions (score_id, decision, reason, decided_by, decided_at)"
+               " VALUES (:s, :d, :r, :b, :t)",
+            soci::use(scoreId), soci::use(word), soci::use(reason), soci::use(decidedBy),
+            soci::use(now);
     });
 }
 

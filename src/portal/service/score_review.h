@@ -29,6 +29,9 @@ struct ScoreDecision {
     long long submittedAt = 0;
 };
 
+// Keeps a decision on a score (its last one stands), for the player's account page.
+void keepDecision(Database& database, long long scoreId, bool approved, const std::string& reason,
+                  const std::string& decidedBy, long long now);
 // The account's scores the operators decided on, the latest decision first.
 std::vector<ScoreDecision> scoreDecisions(Database& database, long long accountId);
 
