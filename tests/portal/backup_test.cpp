@@ -65,12 +65,18 @@ TEST_P(BackupTest, TheReadmesStepsBringBackTheCopy) {
         std::string copy = folder + "/copy";
         if (GetParam() == Engine::sqlite) {
             std::string file = database.substr(7);
-            ASSERT_EQ(shell("sqlite3 " + inQuotes(file) + " \".backup '" + copy + "'\""), "");
+            ASSERT_EQ(
+                shell("umask 077 && sqlite3 " + inQuotes(file) + " \".backup '" + copy + "'\""),
+                "");
         } else {
-            ASSERT_EQ(shell(std::string(TANKRUSCH_POSTGRESQL_BIN) + "/pg_dump -Fc -d " +
-                            inQuotes(database) + " > " + inQuotes(copy)),
+            ASSERT_EQ(shell("umask 077 && " + std::string(TANKRUSCH_POSTGRESQL_BIN) +
+                            "/pg_dump -Fc -d " + inQuotes(database) + " > " + inQuotes(copy)),
                       "");
         }
+        // The copy holds the portal's key and the password hashes: nobody else may read it.
+        auto others = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
+        EXPECT_EQ(std::filesystem::status(copy).permissions() & others,
+                  std::filesystem::perms::none);
         addAccount("lost@example.se");
         EXPECT_EQ(serving.stop(), 0);
 
@@ -79,8 +85,11 @@ TEST_P(BackupTest, TheReadmesStepsBringBackTheCopy) {
             std::filesystem::remove(file + "-journal");
             std::filesystem::remove(file + "-wal");
             std::filesystem::remove(file + "-shm");
-            std::filesystem::copy_file(copy, file,
-                                       std::filesystem::copy_options::overwrite_existing);
+            // As the README puts it back (there also with the service's user as owner).
+            ASSERT_EQ(shell("install -m 0640 " + inQuotes(copy) + " " + inQuotes(file)), "");
+            EXPECT_EQ(
+                std::filesystem::status(file).permissions() & std::filesystem::perms::others_all,
+                std::filesystem::perms::none);
         } else {
             // Into the database that is there, every object of the copy replacing its own.
             ASSERT_EQ(shell(std::string(TANKRUSCH_POSTGRESQL_BIN) +

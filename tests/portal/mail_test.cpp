@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "portal/service/site_texts.h"
 #include "portal_process.h"
 #include "test_portal.h"
 
@@ -108,6 +109,9 @@ TEST(Mail, TheWorkerWritesARequestedMailAndTheRelayGetsIt) {
     services.outbox.onQueued([&] { services.mailWorker.wake(); });
     services.mailWorker.start();
 
+    // The club's name beside the sender's address.
+    ASSERT_TRUE(
+        SiteTexts(*portal.database, services.listChanges).set(SiteText::senderName, "IK Mjölken"));
     EXPECT_FALSE(services.registration.requestReset("anna@example.se", "192.0.2.1").tooMany);
     // Sent by the worker's thread, after the request has had its answer.
     std::string received = relay.firstMail();
@@ -117,6 +121,14 @@ TEST(Mail, TheWorkerWritesARequestedMailAndTheRelayGetsIt) {
     EXPECT_NE(received.find("Subject: =?UTF-8?B?Tnl0dCBsw7ZzZW5vcmQ=?="), std::string::npos)
         << received;
     EXPECT_NE(received.find("Content-Type: text/plain; charset=UTF-8"), std::string::npos);
+    EXPECT_NE(received.find("\nFrom: =?UTF-8?B?SUsgTWrDtmxrZW4=?= <portal@brisko.example>\n"),
+              std::string::npos)
+        << received;
+    // Without them many receiving servers take a mail for junk.
+    EXPECT_NE(received.find("\nDate: "), std::string::npos) << received;
+    std::size_t id = received.find("\nMessage-ID: <");
+    ASSERT_NE(id, std::string::npos) << received;
+    EXPECT_EQ(received.substr(id + 46, 15), "@brisko.example") << received;
     // The relay hands the message over with LF line ends.
     std::size_t headersEnd = received.find("\n\n", received.find("Subject:"));
     ASSERT_NE(headersEnd, std::string::npos) << received;
@@ -249,6 +261,24 @@ TEST_P(PrizeMailTest, EachWinnerAndFriendIsToldOnceAndARetrySendsOnlyWhatFailed)
 
 INSTANTIATE_TEST_SUITE_P(Engines, PrizeMailTest,
                          ::testing::Values(Engine::sqlite, Engine::postgresql), engineName);
+
+TEST(PrizeMail, AFriendNamedByTwoWinnersIsToldOfOnePrizeOnce) {
+    Competition competition;
+    competition.name = "Vintern";
+    Prize prize{"van@example.se", "Vännen", std::nullopt, {}};
+    for (int rank : {1, 3}) {
+        Winner winner;
+        winner.rank = rank;
+        winner.displayName = "Vinnare " + std::to_string(rank);
+        prize.friends.push_back(winner);
+    }
+    std::string body = prizeMail(competition, prize).body;
+    EXPECT_NE(body.find("Vinnare 1 kom på plats 1"), std::string::npos) << body;
+    EXPECT_NE(body.find("Vinnare 3 kom på plats 3"), std::string::npos) << body;
+    std::string sentence = "vinner du därför också ett pris";
+    ASSERT_NE(body.find(sentence), std::string::npos) << body;
+    EXPECT_EQ(body.find(sentence, body.find(sentence) + 1), std::string::npos) << body;
+}
 
 }  // namespace
 }  // namespace tankrusch::portal::testing

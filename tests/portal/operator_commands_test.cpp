@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "portal/service/score_review.h"
 #include "portal/store/migrations.h"
 #include "portal_process.h"
 #include "postgres_server.h"
@@ -174,11 +175,13 @@ TEST(OperatorCommands, ServeWarnsWithoutARunningCompetitionAndLinksToItsOwnAddre
     std::string page = rawExchange(portal.port(),
                                    "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                    "Connection: close\r\n\r\n");
-    EXPECT_NE(page.find("href=\"https://tavling.example.se/\""), std::string::npos) << page;
+    // Without --download-url the download links lead to the portal's own download page.
+    EXPECT_NE(page.find("href=\"https://tavling.example.se/ladda-ner\""), std::string::npos)
+        << page;
     EXPECT_EQ(page.find("se//"), std::string::npos) << page;
 
     ServingPortal own({"--database", database});  // --port 0 and no public URL
-    std::string link = "href=\"http://127.0.0.1:" + std::to_string(own.port()) + "/\"";
+    std::string link = "href=\"http://127.0.0.1:" + std::to_string(own.port()) + "/ladda-ner\"";
     page =
         rawExchange(own.port(), "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     EXPECT_NE(page.find(link), std::string::npos) << "the port it was given: " << page;
@@ -289,7 +292,11 @@ TEST_P(OperatorCommandsTest, FlaggedScoresAreReviewed) {
     EXPECT_NE(flagged.out.find("unknown build; e-mail not confirmed"), std::string::npos);
     std::string firstId = std::to_string(first.id);
     EXPECT_EQ(run({"scores", "approve", firstId}).out, "score " + firstId + " listed\n");
-    EXPECT_EQ(run({"scores", "reject", std::to_string(second.id)}).exitCode, 0);
+    EXPECT_EQ(
+        run({"scores", "reject", std::to_string(second.id), "--reason", "Fel bygge"}).exitCode, 0);
+    std::vector<ScoreDecision> decisions = scoreDecisions(portal->database, id);
+    ASSERT_EQ(decisions.size(), 2u) << "the player's page tells of both";
+    EXPECT_EQ(decisions[0].reason + decisions[1].reason, "Fel bygge");
     EXPECT_EQ(lines(run({"scores", "list", "--flagged"}).out), 1u);
     CommandResult all = run({"scores", "list"});
     EXPECT_NE(all.out.find(firstId + "\tlisted\t700\t"), std::string::npos) << all.out;
@@ -326,6 +333,7 @@ TEST_P(OperatorCommandsTest, CompetitionsAndTheOutbox) {
     PortalSettings settings;
     settings.publicUrl = "https://portal.example";
     std::unique_ptr<Services> portal = services(clock, settings);
+    EXPECT_EQ(run({"outbox", "list"}).out, "The outbox is empty: no mail waits to be sent.\n");
     portal->registration.signUp({"anna@example.se", "GurkaTraktor47", "Anna"}, "192.0.2.1");
     portal->mailWorker.runOnce();
     CommandResult outbox = run({"outbox", "list"});

@@ -95,7 +95,7 @@ TEST(ScoreStates, TheOwnerSeesEachScoresStateOnTheAccountPage) {
     web::SiteSettings site;
     web::PageWriter writer(site);
     web::CsrfGuard csrf(false, site.publicUrl, portalSecret(s.database, "csrf-key"));
-    web::ReferrerPage page({s.accounts, s.results, s.logins, s.scores}, csrf, writer);
+    web::ReferrerPage page({s.accounts, s.results, s.logins, s.scores, s.database}, csrf, writer);
     HttpRequest form;
     HttpResponse blank;
     std::string token = csrf.token(form, blank);

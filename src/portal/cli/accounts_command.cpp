@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "portal/cli/command.h"
+#include "portal/service/second_factor.h"
 #include "portal/service/text.h"
 
 namespace tankrusch::portal::cli {
@@ -67,10 +68,24 @@ int runAccounts(CommandContext& context) {
           1,
           {{"name", "NAME", "the display name on the public list", "", false},
            {"referrer", "EMAIL", "the address of the friend who recommended the game", "", false},
-           {"confirmed", "", "the e-mail address counts as confirmed", "", false}}},
+           {"confirmed", "", "the e-mail address counts as confirmed", "", false},
+           {"operator", "", "the account may use the operators' pages (/admin)", "", false}}},
          {"list", "", "Lists the accounts.", 0, {}},
          {"disable", "EMAIL", "Disables an account: it is answered like an unknown one.", 1, {}},
-         {"enable", "EMAIL", "Enables a disabled account again.", 1, {}}});
+         {"enable", "EMAIL", "Enables a disabled account again.", 1, {}},
+         {"grant-operator", "EMAIL", "Lets the account use the operators' pages (/admin).", 1, {}},
+         {"revoke-operator",
+          "EMAIL",
+          "Takes the operators' pages from the account; its sessions there end at once.",
+          1,
+          {}},
+         {"second-factor",
+          "EMAIL",
+          "Gives the account a new second factor for the operators' pages and prints the "
+          "address an authenticator app takes (otpauth://); the login then asks for its code.",
+          1,
+          {}},
+         {"no-second-factor", "EMAIL", "Takes the account's second factor away.", 1, {}}});
     if (!command) return 0;
     const Options& options = command->options;
     OperatorSession session = openOperatorSession(options, context);
@@ -78,14 +93,18 @@ int runAccounts(CommandContext& context) {
     if (command->word == "add") {
         std::optional<std::string> name = options.value("name");
         if (!name) throw UsageError("accounts add needs --name");
-        NewAccount account{options.positional()[0], "", *name, options.value("referrer", ""),
-                           options.flag("confirmed")};
+        NewAccount account{options.positional()[0],
+                           "",
+                           *name,
+                           options.value("referrer", ""),
+                           options.flag("confirmed"),
+                           options.flag("operator")};
         account.password = readPassword(context);
         CreatedAccount created = accounts.create(account);
         if (created.problem != AccountProblem::none) throw RunError(problemText(created.problem));
         context.out << "account " << created.id << ": " << account.email << "\n";
     } else if (command->word == "list") {
-        context.out << "ID\tE-MAIL\tNAME\tREFERRER\tCONFIRMED\tDISABLED\tCREATED\n";
+        context.out << "ID\tE-MAIL\tNAME\tREFERRER\tCONFIRMED\tDISABLED\tCREATED\tOPERATOR\n";
         for (const Account& account : accounts.list()) {
             // What a visitor typed reaches the terminal only as printable text.
             context.out << account.id << "\t" << printableText(account.email) << "\t"
@@ -93,7 +112,27 @@ int runAccounts(CommandContext& context) {
                         << printableText(account.referrer) << "\t"
                         << (account.confirmed ? "yes" : "no") << "\t"
                         << (account.disabled ? "yes" : "no") << "\t"
-                        << formatTime(account.createdAt) << "\n";
+                        << formatTime(account.createdAt) << "\t"
+                        << (account.isOperator ? "yes" : "no") << "\n";
+        }
+    } else if (command->word == "grant-operator" || command->word == "revoke-operator") {
+        const std::string& email = options.positional()[0];
+        bool grant = command->word == "grant-operator";
+        if (!accounts.setOperator(email, grant)) throw RunError("there is no account " + email);
+        context.out << "account " << email << (grant ? " is an operator" : " is no operator")
+                    << "\n";
+    } else if (command->word == "second-factor" || command->word == "no-second-factor") {
+        const std::string& email = options.positional()[0];
+        std::optional<Account> account = accounts.find(email);
+        if (!account) throw RunError("there is no account " + email);
+        SecondFactor second(session.services->database, session.services->clock);
+        if (command->word == "no-second-factor") {
+            second.remove(account->id);
+            context.out << "account " << email << " logs in without a second factor\n";
+        } else {
+            std::string secret = second.issue(account->id);
+            context.out << "secret " << secret << "\n"
+                        << otpauthUri("tankrusch-portal", account->email, secret) << "\n";
         }
     } else {
         const std::string& email = options.positional()[0];

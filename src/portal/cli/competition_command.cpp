@@ -198,7 +198,8 @@ int runCompetition(CommandContext& context) {
           "within the period. Times are UTC.",
           1,
           {{"start", "DATE", "the first day (or instant) of the period", "", false},
-           {"end", "DATE", "the last day of the period (or the instant it ends)", "", false}}},
+           {"end", "DATE", "the last day of the period (or the instant it ends)", "", false},
+           {"winners", "N", "how many win a prize", "10", false}}},
          {"list", "", "Lists the competitions, the newest first.", 0, {}},
          {"show",
           "ID",
@@ -208,7 +209,8 @@ int runCompetition(CommandContext& context) {
           {}},
          {"winners",
           "ID",
-          "Lists the ten winners: the best accounts by their best listed score of the period "
+          "Lists the winners (ten unless the competition has another number): the best accounts by "
+          "their best listed score of the period "
           "(the earlier of equal scores first), with the friend each one named. A closed "
           "competition shows its fixed result.",
           1,
@@ -238,7 +240,10 @@ int runCompetition(CommandContext& context) {
         if (!start || !end) throw UsageError("competition new needs --start and --end");
         long long from = parseInstant(*start, false, "start");
         long long until = parseInstant(*end, true, "end");
-        std::optional<long long> id = competitions.create(options.positional()[0], from, until);
+        int winners =
+            static_cast<int>(options.number("winners", defaultWinners, 1, winnersLargest));
+        std::optional<long long> id =
+            competitions.create(options.positional()[0], from, until, winners);
         if (!id) throw UsageError("the competition needs a name and an end after its start");
         context.out << "competition " << *id << ": " << formatTime(from) << " to "
                     << formatTime(until) << "\n";

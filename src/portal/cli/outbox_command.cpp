@@ -19,7 +19,10 @@ int runOutbox(CommandContext& context) {
     OperatorSession session = openOperatorSession(command->options, context);
     std::string capped = cappedMailsWarning(session.services->mailLimits.capped());
     if (!capped.empty()) context.out << capped << "\n\n";
-    for (const OutboxEntry& entry : session.services->outbox.list()) {
+    std::vector<OutboxEntry> entries = session.services->outbox.list();
+    // Silence would leave the operator guessing whether the command worked.
+    if (entries.empty()) context.out << "The outbox is empty: no mail waits to be sent.\n";
+    for (const OutboxEntry& entry : entries) {
         // What a visitor typed reaches the terminal only as printable text.
         context.out << "Mail " << entry.id << ", " << formatTime(entry.createdAt) << "\n"
                     << "To: " << printableText(entry.mail.recipient) << "\n"

@@ -3,6 +3,7 @@
 
 #include "portal/cli/command.h"
 #include "portal/replay/game_video.h"
+#include "portal/service/score_review.h"
 
 namespace tankrusch::portal::cli {
 
@@ -34,8 +35,16 @@ int runScores(CommandContext& context) {
           "one is not listed.",
           0,
           {{"flagged", "", "only the flagged scores, for review", "", false}}},
-         {"approve", "ID", "Lists a flagged (or rejected) score.", 1, {}},
-         {"reject", "ID", "Takes a score off the list for good.", 1, {}},
+         {"approve",
+          "ID",
+          "Lists a flagged (or rejected) score.",
+          1,
+          {{"reason", "TEXT", "why, shown to the player on Mitt konto", "", false}}},
+         {"reject",
+          "ID",
+          "Takes a score off the list for good.",
+          1,
+          {{"reason", "TEXT", "why, shown to the player on Mitt konto", "", false}}},
          {"record",
           "ID",
           "Writes the score's input record, as the game sent it, to standard output "
@@ -88,6 +97,9 @@ int runScores(CommandContext& context) {
     if (!(approve ? scores.approve(id) : scores.reject(id))) {
         throw RunError("there is no score " + std::to_string(id));
     }
+    // The player's account page tells of the last decision, whoever took it.
+    keepDecision(session.services->database, id, approve, options.value("reason", ""),
+                 "tankrusch-portal scores", session.services->clock.now());
     context.out << "score " << id << (approve ? " listed" : " rejected") << "\n";
     return 0;
 }

@@ -90,7 +90,8 @@ std::vector<OptionDefinition> serveOptions(const Environment& environment) {
          "rules",
          defaultCommonPasswords},
         {"download-url", "URL", "where players download the game (the pages link to it)",
-         "the portal's front page", true, "https://www.telvo.example/tankrusch/"},
+         "the portal's own /ladda-ner, which offers the file kept by builds add --download", true,
+         "https://www.telvo.example/tankrusch/"},
         {"version-note", "TEXT",
          "what the newer game version brings, for /version.htm (paragraphs split by an empty "
          "line)",
@@ -230,6 +231,7 @@ int runServe(CommandContext& context) {
     RecordReplayer replayer;
     WebmRenderer renderer;
     ReplayWorkers replays(services, replayer, &renderer);
+    replays.logTo(context.err);
     replays.start(settings.replayWorkers, settings.replaysPerAccount);
 
     web::SiteSettings site;
@@ -237,7 +239,8 @@ int runServe(CommandContext& context) {
     site.downloadUrl = options.value("download-url", "");
     if (site.downloadUrl.empty()) {
         context.err << "tankrusch-portal: warning: no --download-url; the pages' download links "
-                       "lead to the front page\n";
+                       "lead to /ladda-ner, which offers the file kept by builds add --download "
+                       "(the front page until there is one)\n";
     }
     site.versionNote = options.value("version-note", "");
     site.tls = !server.tlsCert.empty();

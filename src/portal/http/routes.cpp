@@ -8,21 +8,29 @@
 #include "portal/http/submission_endpoint.h"
 #include "portal/service/portal_secrets.h"
 #include "portal/web/account_pages.h"
+#include "portal/web/admin_site.h"
 #include "portal/web/challenge_page.h"
+#include "portal/web/download_pages.h"
 #include "portal/web/info_pages.h"
+#include "portal/web/leave_page.h"
 #include "portal/web/referrer_page.h"
 #include "portal/web/score_pages.h"
 #include "portal/web/video_pages.h"
 
 namespace tankrusch::portal {
 
+// The visitor reaches the portal over TLS: its cookies are then sent only over TLS.
+static bool overTls(const web::SiteSettings& settings) {
+    return settings.tls || settings.publicUrl.starts_with("https://");
+}
+
 // Every handler object of the portal, built once; each gets only the services it uses.
 struct Site {
     Site(Services& services, const web::SiteSettings& given, const HashQueue* hashes)
         : settings(given),
-          csrf(settings.tls || settings.publicUrl.starts_with("https://"), settings.publicUrl,
-               portalSecret(services.database, csrfKeyName)),
-          writer(settings),
+          csrf(overTls(settings), settings.publicUrl, portalSecret(services.database, csrfKeyName)),
+          texts(services.database, services.listChanges),
+          writer(settings, &texts),
           submission({services.logins, services.scores, services.limits, services.settings}),
           record({services.scores, services.records, services.limits, services.replaySignal,
                   services.settings}),
@@ -34,12 +42,19 @@ struct Site {
                      services.mailer, services.settings},
                     csrf, writer),
           info(settings, services.settings.gameVersion, writer),
-          referrer({services.accounts, services.results, services.logins, services.scores}, csrf,
-                   writer),
-          health(services.database, hashes) {}
+          referrer({services.accounts, services.results, services.logins, services.scores,
+                    services.database},
+                   csrf, writer),
+          health(services.database, hashes),
+          removal(services.database, services.clock),
+          leave({services.logins, removal}, csrf, writer),
+          admin(services, csrf, writer, overTls(settings), hashes),
+          kept(services.database, services.clock),
+          downloads(kept, writer) {}
 
     web::SiteSettings settings;
     web::CsrfGuard csrf;
+    SiteTexts texts;  // the club's own, read by the pages
     web::PageWriter writer;
     SubmissionEndpoint submission;
     RecordEndpoint record;
@@ -51,6 +66,11 @@ struct Site {
     web::InfoPages info;
     web::ReferrerPage referrer;
     HealthCheck health;
+    AccountRemoval removal;
+    web::LeavePage leave;
+    web::AdminSite admin;  // every path under /admin
+    DownloadStore kept;
+    web::DownloadPages downloads;  // the game, under /ladda-ner
 };
 
 namespace {
@@ -86,8 +106,8 @@ void call(Site& site, const HttpRequest& request, HttpResponse& response) {
     ((site.*part).*member)(request, response);
 }
 
-using web::AccountPages, web::ChallengePage, web::InfoPages, web::ReferrerPage, web::ScorePages,
-    web::VideoPages;
+using web::AccountPages, web::ChallengePage, web::InfoPages, web::LeavePage, web::ReferrerPage,
+    web::ScorePages, web::VideoPages;
 
 const Route routes[] = {
     {"POST", submissionPath, submit, Work::hash},
@@ -110,8 +130,10 @@ const Route routes[] = {
     {"POST", "/index2.htm", call<&Site::challenge, &ChallengePage::send>, Work::hash},
     {"GET", "/konto.htm", call<&Site::referrer, &ReferrerPage::form>},
     {"POST", "/konto.htm", call<&Site::referrer, &ReferrerPage::change>, Work::hash},
+    {"POST", "/konto/radera", call<&Site::leave, &LeavePage::leave>, Work::hash},
     {"GET", "/version.htm", call<&Site::info, &InfoPages::version>},
     {"GET", "/regler.htm", call<&Site::info, &InfoPages::rules>},
+    {"GET", "/personuppgifter.htm", call<&Site::info, &InfoPages::privacy>},
     {"GET", "/style.css", call<&Site::info, &InfoPages::stylesheet>},
     {"GET", "/favicon.ico", call<&Site::info, &InfoPages::icon>},
     {"GET", "/robots.txt", call<&Site::info, &InfoPages::robots>},
@@ -130,6 +152,7 @@ PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings
 PortalRoutes::~PortalRoutes() = default;
 
 bool PortalRoutes::hashes(const HttpRequest& request) const {
+    if (site->admin.hashes(request)) return true;
     for (const Route& route : routes) {
         if (route.path == request.path && route.method == request.method)
             return route.work == Work::hash;
@@ -139,6 +162,8 @@ bool PortalRoutes::hashes(const HttpRequest& request) const {
 
 void PortalRoutes::handle(const HttpRequest& request, HttpResponse& response) {
     // HEAD is GET without the body, which the server leaves out.
+    if (site->admin.handle(request, response)) return;
+    if (site->downloads.handle(request, response)) return;
     std::string_view method = request.method;
     if (method == "HEAD") method = "GET";
     std::string allowed;

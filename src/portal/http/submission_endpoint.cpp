@@ -41,6 +41,15 @@ SubmissionReply SubmissionEndpoint::handle(std::string_view body, const std::str
     RecordedScore recorded = services.scores.record(login.account, scoreFacts(form, address), body);
     std::string note = "score " + std::to_string(recorded.id) + " " +
                        scoreStateName(recorded.state) + (recorded.repeated ? " (repeated)" : "");
+    if (recorded.state == ScoreState::flagged) {
+        // An honest game's score waits only for the record the game sends next: saying
+        // "flagged" of every one of them would hide the ones that are.
+        std::optional<ScoreEntry> entry = services.scores.find(recorded.id);
+        std::string reasons = entry ? entry->flagReasons : "";
+        note = "score " + std::to_string(recorded.id) +
+               (reasons == reasonNoRecord ? " waiting for its record" : " flagged: " + reasons) +
+               (recorded.repeated ? " (repeated)" : "");
+    }
     return answer(0, note);
 }
 

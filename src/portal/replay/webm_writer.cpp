@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <mutex>
 #include <stdexcept>
 
 namespace tankrusch::portal {
@@ -20,6 +21,13 @@ void check(int result, const char* what) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(result, text, sizeof text);
     throw std::runtime_error(std::string(what) + ": " + text);
+}
+
+// The encoder announces itself on stderr with every video; the portal's log is for its own
+// lines, so the library says only what went wrong.
+void quietLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
 }  // namespace
@@ -65,6 +73,7 @@ WebmWriter::WebmWriter(const std::string& path, int width, int height, int frame
     Parts& p = *parts;
     p.width = width;
     p.height = height;
+    quietLibraries();
     check(avformat_alloc_output_context2(&p.format, nullptr, "webm", path.c_str()),
           "cannot make a WebM file");
     const AVCodec* encoder = avcodec_find_encoder_by_name("libvpx-vp9");

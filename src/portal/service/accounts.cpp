@@ -8,23 +8,25 @@ namespace tankrusch::portal {
 namespace {
 
 const char* const accountColumns =
-    "id, email, display_name, referrer, confirmed, disabled, created_at";
+    "id, email, display_name, referrer, confirmed, disabled, created_at, operator";
 
 // Fills an account from a statement that selects accountColumns.
 struct AccountRow {
     Account account;
     long long confirmed = 0;
     long long disabled = 0;
+    long long isOperator = 0;
 
     template <class Statement>
     Statement& bind(Statement&& statement) {
         return statement, soci::into(account.id), soci::into(account.email),
                soci::into(account.displayName), soci::into(account.referrer), soci::into(confirmed),
-               soci::into(disabled), soci::into(account.createdAt);
+               soci::into(disabled), soci::into(account.createdAt), soci::into(isOperator);
     }
     Account done() {
         account.confirmed = confirmed != 0;
         account.disabled = disabled != 0;
+        account.isOperator = isOperator != 0;
         return account;
     }
 };
@@ -98,17 +100,19 @@ CreatedAccount AccountService::create(const NewAccount& account) {
     if (find(account.email)) return {AccountProblem::emailTaken, 0};
     std::string hash = hasher.hash(account.password);
     long long confirmed = account.confirmed ? 1 : 0;
+    long long isOperator = account.isOperator ? 1 : 0;
     long long now = clock.now();
     return database.write([&](soci::session& sql) -> CreatedAccount {
         long long id = 0;
         // A second sign-up racing this one meets the unique key and inserts nothing.
         sql << "INSERT INTO accounts"
-               " (email, email_key, password_hash, display_name, referrer, confirmed, created_at)"
-               " VALUES (:e, :k, :h, :n, :r, :c, :t)"
+               " (email, email_key, password_hash, display_name, referrer, confirmed, created_at,"
+               " operator)"
+               " VALUES (:e, :k, :h, :n, :r, :c, :t, :o)"
                " ON CONFLICT (email_key) DO NOTHING RETURNING id",
             soci::use(account.email), soci::use(key), soci::use(hash),
             soci::use(account.displayName), soci::use(account.referrer), soci::use(confirmed),
-            soci::use(now), soci::into(id);
+            soci::use(now), soci::use(isOperator), soci::into(id);
         if (!sql.got_data()) return {AccountProblem::emailTaken, 0};
         return {AccountProblem::none, id};
     });
@@ -190,12 +194,20 @@ bool AccountService::setConfirmed(long long id) {
 }
 
 bool AccountService::setDisabled(std::string_view email, bool disabled) {
+    return setFlag("disabled", email, disabled);
+}
+
+bool AccountService::setOperator(std::string_view email, bool isOperator) {
+    return setFlag("operator", email, isOperator);
+}
+
+bool AccountService::setFlag(const char* column, std::string_view email, bool on) {
     std::string key = foldCase(email);
-    long long value = disabled ? 1 : 0;
+    long long value = on ? 1 : 0;
     return database.write([&](soci::session& sql) {
-        soci::statement statement =
-            (sql.prepare << "UPDATE accounts SET disabled = :d WHERE email_key = :k",
-             soci::use(value), soci::use(key));
+        soci::statement statement = (sql.prepare << "UPDATE accounts SET " + std::string(column) +
+                                                        " = :v WHERE email_key = :k",
+                                     soci::use(value), soci::use(key));
         statement.execute(true);
         return statement.get_affected_rows() > 0;
     });

@@ -37,6 +37,7 @@ struct Account {
     bool confirmed = false;
     bool disabled = false;
     long long createdAt = 0;
+    bool isOperator = false;  // may use the operators' pages
 };
 
 // What is wrong with a field, for the form to show beside it.
@@ -63,6 +64,7 @@ struct NewAccount {
     std::string displayName{};
     std::string referrer{};  // the friend's address; may be empty
     bool confirmed = false;
+    bool isOperator = false;
 };
 
 struct CreatedAccount {
@@ -95,6 +97,7 @@ class AccountService {
     // False when there is no such account.
     bool setConfirmed(long long id);
     bool setDisabled(std::string_view email, bool disabled);
+    bool setOperator(std::string_view email, bool isOperator);
     // The password must pass checkPassword; false otherwise or without the account.
     bool setPassword(long long id, std::string_view password);
     // The referrer must pass checkReferrer; `none` when it was set.
@@ -102,6 +105,8 @@ class AccountService {
 
   private:
     const std::string& standInHash();
+    // Sets a yes/no column of the account of `email` (a name of this file, never a form's).
+    bool setFlag(const char* column, std::string_view email, bool on);
 
     Database& database;
     PasswordHasher& hasher;

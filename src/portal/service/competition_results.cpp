@@ -23,7 +23,7 @@ Winner CompetitionResults::withReferrer(Winner winner) {
 std::vector<Winner> CompetitionResults::winners(const Competition& competition) {
     if (competition.closedAt) return stored(competition.id);
     std::vector<Winner> table;
-    for (const Standing& standing : competitions.standings(competition.id, winnersPerCompetition)) {
+    for (const Standing& standing : competitions.standings(competition.id, competition.winners)) {
         Winner winner;
         winner.rank = standing.rank;
         winner.accountId = standing.accountId;

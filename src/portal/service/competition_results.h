@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A competition's result: its ten winners, chosen when the period is over, and the friend
-// each winner named (the competition rules give that friend a prize too).
+// A competition's result: its winners, chosen when the period is over, and the friend each
+// winner named (the competition rules give that friend a prize too).
 //
-// The winners are the ten best accounts by their best listed score of the period, the
+// The winners are the competition's number of best accounts (ten unless the operator set
+// another) by their best listed score of the period, the
 // earlier of two equal scores ahead; flagged and rejected scores and disabled accounts never
 // count. `close` fixes them once, with the time: from then on they are read as stored, so a
 // later decision on a score changes nothing until the operator re-opens the result.
@@ -18,8 +19,6 @@
 #include "portal/store/database.h"
 
 namespace tankrusch::portal {
-
-inline constexpr int winnersPerCompetition = 10;
 
 struct Winner {
     int rank = 0;

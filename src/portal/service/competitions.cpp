@@ -5,23 +5,25 @@ namespace tankrusch::portal {
 
 namespace {
 
-const char* const competitionColumns = "id, name, starts_at, ends_at, closed_at";
+const char* const competitionColumns = "id, name, starts_at, ends_at, closed_at, winners";
 
 // Fills a competition from a statement that selects competitionColumns.
 struct CompetitionRow {
     Competition competition;
     long long closedAt = 0;
     soci::indicator closed = soci::i_null;
+    long long winners = defaultWinners;
 
     template <class Statement>
     Statement& bind(Statement&& statement) {
         return statement, soci::into(competition.id), soci::into(competition.name),
                soci::into(competition.startsAt), soci::into(competition.endsAt),
-               soci::into(closedAt, closed);
+               soci::into(closedAt, closed), soci::into(winners);
     }
     Competition done() {
         competition.closedAt.reset();
         if (closed == soci::i_ok) competition.closedAt = closedAt;
+        competition.winners = static_cast<int>(winners);
         return competition;
     }
 };
@@ -32,17 +34,45 @@ CompetitionService::CompetitionService(Database& database, WallClock& clock)
     : database(database), clock(clock) {}
 
 std::optional<long long> CompetitionService::create(const std::string& name, long long startsAt,
-                                                    long long endsAt) {
-    if (name.find_first_not_of(' ') == std::string::npos || endsAt <= startsAt) {
+                                                    long long endsAt, int winners) {
+    if (name.find_first_not_of(' ') == std::string::npos || endsAt <= startsAt || winners < 1 ||
+        winners > winnersLargest) {
         return std::nullopt;
     }
+    long long count = winners;
     return database.write([&](soci::session& sql) {
         long long id = 0;
-        sql << "INSERT INTO competitions (name, starts_at, ends_at) VALUES (:n, :s, :e)"
-               " RETURNING id",
-            soci::use(name), soci::use(startsAt), soci::use(endsAt), soci::into(id);
+        sql << "INSERT INTO competitions (name, starts_at, ends_at, winners)"
+               " VALUES (:n, :s, :e, :w) RETURNING id",
+            soci::use(name), soci::use(startsAt), soci::use(endsAt), soci::use(count),
+            soci::into(id);
         return std::optional<long long>(id);
     });
+}
+
+CompetitionChange CompetitionService::change(long long id, const std::string& name,
+                                             long long startsAt, long long endsAt, int winners) {
+    if (name.find_first_not_of(' ') == std::string::npos) return CompetitionChange::badName;
+    if (endsAt <= startsAt) return CompetitionChange::badPeriod;
+    if (winners < 1 || winners > winnersLargest) return CompetitionChange::badWinners;
+    std::optional<Competition> competition = find(id);
+    if (!competition) return CompetitionChange::unknown;
+    long long now = clock.now();
+    bool periodMoved = startsAt != competition->startsAt || endsAt != competition->endsAt ||
+                       winners != competition->winners;
+    // Once it has ended, who won is the rules' business: only its name may change.
+    if (periodMoved && (now >= competition->endsAt || competition->closedAt)) {
+        return CompetitionChange::ended;
+    }
+    if (periodMoved && endsAt <= now) return CompetitionChange::badPeriod;
+    long long count = winners;
+    database.write([&](soci::session& sql) {
+        sql << "UPDATE competitions SET name = :n, starts_at = :s, ends_at = :e, winners = :w"
+               " WHERE id = :i",
+            soci::use(name), soci::use(startsAt), soci::use(endsAt), soci::use(count),
+            soci::use(id);
+    });
+    return CompetitionChange::changed;
 }
 
 std::vector<Competition> CompetitionService::list() {

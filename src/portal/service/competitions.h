@@ -14,13 +14,20 @@
 
 namespace tankrusch::portal {
 
+// How many win a competition's prizes unless the operator sets another number, and the most.
+inline constexpr int defaultWinners = 10;
+inline constexpr int winnersLargest = 100;
+
 struct Competition {
     long long id = 0;
     std::string name;
     long long startsAt = 0;             // seconds since 1970, inclusive
     long long endsAt = 0;               // exclusive
     std::optional<long long> closedAt;  // when its result was fixed; nothing while open
+    int winners = defaultWinners;       // how many win a prize
 };
+
+enum class CompetitionChange { changed, unknown, badName, badPeriod, badWinners, ended };
 
 struct Standing {
     int rank = 0;
@@ -47,9 +54,15 @@ class CompetitionService {
   public:
     CompetitionService(Database& database, WallClock& clock);
 
-    // Nothing when the name is empty or the period is empty or reversed.
-    std::optional<long long> create(const std::string& name, long long startsAt, long long endsAt);
+    // Nothing when the name is empty, the period is empty or reversed, or the number of
+    // winners is not from 1 to winnersLargest.
+    std::optional<long long> create(const std::string& name, long long startsAt, long long endsAt,
+                                    int winners = defaultWinners);
     // The newest first.
+    // Renames it, moves its period or sets its number of winners. The period and the
+    // winners stay as they are once it has ended (`ended`), and a new end must lie ahead.
+    CompetitionChange change(long long id, const std::string& name, long long startsAt,
+                             long long endsAt, int winners);
     std::vector<Competition> list();
     std::optional<Competition> find(long long id);
     // The one running now (the latest started when periods overlap), else the latest ended.

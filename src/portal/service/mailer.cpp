@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <sodium.h>
 
+#include <array>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -51,7 +52,19 @@ std::string angle(const std::string& address) {
 
 }  // namespace
 
-std::string formatMessage(const Mail& mail, const std::string& from, long long date) {
+std::string messageId(const std::string& from) {
+    // Unique by its random part; the domain is the sender's, as receiving servers expect.
+    std::array<unsigned char, 16> random{};
+    randombytes_buf(random.data(), random.size());
+    std::array<char, 33> hex{};
+    sodium_bin2hex(hex.data(), hex.size(), random.data(), random.size());
+    std::size_t at = from.rfind('@');
+    std::string domain = at == std::string::npos ? "tankrusch-portal.invalid" : from.substr(at + 1);
+    return "<" + std::string(hex.data()) + "@" + domain + ">";
+}
+
+std::string formatMessage(const Mail& mail, const std::string& from, long long date,
+                          const std::string& senderName) {
     char when[64];
     std::time_t t = static_cast<std::time_t>(date);
     std::tm parts{};
@@ -59,7 +72,11 @@ std::string formatMessage(const Mail& mail, const std::string& from, long long d
     std::strftime(when, sizeof when, "%a, %d %b %Y %H:%M:%S +0000", &parts);
     std::string message;
     message += "Date: " + std::string(when) + "\r\n";
-    message += "From: " + from + "\r\n";
+    message += "Message-ID: " + messageId(from) + "\r\n";
+    message +=
+        "From: " +
+        (senderName.empty() ? from : "=?UTF-8?B?" + base64(senderName) + "?= <" + from + ">") +
+        "\r\n";
     message += "To: " + mail.recipient + "\r\n";
     message += "Subject: =?UTF-8?B?" + base64(mail.subject) + "?=\r\n";
     message += "MIME-Version: 1.0\r\n";
@@ -219,7 +236,8 @@ SmtpRelay::SmtpRelay(SmtpSettings settings) : settings(std::move(settings)) {
 std::optional<std::string> SmtpRelay::deliver(const Mail& mail) {
     CURL* curl = curl_easy_init();
     if (curl == nullptr) return "curl cannot be initialised";
-    Upload upload{formatMessage(mail, settings.from, static_cast<long long>(std::time(nullptr)))};
+    Upload upload{formatMessage(mail, settings.from, static_cast<long long>(std::time(nullptr)),
+                                senderName ? senderName() : std::string())};
     curl_slist* recipients = curl_slist_append(nullptr, angle(mail.recipient).c_str());
     std::string from = angle(settings.from);
     curl_easy_setopt(curl, CURLOPT_URL, settings.url.c_str());

@@ -102,9 +102,13 @@ class SmtpRelay final : public Relay {
   public:
     explicit SmtpRelay(SmtpSettings settings);
     std::optional<std::string> deliver(const Mail& mail) override;
+    // The name shown beside the sender's address, asked for with every mail (the club sets
+    // it on its pages); none by default.
+    void nameSenderBy(std::function<std::string()> name) { senderName = std::move(name); }
 
   private:
     SmtpSettings settings;
+    std::function<std::string()> senderName;
 };
 
 // Sends through the relay at once, for a sender that reports what failed and tries again
@@ -120,8 +124,9 @@ class ImmediateMailer final : public Mailer {
     Outbox& outbox;
 };
 
-// The message as it goes over SMTP: headers (the subject encoded for any characters) and
-// the body, lines ending in CR LF.
-std::string formatMessage(const Mail& mail, const std::string& from, long long date);
+// The message as it goes over SMTP: headers (a Date, a Message-ID of its own, the sender's
+// name and the subject encoded for any characters) and the body, lines ending in CR LF.
+std::string formatMessage(const Mail& mail, const std::string& from, long long date,
+                          const std::string& senderName = {});
 
 }  // namespace tankrusch::portal

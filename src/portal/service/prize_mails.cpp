@@ -29,7 +29,7 @@ std::vector<Prize> prizesOf(const std::vector<Winner>& winners) {
     return prizes;
 }
 
-Mail prizeMail(const Competition& competition, const Prize& prize) {
+Mail prizeMail(const Competition& competition, const Prize& prize, const std::string& signature) {
     std::string body = "Hej" + (prize.name.empty() ? std::string() : " " + prize.name) + "!\n\n";
     if (prize.placing) {
         body += "Grattis! Du kom på plats " + std::to_string(prize.placing->rank) + " i " +
@@ -39,10 +39,13 @@ Mail prizeMail(const Competition& competition, const Prize& prize) {
     for (const Winner& friendWinner : prize.friends) {
         body += friendWinner.displayName + " kom på plats " + std::to_string(friendWinner.rank) +
                 " i " + competition.name +
-                " och har berättat att det var du som tipsade om spelet. Enligt "
-                "tävlingsreglerna vinner du därför också ett pris.\n\n";
+                " och har berättat att det var du som tipsade om "
+                "spelet.\n\n";
     }
-    body += "Vi hör snart av oss om hur du får ditt pris.\n\nHälsningar\nBrisko\n";
+    // Once, however many winners named the friend: it is one prize.
+    if (!prize.friends.empty())
+        body += "Enligt tävlingsreglerna vinner du därför också ett pris.\n\n";
+    body += "Vi hör snart av oss om hur du får ditt pris.\n\n" + signature + "\n";
     std::string subject = prize.placing ? "Du har vunnit i " + competition.name + "!"
                                         : "Du har vunnit ett pris i " + competition.name + "!";
     return {prize.address, subject, body};
@@ -63,13 +66,14 @@ bool PrizeMails::told(long long competitionId, const std::string& key) {
 PrizeMailReport PrizeMails::send(const Competition& competition,
                                  const std::vector<Winner>& winners) {
     PrizeMailReport report;
+    std::string signature = readSiteText(database, SiteText::mailSignature);
     for (const Prize& prize : prizesOf(winners)) {
         std::string key = foldCase(prize.address);
         if (told(competition.id, key)) {
             ++report.sentBefore;
             continue;
         }
-        if (!mailer.send(prizeMail(competition, prize))) {
+        if (!mailer.send(prizeMail(competition, prize, signature))) {
             ++report.failed;
             continue;
         }

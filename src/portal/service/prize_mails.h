@@ -10,6 +10,7 @@
 
 #include "portal/service/competition_results.h"
 #include "portal/service/mailer.h"
+#include "portal/service/site_texts.h"
 #include "portal/service/wall_clock.h"
 #include "portal/store/database.h"
 
@@ -45,7 +46,8 @@ struct Prize {
 
 // The people to tell, in the order of the winners' ranks.
 std::vector<Prize> prizesOf(const std::vector<Winner>& winners);
-// The Swedish mail for one of them.
-Mail prizeMail(const Competition& competition, const Prize& prize);
+// The Swedish mail for one of them, ending in the club's signature.
+Mail prizeMail(const Competition& competition, const Prize& prize,
+               const std::string& signature = siteTextInfo(SiteText::mailSignature).builtIn);
 
 }  // namespace tankrusch::portal

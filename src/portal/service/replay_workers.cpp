@@ -92,7 +92,15 @@ bool ReplayWorkers::runOne(long long perAccount) {
         outcome.state = outcome.reason.empty() ? ReplayState::verified : ReplayState::failed;
     }
     for (long long copy : services.records.finish(*job, outcome)) services.scores.refresh(copy);
-    services.scores.refresh(job->scoreId);
+    bool listed = services.scores.refresh(job->scoreId);
+    if (log) {
+        std::lock_guard<std::mutex> one(logging);
+        *log << "tankrusch-portal: score " << job->scoreId
+             << (outcome.state == ReplayState::verified ? " verified by replay"
+                                                        : " flagged by replay: ")
+             << outcome.reason << (listed ? ", listed" : "") << "\n"
+             << std::flush;
+    }
     return true;
 }
 

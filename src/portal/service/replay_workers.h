@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,6 +44,8 @@ class ReplayWorkers {
     ReplayWorkers(const ReplayWorkers&) = delete;
     ReplayWorkers& operator=(const ReplayWorkers&) = delete;
 
+    // Writes a line for every replay's outcome (the score verified, or flagged and why).
+    void logTo(std::ostream& out) { log = &out; }
     // Starts the threads; they run until stop() or the destructor.
     void start(unsigned threads, long long perAccount);
     void stop();
@@ -60,6 +63,8 @@ class ReplayWorkers {
     GameReplayer& replayer;
     VideoRenderer* renderer;
     std::mutex rendering;
+    std::ostream* log = nullptr;
+    std::mutex logging;
     std::vector<std::thread> threads;
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/service/services.h"
 
+#include "portal/service/site_texts.h"
+
 namespace tankrusch::portal {
 
 namespace {
@@ -47,6 +49,10 @@ Services::Services(Database& database, WallClock& clock, const PortalSettings& s
           [this](MailRequest request, const std::string& address) {
               return registration.writeMail(request, address);
           },
-          relay.get(), clock) {}
+          relay.get(), clock) {
+    if (relay) {
+        relay->nameSenderBy([&database] { return readSiteText(database, SiteText::senderName); });
+    }
+}
 
 }  // namespace tankrusch::portal

@@ -10,7 +10,15 @@ namespace tankrusch::portal {
 namespace {
 
 std::string purposeName(TokenPurpose purpose) {
-    return purpose == TokenPurpose::confirmEmail ? "confirm" : "reset";
+    switch (purpose) {
+        case TokenPurpose::confirmEmail:
+            return "confirm";
+        case TokenPurpose::resetPassword:
+            return "reset";
+        case TokenPurpose::operatorSession:
+            return "operator";
+    }
+    return "reset";
 }
 
 std::string tokenHash(std::string_view token) {

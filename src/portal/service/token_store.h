@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Single-use, expiring tokens for the links in confirmation and reset mails.
+// Single-use, expiring tokens for the links in confirmation and reset mails, and the
+// operators' logins on the web pages.
 //
 // A token is 32 random bytes written in URL-safe base64 (43 characters); the database keeps
 // only its BLAKE2b hash, and consuming it marks it used in the same statement that finds it,
@@ -15,7 +16,7 @@
 
 namespace tankrusch::portal {
 
-enum class TokenPurpose { confirmEmail, resetPassword };
+enum class TokenPurpose { confirmEmail, resetPassword, operatorSession };
 
 class TokenStore {
   public:

@@ -206,6 +206,9 @@ void Database::openSession(soci::session& sql) {
     if (url.engine == Engine::sqlite) {
         sql.open(soci::sqlite3, connectString);
         sql << "PRAGMA foreign_keys = ON";
+        // What is deleted is overwritten, so a player who left leaves no address or name in
+        // the file's free pages either.
+        sql << "PRAGMA secure_delete = ON";
     } else {
         sql.open(soci::postgresql, connectString);
     }

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "portal/service/registration.h"
+#include "portal/web/marked_text.h"
 #include "portal/web/site_assets.h"
 
 namespace tankrusch::portal::web {
@@ -29,7 +30,14 @@ InfoPages::InfoPages(const SiteSettings& settings, int gameVersion, const PageWr
 
 void InfoPages::rules(const HttpRequest&, HttpResponse& response) const {
     ctemplate::TemplateDictionary page("rules");
+    // Escaped, character by character, as the marks are read.
+    page.SetValue("RULES", markedHtml(writer.siteText(SiteText::rules)));
     writer.write(response, "rules.tpl", "Tävlingsregler", page);
+}
+
+void InfoPages::privacy(const HttpRequest&, HttpResponse& response) const {
+    ctemplate::TemplateDictionary page("privacy");
+    writer.write(response, "privacy.tpl", "Personuppgifter", page);
 }
 
 void InfoPages::version(const HttpRequest& request, HttpResponse& response) const {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pages without a form: the competition rules ("/regler.htm"), the newer version
-// ("/version.htm?gameid=N", the operator's text), the stylesheet, the site's icon (the
-// game's own, which browsers ask for as "/favicon.ico"), "/robots.txt", and the pages of an
-// address that leads nowhere (404) or of a method the address does not take (405).
+// The pages without a form: the competition rules ("/regler.htm"), what the portal keeps of
+// a player and why ("/personuppgifter.htm"), the newer version ("/version.htm?gameid=N", the
+// operator's text), the stylesheet, the site's icon (the game's own, which browsers ask for as
+// "/favicon.ico"), "/robots.txt", and the pages of an address that leads nowhere (404) or of
+// a method the address does not take (405).
 #pragma once
 
 #include <string>
@@ -20,6 +21,7 @@ class InfoPages {
     InfoPages(const SiteSettings& settings, int gameVersion, const PageWriter& writer);
 
     void rules(const HttpRequest& request, HttpResponse& response) const;
+    void privacy(const HttpRequest& request, HttpResponse& response) const;
     void version(const HttpRequest& request, HttpResponse& response) const;
     void stylesheet(const HttpRequest& request, HttpResponse& response) const;
     void icon(const HttpRequest& request, HttpResponse& response) const;

@@ -5,9 +5,16 @@
 
 namespace tankrusch::portal::web {
 
-PageWriter::PageWriter(const SiteSettings& settings)
-    : download(settings.downloadUrl.empty() ? settings.publicUrl + "/" : settings.downloadUrl) {
+PageWriter::PageWriter(const SiteSettings& settings, SiteTexts* texts)
+    // The portal's own download page, which leads to the front page until a file is kept.
+    : download(settings.downloadUrl.empty() ? settings.publicUrl + "/ladda-ner"
+                                            : settings.downloadUrl),
+      texts(texts) {
     loadSiteTemplates();
+}
+
+std::string PageWriter::siteText(SiteText text) const {
+    return texts ? texts->get(text) : siteTextInfo(text).builtIn;
 }
 
 void PageWriter::write(HttpResponse& response, const char* templateName, std::string_view title,
@@ -17,6 +24,8 @@ void PageWriter::write(HttpResponse& response, const char* templateName, std::st
     ctemplate::TemplateDictionary layout("layout");
     layout.SetValue("TITLE", std::string(title));
     layout.SetValue("DOWNLOAD_URL", download);
+    layout.SetValue("SITE_NAME", siteText(SiteText::siteName));
+    layout.SetValue("FOOTER", siteText(SiteText::footer));
     // Already escaped, value by value, when the page's own template was expanded.
     layout.SetValue("CONTENT", content);
     std::string html;
@@ -30,10 +39,17 @@ void PageWriter::write(HttpResponse& response, const char* templateName, std::st
 void PageWriter::notice(HttpResponse& response, std::string_view heading,
                         std::initializer_list<std::string_view> paragraphs,
                         std::string_view linkText, std::string_view linkHref, int status) const {
+    notice(response, heading, std::vector<std::string>(paragraphs.begin(), paragraphs.end()),
+           linkText, linkHref, status);
+}
+
+void PageWriter::notice(HttpResponse& response, std::string_view heading,
+                        const std::vector<std::string>& paragraphs, std::string_view linkText,
+                        std::string_view linkHref, int status) const {
     ctemplate::TemplateDictionary page("notice");
     page.SetValue("HEADING", std::string(heading));
-    for (std::string_view text : paragraphs)
-        page.AddSectionDictionary("PARAGRAPH")->SetValue("TEXT", std::string(text));
+    for (const std::string& text : paragraphs)
+        page.AddSectionDictionary("PARAGRAPH")->SetValue("TEXT", text);
     if (!linkText.empty()) {
         auto* link = page.AddSectionDictionary("LINK");
         link->SetValue("TEXT", std::string(linkText));

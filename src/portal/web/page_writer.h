@@ -10,16 +10,19 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "portal/http/http_request.h"
 #include "portal/http/http_response.h"
+#include "portal/service/site_texts.h"
 #include "portal/web/site_settings.h"
 
 namespace tankrusch::portal::web {
 
 class PageWriter {
   public:
-    explicit PageWriter(const SiteSettings& settings);
+    // `texts`: the club's own texts; without them (tests) the built-in ones.
+    explicit PageWriter(const SiteSettings& settings, SiteTexts* texts = nullptr);
 
     void write(HttpResponse& response, const char* templateName, std::string_view title,
                const ctemplate::TemplateDictionary& page, int status = 200) const;
@@ -28,14 +31,20 @@ class PageWriter {
     void notice(HttpResponse& response, std::string_view heading,
                 std::initializer_list<std::string_view> paragraphs, std::string_view linkText = {},
                 std::string_view linkHref = {}, int status = 200) const;
+    void notice(HttpResponse& response, std::string_view heading,
+                const std::vector<std::string>& paragraphs, std::string_view linkText = {},
+                std::string_view linkHref = {}, int status = 200) const;
 
     // "Wait a while": 429 with the seconds until the visitor may try again.
     void tooMany(HttpResponse& response, long long retryAfter) const;
 
     const std::string& downloadUrl() const { return download; }
+    // The club's text, or the built-in one.
+    std::string siteText(SiteText text) const;
 
   private:
     std::string download;
+    SiteTexts* texts;
 };
 
 // Shows `message` in the section `section` of the page (the error beside a field).

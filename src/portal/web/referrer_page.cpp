@@ -2,6 +2,7 @@
 #include "portal/web/referrer_page.h"
 
 #include "portal/web/dates.h"
+#include "portal/web/decision_lines.h"
 #include "portal/web/form_fields.h"
 #include "portal/web/login_form.h"
 #include "portal/web/score_states.h"
@@ -68,7 +69,9 @@ void ReferrerPage::change(const HttpRequest& request, HttpResponse& response) co
                            : "Vi har sparat " + referrer +
                                  " som vännen som tipsade dig om spelet. Vinner du, vinner din "
                                  "vän också ett pris.";
-    writer.notice(response, "Sparat", {done}, "Till topplistan", "/");
+    std::vector<std::string> paragraphs{done};
+    addDecisionLines(paragraphs, scoreDecisions(services.database, login.account.id));
+    writer.notice(response, "Sparat", paragraphs, "Till topplistan", "/");
 }
 
 void ReferrerPage::showScores(ctemplate::TemplateDictionary& page, long long accountId) const {

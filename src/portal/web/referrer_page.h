@@ -23,6 +23,7 @@ struct ReferrerPageServices {
     CompetitionResults& results;
     LoginGate& logins;
     ScoreService& scores;
+    Database& database;  // the operators' decisions on the player's scores
 };
 
 class ReferrerPage {

@@ -6,6 +6,7 @@
 
 #include "portal/service/videos.h"
 #include "portal/web/dates.h"
+#include "portal/web/marked_text.h"
 
 namespace tankrusch::portal::web {
 namespace {
@@ -102,12 +103,15 @@ void ScorePages::makeList(const HttpRequest& request, HttpResponse& response) co
     }
     ctemplate::TemplateDictionary page("index");
     page.SetValue("DOWNLOAD_URL", writer.downloadUrl());
+    // Escaped, character by character, as the marks are read.
+    page.SetValue("JOIN", markedHtml(writer.siteText(SiteText::joinText)));
     std::vector<Competition> all = competitions.list();
     if (competition) {
         auto* shown = page.AddSectionDictionary("COMPETITION");
         shown->SetValue("NAME", competition->name);
-        shown->SetValue("STARTS", isoDate(competition->startsAt));
-        shown->SetValue("ENDS", lastDay(*competition));
+        // To the minute: a player wants to know how long is left on the last day.
+        shown->SetValue("STARTS", minuteTime(competition->startsAt));
+        shown->SetValue("ENDS", minuteTime(competition->endsAt) + " UTC");
         long long now = clock.now();
         if (now >= competition->endsAt)
             shown->AddSectionDictionary("ENDED");

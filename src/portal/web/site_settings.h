@@ -8,7 +8,7 @@ namespace tankrusch::portal::web {
 
 struct SiteSettings {
     std::string publicUrl = "http://127.0.0.1:8080";  // the portal as players reach it
-    std::string downloadUrl;  // where the game is downloaded; the front page when empty
+    std::string downloadUrl;  // where the game is downloaded; the portal's /ladda-ner when empty
     // The operator's text for the version page: what the newer version brings. Paragraphs
     // are separated by an empty line.
     std::string versionNote;

@@ -4,13 +4,13 @@
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
-<title>{{TITLE}} – Brisko</title>
+<title>{{TITLE}} – {{SITE_NAME}}</title>
 <link rel="stylesheet" href="/style.css">
 <link rel="icon" type="image/png" href="/favicon.ico">
 </head>
 <body>
 <header class="topp">
-<a class="logga" href="/">Brisko</a>
+<a class="logga" href="/">{{SITE_NAME}}</a>
 <nav>
 <a href="/">Topplista</a>
 <a href="/regler.htm">Tävlingsregler</a>
@@ -23,6 +23,6 @@
 <main>
 {{CONTENT:none}}
 </main>
-<footer>Telvo Tankrusch! är ett gratisspel från Brisko.</footer>
+<footer>{{FOOTER}} <a href="/personuppgifter.htm">Personuppgifter</a></footer>
 </body>
 </html>

@@ -32,3 +32,22 @@
 {{/SCORE}}</tbody>
 </table>{{/TABLE}}
 {{/SCORES}}
+<h2>Radera ditt konto</h2>
+<p>Din adress, ditt namn, ditt lösenord och dina poäng raderas för gott. Läs om vad portalen sparar under <a href="/personuppgifter.htm">Personuppgifter</a>.</p>
+{{#LEAVE_ERROR}}<p class="fel" id="radera-fel" role="alert">{{MESSAGE}}</p>{{/LEAVE_ERROR}}
+<form method="post" action="/konto/radera" novalidate>
+<input type="hidden" name="csrf" value="{{CSRF}}">
+<div class="falt">
+<label for="leave-email">Din e-mailadress</label>
+<input id="leave-email" name="email" type="text" inputmode="email" autocapitalize="off" spellcheck="false" maxlength="64" autocomplete="email">
+</div>
+<div class="falt">
+<label for="leave-password">Ditt lösenord</label>
+<input id="leave-password" name="password" type="password" maxlength="16" autocomplete="current-password">
+</div>
+<div class="falt kryss">
+<input id="sure" name="sure" type="checkbox" value="ja">
+<label for="sure">Ja, radera mitt konto för gott</label>
+</div>
+<button type="submit" class="nej">Radera mitt konto</button>
+</form>
