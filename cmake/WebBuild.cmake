@@ -39,9 +39,11 @@ ExternalProject_Add(tankrusch-wasm
     -DTANKRUSCH_PORTAL_PORT=${TANKRUSCH_PORTAL_PORT}
     -DTANKRUSCH_SPONSOR_HOST=${TANKRUSCH_SPONSOR_HOST}
     -DTANKRUSCH_FIELD_KEY=${TANKRUSCH_FIELD_KEY}
-  BUILD_COMMAND ${_web_env} ${CMAKE_COMMAND} --build "${TANKRUSCH_WEB_DIR}" --target tankrusch-sim
+  BUILD_COMMAND ${_web_env} ${CMAKE_COMMAND} --build "${TANKRUSCH_WEB_DIR}" --target tankrusch-sim tankrusch-web
                 --parallel ${TANKRUSCH_WEB_JOBS}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
+  BUILD_BYPRODUCTS "${TANKRUSCH_WEB_DIR}/bin/tankrusch-sim.js" "${TANKRUSCH_WEB_DIR}/bin/tankrusch-sim.wasm"
+                   "${TANKRUSCH_WEB_DIR}/bin/tankrusch-web.js" "${TANKRUSCH_WEB_DIR}/bin/tankrusch-web.wasm"
   USES_TERMINAL_BUILD ON)
 set(TANKRUSCH_WEB_SIM "${TANKRUSCH_WEB_DIR}/bin/tankrusch-sim.js")

@@ -10,6 +10,7 @@
 #include "portal/web/account_pages.h"
 #include "portal/web/challenge_page.h"
 #include "portal/web/info_pages.h"
+#include "portal/web/play_page.h"
 #include "portal/web/referrer_page.h"
 #include "portal/web/score_pages.h"
 #include "portal/web/video_pages.h"
@@ -34,6 +35,7 @@ struct Site {
                      services.mailer, services.settings},
                     csrf, writer),
           info(settings, services.settings.gameVersion, writer),
+          play(writer),
           referrer({services.accounts, services.results, services.logins}, csrf, writer),
           health(services.database, hashes) {}
 
@@ -48,6 +50,7 @@ struct Site {
     web::AccountPages accounts;
     web::ChallengePage challenge;
     web::InfoPages info;
+    web::PlayPage play;
     web::ReferrerPage referrer;
     HealthCheck health;
 };
@@ -85,8 +88,8 @@ void call(Site& site, const HttpRequest& request, HttpResponse& response) {
     ((site.*part).*member)(request, response);
 }
 
-using web::AccountPages, web::ChallengePage, web::InfoPages, web::ReferrerPage, web::ScorePages,
-    web::VideoPages;
+using web::AccountPages, web::ChallengePage, web::InfoPages, web::PlayPage, web::ReferrerPage,
+    web::ScorePages, web::VideoPages;
 
 const Route routes[] = {
     {"POST", submissionPath, submit, Work::hash},
@@ -113,6 +116,11 @@ const Route routes[] = {
     {"GET", "/regler.htm", call<&Site::info, &InfoPages::rules>},
     {"GET", "/style.css", call<&Site::info, &InfoPages::stylesheet>},
     {"GET", "/favicon.ico", call<&Site::info, &InfoPages::icon>},
+    {"GET", "/spela", call<&Site::play, &PlayPage::page>},
+    {"GET", "/spela/tankrusch-web.js", call<&Site::play, &PlayPage::gameScript>},
+    {"GET", "/spela/tankrusch-web.wasm", call<&Site::play, &PlayPage::gameWasm>},
+    {"GET", "/spela/spela.js", call<&Site::play, &PlayPage::pageScript>},
+    {"GET", "/spela/spela.css", call<&Site::play, &PlayPage::pageStyle>},
     {"GET", healthPath, call<&Site::health, &HealthCheck::answer>},
 };
 

@@ -35,7 +35,7 @@
 <section class="ruta">
 <h2>Vill du vara med?</h2>
 <p>Ladda ner spelet, <a href="/reg3.htm">anmäl dig</a> och registrera din high-score under "Koppla upp" i spelet. Läs <a href="/regler.htm">tävlingsreglerna</a>.</p>
-<p><a class="knapp" href="{{DOWNLOAD_URL}}">Ladda ner Telvo Tankrusch!</a></p>
+<p><a class="knapp" href="{{DOWNLOAD_URL}}">Ladda ner Telvo Tankrusch!</a> <a class="knapp" href="/spela">Spela i webbläsaren</a></p>
 </section>
 {{#OTHERS}}
 <section>
