@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The game in the browser: /spela of tankrusch-portal in headless Chromium. The page loads
+the WebAssembly build, draws the first frame, the arrow keys drive the truck, the menu opens
+the game's own dialogs, and keys held are released when the page loses the focus. The page's
+headers let it, and only it, run scripts and WebAssembly.
+
+    play_test.py --portal PROGRAM --output FOLDER [--field-key HEX] [unittest options]
+"""
+
+import argparse
+import sys
+import time
+import unittest
+import urllib.request
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+import harness
+
+ARGS = None
+
+# Rows of the frame that hold the truck (the ground line's band), in game pixels.
+TRUCK_ROWS = (255, 290)
+
+CANVAS_BAND = """
+const canvas = document.getElementById("tankrusch-canvas");
+if (!canvas) return null;
+const [top, bottom] = arguments;
+return Array.from(canvas.getContext("2d").getImageData(0, top, 400, bottom - top).data);
+"""
+
+
+def headers(portal, path):
+    with urllib.request.urlopen(portal.url(path), timeout=30) as answer:
+        return answer.status, answer.headers, answer.read()
+
+
+class PlayPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.portal = harness.Portal(ARGS.portal, f"{ARGS.output}/portal", ARGS.field_key).start()
+        try:
+            cls.browser = harness.Browser(f"{ARGS.output}/screens")
+        except harness.SetupError:
+            cls.portal.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.portal.stop()
+
+    def band(self):
+        return self.browser.driver.execute_script(CANVAS_BAND, *TRUCK_ROWS)
+
+    def changed_columns(self, before, after):
+        """The columns of the band where any pixel differs."""
+        width = 400 * 4
+        columns = set()
+        for i, (a, b) in enumerate(zip(before, after)):
+            if a != b:
+                columns.add((i % width) // 4)
+        return columns
+
+    def open_game(self):
+        """Opens /spela and waits for the first frame; the seconds it took."""
+        driver = self.browser.driver
+        started = time.monotonic()
+        driver.get(self.portal.url("/spela"))
+        if not driver.find_elements(By.ID, "tankrusch-canvas"):
+            self.fail("/spela has no game: the portal was built without the WebAssembly build "
+                      "(Emscripten missing: scripts/install-deps web)")
+        deadline = started + 20
+        while time.monotonic() < deadline:
+            band = self.band()
+            # A drawn frame is opaque everywhere; a canvas not yet drawn is transparent.
+            if band and all(band[i] == 255 for i in range(3, len(band), 4)):
+                return time.monotonic() - started
+            time.sleep(0.05)
+        self.fail("no frame was drawn on the canvas within 20 s; browser log: "
+                  f"{driver.get_log('browser') if hasattr(driver, 'get_log') else ''}")
+
+    def hold(self, key, seconds):
+        actions = ActionChains(self.browser.driver)
+        actions.key_down(key).perform()
+        time.sleep(seconds)
+        ActionChains(self.browser.driver).key_up(key).perform()
+
+    def test_headers_open_scripts_to_this_page_only(self):
+        status, page, body = headers(self.portal, "/spela")
+        self.assertEqual(status, 200)
+        policy = page["Content-Security-Policy"]
+        self.assertIn("script-src 'self' 'wasm-unsafe-eval'", policy)
+        self.assertIn("connect-src 'self'", policy)
+        self.assertEqual(page["Cache-Control"], "no-store")
+        text = body.decode("utf-8")
+        self.assertIn('<canvas id="tankrusch-canvas" width="400" height="300">', text)
+        self.assertIn("/spela/tankrusch-web.js?v=", text)
+        for path in ("/", "/regler.htm", "/reg3.htm", "/spelet"):
+            try:
+                _, other, _ = headers(self.portal, path)
+            except urllib.error.HTTPError as error:
+                other = error.headers
+            self.assertNotIn("script-src", other["Content-Security-Policy"], path)
+            self.assertNotIn("wasm", other["Content-Security-Policy"], path)
+        for path, kind in (("/spela/tankrusch-web.wasm", "application/wasm"),
+                           ("/spela/tankrusch-web.js", "text/javascript; charset=utf-8"),
+                           ("/spela/spela.js", "text/javascript; charset=utf-8"),
+                           ("/spela/spela.css", "text/css; charset=utf-8")):
+            status, file, body = headers(self.portal, path + "?v=x")
+            self.assertEqual(status, 200, path)
+            self.assertEqual(file["Content-Type"], kind, path)
+            self.assertIn("immutable", file["Cache-Control"], path)
+            self.assertGreater(len(body), 0, path)
+        _, _, wasm = headers(self.portal, "/spela/tankrusch-web.wasm")
+        self.assertEqual(wasm[:4], b"\0asm")
+
+    def test_front_page_links_to_the_game(self):
+        driver = self.browser.driver
+        driver.get(self.portal.url("/"))
+        link = driver.find_element(By.LINK_TEXT, "Spela i webbläsaren")
+        self.assertEqual(link.get_attribute("href"), self.portal.url("/spela"))
+
+    def test_first_frame_and_the_arrow_keys_drive_the_truck(self):
+        seconds = self.open_game()
+        print(f"first frame {seconds:.2f} s after the page was requested", file=sys.stderr)
+        self.browser.screenshot("spela")
+        canvas = self.browser.driver.find_element(By.ID, "tankrusch-canvas")
+        # Whole-number scale, crisp pixels.
+        width = float(canvas.value_of_css_property("width").removesuffix("px"))
+        self.assertEqual(width % 400, 0)
+        self.assertIn(canvas.value_of_css_property("image-rendering"), ("pixelated", "crisp-edges"))
+
+        start = self.band()
+        time.sleep(0.3)
+        self.assertEqual(self.changed_columns(start, self.band()), set(),
+                         "the truck moved with no key down")
+        self.hold(Keys.ARROW_RIGHT, 0.8)
+        right = self.band()
+        moved = self.changed_columns(start, right)
+        self.assertTrue(moved, "the truck's rows did not change on the right arrow")
+        self.assertGreater(max(moved), 200, "the truck did not reach the right half")
+        self.browser.screenshot("spela-right")
+        self.hold(Keys.ARROW_LEFT, 0.8)
+        left = self.band()
+        self.assertTrue(self.changed_columns(right, left), "the left arrow moved nothing")
+        self.assertLess(min(self.changed_columns(right, left)), min(moved),
+                        "the truck did not drive left")
+
+    def test_keys_held_are_released_when_the_page_loses_the_focus(self):
+        self.open_game()
+        driver = self.browser.driver
+        ActionChains(driver).key_down(Keys.ARROW_RIGHT).perform()
+        time.sleep(0.2)
+        driver.execute_script("window.dispatchEvent(new Event('blur'));")
+        time.sleep(0.3)  # the truck coasts to a stop
+        stopped = self.band()
+        time.sleep(0.5)
+        still = self.band()
+        ActionChains(driver).key_up(Keys.ARROW_RIGHT).perform()
+        self.assertEqual(self.changed_columns(stopped, still), set(),
+                         "the truck drove on after the page lost the focus")
+
+    def test_menu_opens_the_game_rules_in_the_information_dialog(self):
+        self.open_game()
+        driver = self.browser.driver
+        titles = [b.text for b in driver.find_elements(By.CSS_SELECTOR, ".tankrusch-popup-title")]
+        self.assertEqual(titles, ["Spel", "Tävling", "Koppla upp"])
+        driver.find_element(By.XPATH, "//button[text()='Spel']").click()
+        items = [b.text for b in driver.find_elements(By.CSS_SELECTOR, ".tankrusch-menu-item")
+                 if b.is_displayed()]
+        self.assertEqual(items, ["Starta nytt spel (F1)", "Spelregler", "Avsluta (Alt-F4)"])
+        driver.find_element(By.XPATH, "//button[text()='Spelregler']").click()
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline and not driver.find_elements(By.CLASS_NAME,
+                                                                       "tankrusch-dialog"):
+            time.sleep(0.05)
+        caption = driver.find_element(By.CSS_SELECTOR, ".tankrusch-dialog-caption span")
+        self.assertEqual(caption.text, "Information")
+        text = driver.find_element(By.CSS_SELECTOR, ".tankrusch-dialog textarea")
+        self.assertTrue(text.get_attribute("value").strip(), "the rules' text is empty")
+        self.browser.screenshot("spela-information")
+        before = self.band()
+        time.sleep(0.3)
+        self.assertEqual(self.changed_columns(before, self.band()), set(),
+                         "the game ran on under the dialog")
+        driver.find_element(By.XPATH, "//div[@class='tankrusch-dialog']//button[text()='OK']").click()
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline and driver.find_elements(By.CLASS_NAME,
+                                                                   "tankrusch-dialog"):
+            time.sleep(0.05)
+        self.assertFalse(driver.find_elements(By.CLASS_NAME, "tankrusch-dialog"))
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--portal", required=True)
+    parser.add_argument("--output", required=True)
+    parser.add_argument("--field-key", default="5A17C3E98B2D064F")
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
