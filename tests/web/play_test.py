@@ -9,6 +9,7 @@ headers let it, and only it, run scripts and WebAssembly.
 """
 
 import argparse
+import shutil
 import sys
 import time
 import unittest
@@ -21,6 +22,9 @@ from selenium.webdriver.common.keys import Keys
 import harness
 
 ARGS = None
+EMAIL = "webbspelare@example.se"
+NAME = "Webbspelaren"
+PASSWORD = "hemligt123"
 
 # Rows of the frame that hold the truck (the ground line's band), in game pixels.
 TRUCK_ROWS = (255, 290)
@@ -41,10 +45,19 @@ def headers(portal, path):
 class PlayPage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.portal = harness.Portal(ARGS.portal, f"{ARGS.output}/portal", ARGS.field_key).start()
+        # A fresh database every run: the account below is made anew.
+        shutil.rmtree(f"{ARGS.output}/portal", ignore_errors=True)
+        cls.portal = harness.Portal(ARGS.portal, f"{ARGS.output}/portal", ARGS.field_key,
+                                    require_record=True).start()
         try:
+            day = lambda offset: time.strftime("%Y-%m-%d",
+                                               time.gmtime(time.time() + offset * 86400))
+            cls.portal.run("competition", "new", "Webbtävlingen", "--start", day(-1), "--end",
+                           day(1))
+            cls.portal.run("accounts", "add", EMAIL, "--name", NAME, "--confirmed",
+                           stdin=PASSWORD + "\n")
             cls.browser = harness.Browser(f"{ARGS.output}/screens")
-        except harness.SetupError:
+        except Exception:
             cls.portal.stop()
             raise
 
@@ -193,6 +206,71 @@ class PlayPage(unittest.TestCase):
                                                                    "tankrusch-dialog"):
             time.sleep(0.05)
         self.assertFalse(driver.find_elements(By.CLASS_NAME, "tankrusch-dialog"))
+
+    def wait_for_dialog(self, caption_start, seconds):
+        driver = self.browser.driver
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            # Read in one go: a dialog may close between finding and reading an element.
+            for caption in driver.execute_script(
+                    "return Array.from(document.querySelectorAll("
+                    "'.tankrusch-dialog-caption span'), (e) => e.textContent);"):
+                if caption.startswith(caption_start):
+                    return caption
+            time.sleep(0.1)
+        self.fail(f"no dialog {caption_start!r} within {seconds} s")
+
+    def dialog_button(self, text):
+        return self.browser.driver.find_element(
+            By.XPATH, f"//div[@class='tankrusch-dialog']//button[text()='{text}']")
+
+    def test_a_game_played_in_the_browser_is_registered_and_verified(self):
+        # The portal registered its own web build when it started.
+        self.assertIn("tankrusch-web.wasm", self.portal.run("builds", "list"))
+        self.open_game()
+        driver = self.browser.driver
+        started = time.monotonic()
+        # Every ball launched while the truck drives to the left edge: most fall past it.
+        while not driver.find_elements(By.CLASS_NAME, "tankrusch-dialog"):
+            if time.monotonic() - started > 300:
+                self.fail("the game was not over within 300 s")
+            ActionChains(driver).key_up(Keys.ARROW_LEFT).key_down(Keys.SPACE).key_up(
+                Keys.SPACE).key_down(Keys.ARROW_LEFT).perform()
+            time.sleep(0.3)
+        ActionChains(driver).key_up(Keys.ARROW_LEFT).perform()
+        print(f"the game was over after {time.monotonic() - started:.0f} s", file=sys.stderr)
+        self.assertEqual(self.wait_for_dialog("Registrera", 5), "Registrera")
+        self.browser.screenshot("spela-game-over")
+        self.dialog_button("Ja").click()
+        caption = self.wait_for_dialog("Registrera din po", 10)
+        score = int(caption.rsplit("(", 1)[1].rstrip(")"))
+        self.assertGreater(score, 0)
+        user = driver.find_element(By.CSS_SELECTOR, ".tankrusch-dialog input[type=text]")
+        password = driver.find_element(By.CSS_SELECTOR, ".tankrusch-dialog input[type=password]")
+        user.clear()
+        user.send_keys(EMAIL)
+        password.clear()
+        password.send_keys(PASSWORD)
+        self.browser.screenshot("spela-register")
+        self.dialog_button("OK").click()
+        self.assertEqual(self.wait_for_dialog("Spela", 60), "Spela Igen")
+
+        deadline = time.monotonic() + 60
+        while True:
+            listing = self.portal.run("scores", "list")
+            rows = [line.split("\t") for line in listing.splitlines()[1:]]
+            if any(r[2] == str(score) and r[-1] == "verified by replay" for r in rows):
+                break
+            if time.monotonic() > deadline:
+                self.fail(f"score {score} was not verified within 60 s:\n{listing}\n"
+                          f"{self.portal.log()[-3000:]}")
+            time.sleep(0.5)
+        driver.get(self.portal.url("/"))
+        rows = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
+                for row in driver.find_elements(By.CSS_SELECTOR, "table.lista tbody tr")]
+        self.assertIn([NAME, str(score)], [row[1:3] for row in rows])
+        self.assertTrue(any("Verifierad" in row[-1] for row in rows if row[1] == NAME), rows)
+        self.browser.screenshot("spela-listed")
 
 
 def main():

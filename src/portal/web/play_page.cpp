@@ -63,6 +63,14 @@ void PlayPage::page(const HttpRequest&, HttpResponse& response) const {
     if (hasGame()) setPlayHeaders(response);
 }
 
+void registerWebBuild(BuildRegistry& builds) {
+    const std::string_view wasm = webGameFile(gameWasmName);
+    if (wasm.empty()) return;
+    const std::uint32_t checksum =
+        crc32({reinterpret_cast<const std::uint8_t*>(wasm.data()), wasm.size()});
+    builds.add(checksum, static_cast<std::uint32_t>(wasm.size()), std::string(gameWasmName));
+}
+
 void PlayPage::gameScript(const HttpRequest&, HttpResponse& response) const {
     serveFile(response, webGameFile(gameScriptName), "text/javascript; charset=utf-8");
 }

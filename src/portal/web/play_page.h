@@ -9,6 +9,7 @@
 
 #include "portal/http/http_request.h"
 #include "portal/http/http_response.h"
+#include "portal/service/builds.h"
 #include "portal/web/page_writer.h"
 
 namespace tankrusch::portal::web {
@@ -30,5 +31,10 @@ class PlayPage {
     const PageWriter& writer;
     std::string version;  // of the game's files and the page's own, as one
 };
+
+// Registers the portal's own game for the browser as a released build (the facts of its
+// .wasm, which the page's client facts report), so that its scores are listed and verified
+// as a desktop build's are; nothing when the portal has no such game.
+void registerWebBuild(BuildRegistry& builds);
 
 }  // namespace tankrusch::portal::web
