@@ -4,7 +4,6 @@
 #include "portal/cli/command.h"
 #include "portal/service/portal_secrets.h"
 #include "portal/store/migrations.h"
-#include "portal/web/play_page.h"
 
 namespace tankrusch::portal::cli {
 
@@ -22,8 +21,6 @@ int runInit(CommandContext& context) {
     if (before > latestSchemaVersion()) throw RunError(schemaProblem(*database));
     int applied = migrate(*database, context.clock.now());
     portalSecret(*database, csrfKeyName);
-    BuildRegistry builds(*database, context.clock);
-    web::registerWebBuild(builds);
     context.out << "database at schema version " << latestSchemaVersion();
     if (applied == 0) context.out << ", already up to date";
     context.out << "\n";

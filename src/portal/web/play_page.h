@@ -32,9 +32,9 @@ class PlayPage {
     std::string version;  // of the game's files and the page's own, as one
 };
 
-// Registers the portal's own game for the browser as a released build (the facts of its
-// .wasm, which the page's client facts report), so that its scores are listed and verified
-// as a desktop build's are; nothing when the portal has no such game.
+// Registers the portal's own game for the browser as a released build when the portal starts
+// serving (the facts of its .wasm, which the page's client facts report), so that its scores
+// are listed and verified as a desktop build's are; nothing when the portal has no such game.
 void registerWebBuild(BuildRegistry& builds);
 
 }  // namespace tankrusch::portal::web
