@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps deps-play deps-test deps-package deps-fuzz deps-web configure build test play web bench bench-desktop bench-portal asan-test fuzz assets-sheet format format-check clean package package-test
+.PHONY: deps deps-play deps-test deps-package deps-fuzz deps-web configure build test play web bench-web bench bench-desktop bench-portal asan-test fuzz assets-sheet format format-check clean package package-test
 
 # Each target installs the packages of its own use (scripts/install-deps names the sets).
 deps: deps-test
@@ -48,6 +48,13 @@ bench-portal: build
 	./build/bin/tankrusch-bench-enumeration
 	./build/bin/tankrusch-bench-replay
 	/usr/bin/python3 bench/portal-load/load.py --portal build/bin/tankrusch-portal
+
+# The game in the browser: its first frame, what /spela transfers, Chromium's CPU while
+# playing against the desktop game's, and the WebAssembly replay against the native one.
+bench-web: build
+	/usr/bin/python3 bench/web/measure.py --portal build/bin/tankrusch-portal \
+	  --native-sim build/bin/tankrusch-sim --wasm-sim build/wasm/bin/tankrusch-sim.js \
+	  --desktop build/bin/tankrusch
 
 # The real program's CPU share while playing and while minimised, under a virtual X server.
 # The share of a core varies by a fifth from one run to the next on a virtual machine, so each

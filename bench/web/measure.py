@@ -72,20 +72,30 @@ def process_tree_cpu(root):
 
 
 def browser_cpu(browser, url, seconds):
-    """Chromium's share of one core while the game plays: a new game every 4 s and the ball
-    launched at once, as the desktop measurement plays."""
+    """Chromium's share of one core while the game plays (all its processes), and the share
+    of the page's own script: a new game every 4 s and the ball launched at once, as the
+    desktop measurement plays."""
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.keys import Keys
     driver = browser.driver
     first_frame(browser, url)
     root = driver.service.process.pid
+    driver.execute_cdp_cmd("Performance.enable", {})
+    script0 = script_seconds(driver)
     cpu0, wall0 = process_tree_cpu(root), time.monotonic()
     for _ in range(0, seconds, 4):
         ActionChains(driver).key_down(Keys.F1).key_up(Keys.F1).perform()
         time.sleep(0.3)
         ActionChains(driver).key_down(Keys.SPACE).key_up(Keys.SPACE).perform()
         time.sleep(3.7)
-    return (process_tree_cpu(root) - cpu0) / (time.monotonic() - wall0)
+    wall = time.monotonic() - wall0
+    return (process_tree_cpu(root) - cpu0) / wall, (script_seconds(driver) - script0) / wall
+
+
+def script_seconds(driver):
+    """The page's own script time (the game's WebAssembly and its glue), in seconds."""
+    metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+    return next(m["value"] for m in metrics if m["name"] == "ScriptDuration")
 
 
 def desktop_cpu(program, seconds):
@@ -142,12 +152,14 @@ def main():
             for name, size, body in entries:
                 print(f"  {size:8d} B transferred ({body} B body) {name}")
             print(f"/spela transfers {total} B: {total / 1e6:.2f} of the 1 MB goal")
-            share = browser_cpu(browser, url, args.seconds)
-            print(f"headless Chromium while playing: {share * 100:.1f} % of one core")
+            share, script = browser_cpu(browser, url, args.seconds)
+            print(f"headless Chromium while playing: {share * 100:.1f} % of one core, of which "
+                  f"the page's script {script * 100:.1f} %")
             if args.desktop:
                 desktop = desktop_cpu(args.desktop, args.seconds)
-                print(f"desktop game while playing: {desktop * 100:.1f} % of one core; "
-                      f"Chromium {share / desktop:.2f}x the desktop's (goal at most 2x)")
+                print(f"desktop game while playing: {desktop * 100:.2f} % of one core; "
+                      f"Chromium {share / desktop:.1f}x the desktop's (goal at most 2x), the "
+                      f"page's script alone {script / desktop:.1f}x")
         finally:
             browser.quit()
     finally:

@@ -59,10 +59,13 @@ void WebDisplay::showFrame(std::span<const std::uint8_t> indices, const FrameCha
         putPixels(pixels.data(), all.x, all.y, all.width, all.height);
         return;
     }
+    // One put of the area around all changes: each put costs the canvas a pass of its own.
+    FrameRect area;
     for (const FrameRect& r : changes.rects()) {
         convert(indices, r);
-        putPixels(pixels.data(), r.x, r.y, r.width, r.height);
+        area = area.isEmpty() ? r : area.united(r);
     }
+    if (!area.isEmpty()) putPixels(pixels.data(), area.x, area.y, area.width, area.height);
 }
 
 }  // namespace tankrusch
