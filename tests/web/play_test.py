@@ -177,6 +177,33 @@ class PlayPage(unittest.TestCase):
         self.assertEqual(self.changed_columns(stopped, still), set(),
                          "the truck drove on after the page lost the focus")
 
+    def test_touch_buttons_drive_the_truck_on_a_device_without_keyboard(self):
+        driver = self.browser.driver
+        self.open_game()
+        self.assertFalse(driver.find_element(By.ID, "tankrusch-touch").is_displayed(),
+                         "touch buttons shown with a mouse and keyboard")
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                               {"enabled": True, "maxTouchPoints": 1})
+        try:
+            self.open_game()
+            buttons = driver.find_elements(By.CSS_SELECTOR, "#tankrusch-touch button")
+            self.assertTrue(all(b.is_displayed() for b in buttons) and len(buttons) == 3)
+            right = driver.find_element(By.CSS_SELECTOR, "#tankrusch-touch button[data-key='39']")
+            start = self.band()
+            ActionChains(driver).click_and_hold(right).perform()
+            time.sleep(0.8)
+            ActionChains(driver).release(right).perform()
+            self.browser.screenshot("spela-touch")
+            moved = self.changed_columns(start, self.band())
+            self.assertTrue(moved and max(moved) > 200, "the right button did not drive right")
+            time.sleep(0.4)  # stopped once released
+            still = self.band()
+            time.sleep(0.4)
+            self.assertEqual(self.changed_columns(still, self.band()), set(),
+                             "the truck drove on after the button was released")
+        finally:
+            driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
     def test_menu_opens_the_game_rules_in_the_information_dialog(self):
         self.open_game()
         driver = self.browser.driver

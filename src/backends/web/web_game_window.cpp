@@ -96,6 +96,22 @@ EM_JS(void, installWindow, (void* window, const char* menuText), {
         "visibilitychange", () => {
             if (document.visibilityState === "hidden") Module._tankruschWebFocus(window, 0);
         });
+    // Without a keyboard: the page's buttons over the canvas hold their key while pressed.
+    const touch = document.getElementById("tankrusch-touch");
+    if (touch && matchMedia("(pointer: coarse)").matches) {
+        touch.hidden = false;
+        for (const button of touch.querySelectorAll("button[data-key]")) {
+            const key = Number(button.dataset.key);
+            const press = (down) => (event) => {
+                event.preventDefault();
+                Module._tankruschWebKey(window, down ? 1 : 0, key);
+            };
+            button.addEventListener("pointerdown", press(true));
+            for (const end of ["pointerup", "pointercancel", "pointerleave"])
+                button.addEventListener(end, press(false));
+            button.addEventListener("contextmenu", (event) => event.preventDefault());
+        }
+    }
 });
 // clang-format on
 

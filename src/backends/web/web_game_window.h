@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The game window on the page: the menu bar built as HTML from the menu template, the page's
 // key events as window messages (keys held are released when the page loses the focus, as the
-// desktop window does), and the F1 poll. Events arrive while the game sleeps between frames.
+// desktop window does), on a device without a keyboard the page's left, launch and right
+// buttons as the keys they stand for, and the F1 poll. Events arrive while the game sleeps between
+// frames.
 #pragma once
 
 #include <deque>

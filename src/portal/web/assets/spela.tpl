@@ -5,6 +5,11 @@
 <div id="tankrusch-game" class="spel">
 <div id="tankrusch-menu" class="spel-meny"></div>
 <canvas id="tankrusch-canvas" width="400" height="300"></canvas>
+<div id="tankrusch-touch" class="spel-peka" hidden>
+<button type="button" data-key="37" aria-label="Vänster">◀</button>
+<button type="button" data-key="32" aria-label="Skjut iväg bollen">●</button>
+<button type="button" data-key="39" aria-label="Höger">▶</button>
+</div>
 </div>
 <p class="spel-hjalp">Styr tanken med piltangenterna, skjut iväg bollen med mellanslag. F1 startar ett nytt spel.</p>
 <script src="/spela/spela.js?v={{VERSION}}" data-version="{{VERSION}}"></script>
