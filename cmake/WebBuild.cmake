@@ -39,11 +39,12 @@ ExternalProject_Add(tankrusch-wasm
     -DTANKRUSCH_PORTAL_PORT=${TANKRUSCH_PORTAL_PORT}
     -DTANKRUSCH_SPONSOR_HOST=${TANKRUSCH_SPONSOR_HOST}
     -DTANKRUSCH_FIELD_KEY=${TANKRUSCH_FIELD_KEY}
-  BUILD_COMMAND ${_web_env} ${CMAKE_COMMAND} --build "${TANKRUSCH_WEB_DIR}" --target tankrusch-sim tankrusch-web
+  BUILD_COMMAND ${_web_env} ${CMAKE_COMMAND} --build "${TANKRUSCH_WEB_DIR}" --target tankrusch-sim tankrusch-web tankrusch-watch
                 --parallel ${TANKRUSCH_WEB_JOBS}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   BUILD_BYPRODUCTS "${TANKRUSCH_WEB_DIR}/bin/tankrusch-sim.js" "${TANKRUSCH_WEB_DIR}/bin/tankrusch-sim.wasm"
                    "${TANKRUSCH_WEB_DIR}/bin/tankrusch-web.js" "${TANKRUSCH_WEB_DIR}/bin/tankrusch-web.wasm"
+                   "${TANKRUSCH_WEB_DIR}/bin/tankrusch-watch.js" "${TANKRUSCH_WEB_DIR}/bin/tankrusch-watch.wasm"
   USES_TERMINAL_BUILD ON)
 set(TANKRUSCH_WEB_SIM "${TANKRUSCH_WEB_DIR}/bin/tankrusch-sim.js")

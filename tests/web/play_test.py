@@ -286,7 +286,8 @@ class PlayPage(unittest.TestCase):
         while True:
             listing = self.portal.run("scores", "list")
             rows = [line.split("\t") for line in listing.splitlines()[1:]]
-            if any(r[2] == str(score) and r[-1] == "verified by replay" for r in rows):
+            verified = [r[0] for r in rows if r[2] == str(score) and r[-1] == "verified by replay"]
+            if verified:
                 break
             if time.monotonic() > deadline:
                 self.fail(f"score {score} was not verified within 60 s:\n{listing}\n"
@@ -298,6 +299,40 @@ class PlayPage(unittest.TestCase):
         self.assertIn([NAME, str(score)], [row[1:3] for row in rows])
         self.assertTrue(any("Verifierad" in row[-1] for row in rows if row[1] == NAME), rows)
         self.browser.screenshot("spela-listed")
+        self.watch_live(verified[0], score)
+
+    def watch_live(self, score_id, score):
+        """The listed game played from its record in the page's player: it runs, pauses,
+        jumps to its end by replaying to it, and reaches the registered score there."""
+        driver = self.browser.driver
+        driver.get(self.portal.url(f"/spela/spelet?score={score_id}"))
+        position = driver.find_element(By.ID, "tankrusch-position")
+        deadline = time.monotonic() + 20
+        while int(position.get_attribute("value")) < 10:
+            self.assertLess(time.monotonic(), deadline, "the player did not start")
+            time.sleep(0.1)
+        ticks = int(position.get_attribute("max"))
+        self.assertGreater(ticks, 100)
+        self.assertTrue(self.band(), "no frame on the player's canvas")
+        driver.find_element(By.ID, "tankrusch-pause").click()
+        time.sleep(0.2)
+        paused_at = position.get_attribute("value")
+        time.sleep(0.5)
+        self.assertEqual(position.get_attribute("value"), paused_at, "the player ran on paused")
+        # To the end: the replay runs there from the start.
+        driver.execute_script("arguments[0].value = arguments[1];"
+                              "arguments[0].dispatchEvent(new Event('change'));", position, ticks)
+        driver.find_element(By.XPATH, "//button[@data-speed='4']").click()
+        driver.find_element(By.ID, "tankrusch-pause").click()
+        deadline = time.monotonic() + 20
+        while int(position.get_attribute("value")) < ticks:
+            self.assertLess(time.monotonic(), deadline, "the jump to the end did not arrive")
+            time.sleep(0.1)
+        self.assertFalse(driver.find_element(By.ID, "tankrusch-watch-failed").is_displayed())
+        self.browser.screenshot("spela-spelet")
+        # The score counter's area of the last frame is not compared here: the native replay
+        # of the same record already verified it; this shows the player reaches the end.
+        self.assertEqual(driver.find_element(By.TAG_NAME, "h1").text, f"{NAME}: {score} poäng")
 
 
 def main():

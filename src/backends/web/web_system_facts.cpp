@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "web_fetch.h"
+
 namespace tankrusch {
 
 namespace {
@@ -24,24 +26,6 @@ EM_JS(char*, wasmAddress, (), {
 });
 // clang-format on
 
-// The file's bytes in memory the caller frees, their count in *size; null when it cannot be
-// fetched.
-// clang-format off
-EM_ASYNC_JS(std::uint8_t*, fetchFile, (const char* address, int* size), {
-    try {
-        const response = await fetch(UTF8ToString(address), {credentials : "omit"});
-        // clang-format on
-        if (!response.ok) return 0;
-        const bytes = new Uint8Array(await response.arrayBuffer());
-        const memory = _malloc(Math.max(bytes.length, 1));
-        HEAPU8.set(bytes, memory);
-        HEAP32[size >> 2] = bytes.length;
-        return memory;
-    } catch (e) {
-        return 0;
-    }
-});
-
 }  // namespace
 
 std::int64_t WebSystemFacts::calendarSeconds() {
@@ -57,11 +41,9 @@ std::string WebSystemFacts::executablePath() {
 
 bool WebSystemFacts::readFile(const std::string& path,
                               const std::function<void(std::span<const std::uint8_t>)>& chunk) {
-    int size = 0;
-    std::uint8_t* bytes = fetchFile(path.c_str(), &size);
+    const std::optional<std::vector<std::uint8_t>> bytes = fetchBytes(path);
     if (!bytes) return false;
-    chunk({bytes, static_cast<std::size_t>(size)});
-    std::free(bytes);
+    chunk(*bytes);
     return true;
 }
 

@@ -35,7 +35,7 @@ struct Site {
                      services.mailer, services.settings},
                     csrf, writer),
           info(settings, services.settings.gameVersion, writer),
-          play(writer),
+          play(services.scores, services.records, writer),
           referrer({services.accounts, services.results, services.logins}, csrf, writer),
           health(services.database, hashes) {}
 
@@ -121,6 +121,11 @@ const Route routes[] = {
     {"GET", "/spela/tankrusch-web.wasm", call<&Site::play, &PlayPage::gameWasm>},
     {"GET", "/spela/spela.js", call<&Site::play, &PlayPage::pageScript>},
     {"GET", "/spela/spela.css", call<&Site::play, &PlayPage::pageStyle>},
+    {"GET", "/spela/spelet", call<&Site::play, &PlayPage::watchPage>},
+    {"GET", "/spela/spelet.rec", call<&Site::play, &PlayPage::record>},
+    {"GET", "/spela/tankrusch-watch.js", call<&Site::play, &PlayPage::watchScript>},
+    {"GET", "/spela/tankrusch-watch.wasm", call<&Site::play, &PlayPage::watchWasm>},
+    {"GET", "/spela/spela-spelet.js", call<&Site::play, &PlayPage::watchPageScript>},
     {"GET", healthPath, call<&Site::health, &HealthCheck::answer>},
 };
 

@@ -6,7 +6,7 @@ set(WEB_GAME_DECLARATIONS "")
 set(WEB_GAME_ENTRIES "")
 set(_web_game_sources "")
 if(TANKRUSCH_WEB_FOUND)
-  foreach(_name tankrusch-web.js tankrusch-web.wasm)
+  foreach(_name tankrusch-web.js tankrusch-web.wasm tankrusch-watch.js tankrusch-watch.wasm)
     string(MAKE_C_IDENTIFIER "web_game_${_name}" _symbol)
     tankrusch_embed_file(${TANKRUSCH_WEB_DIR}/bin/${_name} ${_symbol}
                          ${PROJECT_BINARY_DIR}/portal-web-game _web_game_sources

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/web/video_pages.h"
 
-#include <charconv>
-
 #include "portal/http/byte_range.h"
+#include "portal/web/listed_score.h"
 
 namespace tankrusch::portal::web {
 
@@ -11,14 +10,7 @@ VideoPages::VideoPages(ScoreService& scores, VideoStore& videos, const PageWrite
     : scores(scores), videos(videos), writer(writer) {}
 
 std::optional<ScoreEntry> VideoPages::shown(const HttpRequest& request) const {
-    std::string text = request.param("score");
-    long long id = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (error != std::errc() || end != text.data() + text.size() || id <= 0) return std::nullopt;
-    std::optional<ScoreEntry> entry = scores.find(id);
-    // Only a listed score's game is public.
-    if (!entry || entry->state != ScoreState::listed) return std::nullopt;
-    return entry;
+    return listedScore(scores, request);
 }
 
 void VideoPages::missing(HttpResponse& response) const {
