@@ -32,7 +32,7 @@ namespace tankrusch {
 namespace {
 
 // The menu bar from "title\titem\tcommand\t...\n" lines, and the page's listeners. DOM key
-// codes of the keys the game reads are the virtual key codes themselves. Space, the arrows and
+// codes are the virtual key codes themselves. Space, the arrows and
 // F1 do nothing else on the page (no scrolling, no help page); other keys keep their browser
 // meaning. Keys typed into a dialog are the dialog's.
 // clang-format off
@@ -80,11 +80,16 @@ EM_JS(void, installWindow, (void* window, const char* menuText), {
         }
     }
     const gameKeys = [ 0x20, 0x25, 0x26, 0x27, 0x28, 0x70 ];
+    // The keys the desktop window passes on: letters, digits, F1 to F12 and these.
+    const otherKeys = [ 0x08, 0x09, 0x0D, 0x10, 0x11, 0x13, 0x1B, 0x21, 0x22, 0x23, 0x24, 0x2D, 0x2E ];
+    const known = (key) => (key >= 0x41 && key <= 0x5A) || (key >= 0x30 && key <= 0x39) ||
+                           (key >= 0x70 && key <= 0x7B) || gameKeys.includes(key) ||
+                           otherKeys.includes(key);
     const inDialog = (event) => document.querySelector(".tankrusch-dialog") !== null;
     const forward = (down) => (event) => {
         if (inDialog(event) || event.altKey || event.ctrlKey || event.metaKey) return;
         const key = event.keyCode;
-        if (!key || key > 0xFE) return;
+        if (!known(key)) return;
         if (gameKeys.includes(key)) event.preventDefault();
         Module._tankruschWebKey(window, down ? 1 : 0, key);
     };
