@@ -256,6 +256,16 @@ class PlayPage(unittest.TestCase):
         self.assertIn("tankrusch-web.wasm", self.portal.run("builds", "list"))
         self.open_game()
         driver = self.browser.driver
+        # What the page posts, as it leaves the page.
+        driver.execute_script("""
+            window.posted = [];
+            const original = window.fetch;
+            window.fetch = (address, init) => {
+                if (init && init.method === "POST")
+                    posted.push({address: String(address), type: init.headers["Content-Type"],
+                                 body: Array.from(init.body)});
+                return original(address, init);
+            };""")
         started = time.monotonic()
         # Every ball launched while the truck drives to the left edge: most fall past it.
         while not driver.find_elements(By.CLASS_NAME, "tankrusch-dialog"):
@@ -293,6 +303,15 @@ class PlayPage(unittest.TestCase):
                 self.fail(f"score {score} was not verified within 60 s:\n{listing}\n"
                           f"{self.portal.log()[-3000:]}")
             time.sleep(0.5)
+        # The two requests of the desktop game: the form, then the same form with the record.
+        posted = driver.execute_script("return window.posted;")
+        self.assertEqual([(p["address"], p["type"]) for p in posted],
+                         [("/r0002.asp", "application/x-www-form-urlencoded"),
+                          ("/r0002-record", "application/octet-stream")])
+        form, with_record = (bytes(p["body"]) for p in posted)
+        self.assertIn(b"&", form)
+        stored = self.portal.run_bytes("scores", "record", verified[0])
+        self.assertEqual(with_record, form + b"&fr=" + stored)
         driver.get(self.portal.url("/"))
         rows = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
                 for row in driver.find_elements(By.CSS_SELECTOR, "table.lista tbody tr")]
