@@ -4,11 +4,11 @@ JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps deps-play deps-test deps-package deps-fuzz configure build test play bench bench-desktop bench-portal asan-test fuzz assets-sheet format format-check clean package package-test
+.PHONY: deps deps-play deps-test deps-package deps-fuzz deps-web configure build test play web bench-web bench bench-desktop bench-portal asan-test fuzz assets-sheet format format-check clean package package-test
 
 # Each target installs the packages of its own use (scripts/install-deps names the sets).
 deps: deps-test
-deps-play deps-test deps-package deps-fuzz:
+deps-play deps-test deps-package deps-fuzz deps-web:
 	./scripts/install-deps $(@:deps-%=%)
 
 configure: deps-test
@@ -19,6 +19,13 @@ build: configure
 
 test: build
 	ctest --preset default -j $(JOBS) $(CTEST_ARGS)
+
+# The game for the browser, WebAssembly by Debian's Emscripten, into build-web/ (the default
+# build also makes it, in build/wasm, when Emscripten is there). Emscripten's optimizer finds
+# its JavaScript modules under Debian's NODE_PATH even when another Node is first on PATH.
+web: deps-web
+	NODE_PATH=/usr/share/nodejs cmake --preset web
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
 
 # Only the game and what it is built from: no portal, tests or benchmarks.
 play: deps-play
@@ -42,6 +49,13 @@ bench-portal: build
 	./build/bin/tankrusch-bench-enumeration
 	./build/bin/tankrusch-bench-replay
 	/usr/bin/python3 bench/portal-load/load.py --portal build/bin/tankrusch-portal
+
+# The game in the browser: its first frame, what /spela transfers, Chromium's CPU while
+# playing against the desktop game's, and the WebAssembly replay against the native one.
+bench-web: build
+	/usr/bin/python3 bench/web/measure.py --portal build/bin/tankrusch-portal \
+	  --native-sim build/bin/tankrusch-sim --wasm-sim build/wasm/bin/tankrusch-sim.js \
+	  --desktop build/bin/tankrusch
 
 # The real program's CPU share while playing and while minimised, under a virtual X server.
 # The share of a core varies by a fifth from one run to the next on a virtual machine, so each
@@ -90,4 +104,4 @@ format-check:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf build build-debug build-asan build-fuzz build-package
+	rm -rf build build-debug build-asan build-fuzz build-package build-web

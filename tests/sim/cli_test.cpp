@@ -112,7 +112,7 @@ TEST(SimProgram, HelpPrintsTheOptionsAndTheScriptFormat) {
         EXPECT_EQ(r.err, "") << flag;
         for (const char* mentioned :
              {"--ticks", "--script", "--record", "--write-record", "--clock-start", "--frames",
-              "keydown", "keyup", "f1", "0x41"})
+              "--autopilot", "keydown", "keyup", "f1", "late", "0x41"})
             EXPECT_NE(r.out.find(mentioned), std::string::npos) << flag << ": " << mentioned;
     }
 }

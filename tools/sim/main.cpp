@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "autopilot.h"
 #include "build_config.h"
 #include "gfx/png.h"
 #include "options.h"
@@ -146,7 +148,10 @@ int main(int argc, char** argv) {
     static const EmbeddedResources resources;
     if (options.recordPath) return replayRecord(options, resources, framesDir);
     sim::Simulation simulation(resources, options.clockStart, std::move(events));
+    std::optional<sim::Autopilot> autopilot;
+    if (options.autopilotSeed) autopilot.emplace(*options.autopilotSeed);
     for (std::uint64_t k = 0; k < options.ticks; ++k) {
+        if (autopilot) (*autopilot)(simulation);
         simulation.runTick();
         if (options.framesDir && simulation.controller->drewLastTick &&
             !writeFrame(framesDir, k, simulation.frame(), simulation.palette()))

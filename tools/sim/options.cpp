@@ -22,7 +22,8 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
             return result;
         }
         if (name != "--ticks" && name != "--script" && name != "--record" &&
-            name != "--clock-start" && name != "--frames" && name != "--write-record") {
+            name != "--clock-start" && name != "--frames" && name != "--write-record" &&
+            name != "--autopilot") {
             result.error = "unknown argument '" + name + "'";
             return result;
         }
@@ -49,6 +50,14 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
                 return result;
             }
             result.options.clockStart = static_cast<std::uint32_t>(start);
+        } else if (name == "--autopilot") {
+            std::uint64_t seed = 0;
+            if (!parseDecimal(value, seed) || seed > std::numeric_limits<std::uint32_t>::max()) {
+                result.error =
+                    "--autopilot needs a decimal number from 0 to 4294967295, not '" + value + "'";
+                return result;
+            }
+            result.options.autopilotSeed = static_cast<std::uint32_t>(seed);
         } else if (value.empty()) {
             result.error = name + " needs a non-empty value";
             return result;
@@ -64,6 +73,8 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
     }
     if (result.options.scriptPath && result.options.recordPath)
         result.error = "--script and --record exclude each other";
+    else if (result.options.recordPath && result.options.autopilotSeed)
+        result.error = "--autopilot plays a game of its own, not a record's";
     else if (result.options.recordPath && result.options.writeRecordPath)
         result.error = "--write-record records a script's game, not a record's";
     return result;
@@ -71,7 +82,7 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
 
 const char* usageText() {
     return R"(Usage: tankrusch-sim [--ticks N] [--script FILE | --record FILE] [--clock-start MS]
-                     [--frames DIR] [--write-record FILE]
+                     [--frames DIR] [--write-record FILE] [--autopilot SEED]
 
 Runs the game without a window on a virtual clock and prints one JSON object per tick
 on stdout.
@@ -87,13 +98,16 @@ on stdout.
   --write-record FILE
                     at the end, write the record of the game being played (from its
                     start or its last F1) to FILE, as the game sends it to the portal
+  --autopilot SEED  a player steers and launches for every tick (after the script's
+                    events), aiming by a random sequence from SEED (0 to 4294967295)
   -h, --help        print this text and exit
   --version         print the program's version and exit
 
 A script line is "TICK EVENT [KEY]", fields separated by blanks: the event happens
 before tick TICK (a decimal number). EVENT is keydown or keyup with a KEY (space,
-left, right, up, down, or a virtual key code in hex such as 0x41), or f1 (start a new
-game) without one. Empty lines and lines starting with '#' are ignored; lines need not
+left, right, up, down, or a virtual key code in hex such as 0x41), f1 (start a new
+game) without one, or late with a number of milliseconds from 0 to 60000 that the
+clock jumps ahead before the tick, as when the machine stalls. Empty lines and lines starting with '#' are ignored; lines need not
 be sorted, and the events of one tick happen in file order. For example:
 
   # launch the ball, then drive right for a second

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of tankrusch-sim:
 //   tankrusch-sim [--ticks N] [--script FILE | --record FILE] [--clock-start MS] [--frames DIR]
-//                 [--write-record FILE]
+//                 [--write-record FILE] [--autopilot SEED]
 //   tankrusch-sim --help | -h | --version
 #pragma once
 
@@ -20,6 +20,7 @@ struct Options {
     std::uint32_t clockStart = 0;
     std::optional<std::string> framesDir;
     std::optional<std::string> writeRecordPath;  // the record of the last game played
+    std::optional<std::uint32_t> autopilotSeed;  // the autopilot plays, after the script's keys
     bool help = false;                           // print usageText() and nothing else
     bool version = false;                        // print the version and nothing else
 };

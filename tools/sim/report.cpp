@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report.h"
 
-#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/crc32.h"
 #include "objects/ball.h"
@@ -13,6 +14,49 @@
 namespace tankrusch::sim {
 
 namespace {
+
+// The shortest text that reads back as v, fixed or scientific, whichever is shorter (fixed on
+// a tie): what std::to_chars writes, spelled out here because the WebAssembly build's C++
+// library has no to_chars for floats and both builds must print the same.
+std::string shortestFloat(float v) {
+    if (!std::isfinite(v)) return "0";
+    if (v == 0.0f) return std::signbit(v) ? "-0" : "0";
+    char buffer[32];
+    int precision = 1;
+    for (; precision < 9; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, static_cast<double>(v));
+        if (std::strtof(buffer, nullptr) == v) break;
+    }
+    std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, static_cast<double>(v));
+    // buffer is [-]d[.ddd]e±XX: its digits without trailing zeros, and the exponent.
+    std::string text = buffer;
+    const bool negative = text[0] == '-';
+    const std::size_t e = text.find('e');
+    std::string digits;
+    for (std::size_t i = negative ? 1 : 0; i < e; ++i)
+        if (text[i] != '.') digits += text[i];
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    const int count = static_cast<int>(digits.size());
+
+    std::string fixed;
+    if (exponent < 0) {
+        fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else if (count <= exponent + 1) {
+        fixed = digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
+    } else {
+        fixed = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+                digits.substr(static_cast<std::size_t>(exponent + 1));
+    }
+    char exponentText[16];
+    std::snprintf(exponentText, sizeof exponentText, "e%c%02d", exponent < 0 ? '-' : '+',
+                  std::abs(exponent));
+    std::string scientific = digits.substr(0, 1);
+    if (count > 1) scientific += "." + digits.substr(1);
+    scientific += exponentText;
+    const std::string& shorter = fixed.size() <= scientific.size() ? fixed : scientific;
+    return negative ? "-" + shorter : shorter;
+}
 
 // A small writer for the flat JSON of the report: keys are fixed, values are numbers,
 // booleans, arrays and objects; no strings need escaping.
@@ -38,9 +82,7 @@ class Json {
     }
     Json& value(float v) {
         comma();
-        char buffer[32];
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-        out.append(buffer, ec == std::errc() ? end : buffer);
+        out += shortestFloat(v);
         return *this;
     }
     Json& raw(const std::string& text) {

@@ -84,6 +84,12 @@ ScriptResult parseScript(std::istream& in) {
             if (f.size() != 3) return fail(f[1] + " needs exactly one key name");
             if (!parseKey(f[2], event.key)) return fail("unknown key '" + f[2] + "'");
             event.kind = f[1] == "keydown" ? ScriptEvent::Kind::keyDown : ScriptEvent::Kind::keyUp;
+        } else if (f[1] == "late") {
+            std::uint64_t milliseconds = 0;
+            if (f.size() != 3 || !parseDecimal(f[2], milliseconds) || milliseconds > 60000)
+                return fail("late needs a number of milliseconds from 0 to 60000");
+            event.kind = ScriptEvent::Kind::late;
+            event.milliseconds = static_cast<std::uint32_t>(milliseconds);
         } else {
             return fail("unknown event '" + f[1] + "'");
         }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The simulation's script: key events and restart requests, each before a given tick.
 //
-//   TICK EVENT [NAME]      e.g. "12 keydown space", "40 keyup 0x41", "300 f1"
+//   TICK EVENT [NAME]      e.g. "12 keydown space", "40 keyup 0x41", "300 f1", "90 late 75"
 //
 // Fields are separated by blanks; empty lines and lines starting with '#' are ignored; lines
 // need not be sorted, and events of one tick apply in file order.
@@ -15,11 +15,12 @@
 namespace tankrusch::sim {
 
 struct ScriptEvent {
-    enum class Kind { keyDown, keyUp, f1 };
+    enum class Kind { keyDown, keyUp, f1, late };
 
     std::uint64_t tick = 0;
     Kind kind = Kind::keyDown;
-    int key = 0;  // the virtual key code of a key event
+    int key = 0;                     // the virtual key code of a key event
+    std::uint32_t milliseconds = 0;  // how far the clock jumps ahead before a late tick
 };
 
 struct ScriptResult {

@@ -40,6 +40,9 @@ void Simulation::runTick() {
             case ScriptEvent::Kind::f1:
                 controller->restartRequested = true;
                 break;
+            case ScriptEvent::Kind::late:
+                clock.advance(e.milliseconds);
+                break;
         }
     }
     const std::size_t soundsBefore = sound.started.size();

@@ -17,6 +17,7 @@
 #include "portal/replay/game_video.h"
 #include "portal/replay/record_replayer.h"
 #include "portal/service/replay_workers.h"
+#include "portal/web/play_page.h"
 
 namespace tankrusch::portal::cli {
 
@@ -213,6 +214,7 @@ int runServe(CommandContext& context) {
         throw RunError(e.what());
     }
     Services& services = *made;
+    web::registerWebBuild(services.builds);
     warnWithoutCompetition(services.competitions, context.err);
     if (fieldKeyFromHex(developmentFieldKey) == settings.fieldKey) {
         context.err << "tankrusch-portal: warning: the field key is the development default; "

@@ -13,6 +13,7 @@
 #include "portal/web/download_pages.h"
 #include "portal/web/info_pages.h"
 #include "portal/web/leave_page.h"
+#include "portal/web/play_page.h"
 #include "portal/web/referrer_page.h"
 #include "portal/web/score_pages.h"
 #include "portal/web/video_pages.h"
@@ -42,6 +43,7 @@ struct Site {
                      services.mailer, services.settings},
                     csrf, writer),
           info(settings, services.settings.gameVersion, writer),
+          play(services.scores, services.records, writer),
           referrer({services.accounts, services.results, services.logins, services.scores,
                     services.database},
                    csrf, writer),
@@ -64,6 +66,7 @@ struct Site {
     web::AccountPages accounts;
     web::ChallengePage challenge;
     web::InfoPages info;
+    web::PlayPage play;
     web::ReferrerPage referrer;
     HealthCheck health;
     AccountRemoval removal;
@@ -106,8 +109,8 @@ void call(Site& site, const HttpRequest& request, HttpResponse& response) {
     ((site.*part).*member)(request, response);
 }
 
-using web::AccountPages, web::ChallengePage, web::InfoPages, web::LeavePage, web::ReferrerPage,
-    web::ScorePages, web::VideoPages;
+using web::AccountPages, web::ChallengePage, web::InfoPages, web::LeavePage, web::PlayPage,
+    web::ReferrerPage, web::ScorePages, web::VideoPages;
 
 const Route routes[] = {
     {"POST", submissionPath, submit, Work::hash},
@@ -137,6 +140,16 @@ const Route routes[] = {
     {"GET", "/style.css", call<&Site::info, &InfoPages::stylesheet>},
     {"GET", "/favicon.ico", call<&Site::info, &InfoPages::icon>},
     {"GET", "/robots.txt", call<&Site::info, &InfoPages::robots>},
+    {"GET", "/spela", call<&Site::play, &PlayPage::page>},
+    {"GET", "/spela/tankrusch-web.js", call<&Site::play, &PlayPage::gameScript>},
+    {"GET", "/spela/tankrusch-web.wasm", call<&Site::play, &PlayPage::gameWasm>},
+    {"GET", "/spela/spela.js", call<&Site::play, &PlayPage::pageScript>},
+    {"GET", "/spela/spela.css", call<&Site::play, &PlayPage::pageStyle>},
+    {"GET", "/spela/spelet", call<&Site::play, &PlayPage::watchPage>},
+    {"GET", "/spela/spelet.rec", call<&Site::play, &PlayPage::record>},
+    {"GET", "/spela/tankrusch-watch.js", call<&Site::play, &PlayPage::watchScript>},
+    {"GET", "/spela/tankrusch-watch.wasm", call<&Site::play, &PlayPage::watchWasm>},
+    {"GET", "/spela/spela-spelet.js", call<&Site::play, &PlayPage::watchPageScript>},
     {"GET", healthPath, call<&Site::health, &HealthCheck::answer>},
 };
 

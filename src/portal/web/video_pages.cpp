@@ -2,10 +2,10 @@
 #include "portal/web/video_pages.h"
 
 #include <algorithm>
-#include <charconv>
 #include <memory>
 
 #include "portal/http/byte_range.h"
+#include "portal/web/listed_score.h"
 
 namespace tankrusch::portal::web {
 
@@ -13,26 +13,8 @@ VideoPages::VideoPages(ScoreService& scores, VideoStore& videos, ListChanges& ch
                        const PageWriter& writer)
     : scores(scores), videos(videos), changes(changes), writer(writer) {}
 
-namespace {
-
-// The score a request names; nothing when it names none.
-std::optional<long long> namedScore(const HttpRequest& request) {
-    std::string text = request.param("score");
-    long long id = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (error != std::errc() || end != text.data() + text.size() || id <= 0) return std::nullopt;
-    return id;
-}
-
-}  // namespace
-
 std::optional<ScoreEntry> VideoPages::shown(const HttpRequest& request) const {
-    std::optional<long long> id = namedScore(request);
-    if (!id) return std::nullopt;
-    std::optional<ScoreEntry> entry = scores.find(*id);
-    // Only a listed score's game is public.
-    if (!entry || entry->state != ScoreState::listed) return std::nullopt;
-    return entry;
+    return listedScore(scores, request);
 }
 
 void VideoPages::missing(HttpResponse& response) const {

@@ -35,7 +35,7 @@
 <section class="ruta">
 <h2>Vill du vara med?</h2>
 {{JOIN:none}}
-<p><a class="knapp" href="{{DOWNLOAD_URL}}">Ladda ner Telvo Tankrusch!</a></p>
+<p><a class="knapp" href="{{DOWNLOAD_URL}}">Ladda ner Telvo Tankrusch!</a> <a class="knapp" href="/spela">Spela i webbläsaren</a></p>
 </section>
 {{#OTHERS}}
 <section>
