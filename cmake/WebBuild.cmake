@@ -20,8 +20,10 @@ set(TANKRUSCH_WEB_JOBS 3 CACHE STRING "Parallel jobs of the WebAssembly build in
 include(ExternalProject)
 set(TANKRUSCH_WEB_DIR "${PROJECT_BINARY_DIR}/wasm")
 # Emscripten's optimizer looks for its JavaScript modules where Debian puts them, also when
-# another Node comes first on PATH.
-set(_web_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+# another Node comes first on PATH. The native compiler's flags from the environment (a
+# package build's hardening: a stack protector, relro) are not the WebAssembly compiler's.
+set(_web_env ${CMAKE_COMMAND} -E env --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS
+             --unset=LDFLAGS NODE_PATH=/usr/share/nodejs)
 ExternalProject_Add(tankrusch-wasm
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"
   BINARY_DIR "${TANKRUSCH_WEB_DIR}"
