@@ -205,6 +205,12 @@ const std::vector<Migration>& migrations() {
              "CREATE INDEX referrer_changes_by_account ON referrer_changes (account_id, "
              "changed_at)",
          }},
+        {9,
+         {
+             // The listed scores in the lists' order: the standings walk it from the top and
+             // stop once they have their accounts, instead of ranking the whole period.
+             "CREATE INDEX scores_by_rank ON scores (state, score DESC, submitted_at, id)",
+         }},
     };
     return all;
 }
