@@ -2,8 +2,11 @@
 // The best-score list and its JSON served from memory: made again when what they show
 // changes (here or in another process on the same database), revalidated with 304.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "portal/http/routes.h"
@@ -137,6 +140,111 @@ TEST_P(ListCacheTest, TheEndOfTheCompetitionShowsWithoutAnyWrite) {
     clock.time += 1000;
     std::string ended = get("/").body;
     EXPECT_NE(ended.find("Avslutad"), std::string::npos) << ended;
+}
+
+std::string inflated(const std::string& packed) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) return "(no zlib)";
+    std::string out(1 << 20, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = static_cast<uInt>(packed.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    int result = inflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return result == Z_STREAM_END ? out : "(not gzip)";
+}
+
+TEST_P(ListCacheTest, ListsComeGzippedToClientsThatTakeThem) {
+    serving().scores.record(anna, scoreFacts(100));
+    for (const char* path : {"/", "/api/scores"}) {
+        SCOPED_TRACE(path);
+        HttpResponse plain = get(path);
+        ASSERT_EQ(plain.status, 200);
+        EXPECT_EQ(plain.headerValue("Vary"), "Accept-Encoding");
+        EXPECT_FALSE(plain.hasHeader("Content-Encoding"));
+        struct Case {
+            const char* accepted;
+            bool gzip;
+        };
+        const Case cases[] = {
+            {"gzip", true},
+            {"deflate, gzip, br", true},
+            {"GZIP;q=0.5", true},
+            {"*", true},
+            {"x-gzip", true},
+            {"gzip;q=0", false},
+            {"gzip; q=0.000", false},
+            {"*;q=0", false},
+            {"*, gzip;q=0", false},
+            {"deflate, br", false},
+            {"", false},
+        };
+        for (const Case& c : cases) {
+            HttpResponse response = get(path, {{"Accept-Encoding", c.accepted}});
+            EXPECT_EQ(response.headerValue("Content-Encoding"), c.gzip ? "gzip" : "") << c.accepted;
+            EXPECT_EQ(response.headerValue("Vary"), "Accept-Encoding") << c.accepted;
+            EXPECT_EQ(c.gzip ? inflated(response.body) : response.body, plain.body) << c.accepted;
+            EXPECT_EQ(response.headerValue("ETag") == plain.headerValue("ETag"), !c.gzip)
+                << c.accepted;
+        }
+        HttpResponse packed = get(path, {{"Accept-Encoding", "gzip"}});
+        EXPECT_LT(packed.body.size(), plain.body.size());
+        // Each form revalidates with its own tag only.
+        std::string gzipTag = packed.headerValue("ETag");
+        EXPECT_EQ(get(path, {{"Accept-Encoding", "gzip"}, {"If-None-Match", gzipTag}}).status, 304);
+        EXPECT_EQ(get(path, {{"If-None-Match", gzipTag}}).status, 200);
+        EXPECT_EQ(
+            get(path, {{"Accept-Encoding", "gzip"}, {"If-None-Match", plain.headerValue("ETag")}})
+                .status,
+            200);
+    }
+}
+
+// While one request makes the new list, the others get the one it replaces at once and make
+// nothing themselves.
+TEST_P(ListCacheTest, ReadersGetThePreviousListWhileTheNewOneIsMade) {
+    web::PageCache cache(serving().listChanges, serving().competitions, clock);
+    HttpRequest request;
+    request.method = "GET";
+    request.path = "/";
+    std::atomic<int> makes{0};
+    auto makeWith = [&](std::string body) {
+        return [&makes, body](const HttpRequest&, HttpResponse& made) {
+            ++makes;
+            made.setContent(body, "text/plain");
+        };
+    };
+    HttpResponse first;
+    cache.serve("/", request, first, makeWith("first"));
+    ASSERT_EQ(first.body, "first");
+    serving().scores.record(anna, scoreFacts(777));
+
+    std::promise<void> started, release;
+    std::shared_future<void> released = release.get_future().share();
+    HttpResponse second;
+    std::thread maker([&] {
+        cache.serve("/", request, second, [&](const HttpRequest&, HttpResponse& made) {
+            ++makes;
+            started.set_value();
+            released.wait();
+            made.setContent("second", "text/plain");
+        });
+    });
+    started.get_future().wait();
+    for (int reader = 0; reader < 3; ++reader) {
+        HttpResponse meanwhile;
+        cache.serve("/", request, meanwhile, makeWith("not this"));
+        EXPECT_EQ(meanwhile.body, "first");
+    }
+    release.set_value();
+    maker.join();
+    EXPECT_EQ(second.body, "second");
+    HttpResponse after;
+    cache.serve("/", request, after, makeWith("not this either"));
+    EXPECT_EQ(after.body, "second");
+    EXPECT_EQ(makes, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListCacheTest,

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <limits>
 
+#include "portal/web/content_coding.h"
+
 namespace tankrusch::portal::web {
 
 namespace {
@@ -25,13 +27,6 @@ std::string contentTag(long long version, const std::string& body) {
     return "\"" + std::to_string(version) + "-" + hex.data() + "\"";
 }
 
-std::string trimmed(std::string_view text) {
-    std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    std::size_t last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 }  // namespace
 
 bool notModified(const HttpRequest& request, const std::string& etag, long long lastModified) {
@@ -41,14 +36,15 @@ bool notModified(const HttpRequest& request, const std::string& etag, long long 
         std::string_view rest = match;
         while (!rest.empty()) {
             std::size_t comma = rest.find(',');
-            std::string one = trimmed(rest.substr(0, comma));
+            std::string one(trimmedField(rest.substr(0, comma)));
             if (one.rfind("W/", 0) == 0) one = one.substr(2);
             if (one == "*" || one == etag) return true;
             rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         }
         return false;  // If-Modified-Since only counts without If-None-Match
     }
-    std::optional<long long> since = parseHttpDate(trimmed(request.header("If-Modified-Since")));
+    std::optional<long long> since =
+        parseHttpDate(std::string(trimmedField(request.header("If-Modified-Since"))));
     return since && lastModified <= *since;
 }
 
@@ -69,23 +65,46 @@ std::shared_ptr<const PageCache::Kept> PageCache::make(const std::string& key, l
                                                        const HttpRequest& request,
                                                        const Make& makeAnswer) {
     auto fresh = std::make_shared<Kept>();
-    long long now = clock.now();
-    // The boundary is read before the page: a competition that starts meanwhile makes the
-    // copy end early, never too late.
-    fresh->validUntil = nextBoundary(now);
-    fresh->version = version;
-    fresh->madeAt = now;
-    makeAnswer(request, fresh->response);
+    try {
+        long long now = clock.now();
+        // The boundary is read before the page: a competition that starts meanwhile makes the
+        // copy end early, never too late.
+        fresh->validUntil = nextBoundary(now);
+        fresh->version = version;
+        fresh->madeAt = now;
+        makeAnswer(request, fresh->response);
+    } catch (...) {
+        madeOne(key, nullptr);
+        throw;
+    }
     HttpResponse& answer = fresh->response;
-    if (answer.status != 200 || answer.hasHeader("Set-Cookie")) return fresh;
+    if (answer.status != 200 || answer.hasHeader("Set-Cookie")) {
+        madeOne(key, nullptr);
+        return fresh;
+    }
     fresh->etag = contentTag(version, answer.body);
     answer.setHeader("ETag", fresh->etag);
-    answer.setHeader("Last-Modified", httpDate(now));
+    answer.setHeader("Last-Modified", httpDate(fresh->madeAt));
     answer.setHeader("Cache-Control", "public, max-age=2");
-    std::lock_guard<std::mutex> guard(lock);
-    if (kept.size() >= keptMost) kept.clear();
-    kept[key] = fresh;
+    answer.setHeader("Vary", "Accept-Encoding");
+    if (std::optional<std::string> packed = gzipped(answer.body);
+        packed && packed->size() < answer.body.size()) {
+        fresh->gzipBody = std::move(*packed);
+        // Another representation, another tag: a cache must not give one for the other.
+        fresh->gzipEtag = fresh->etag.substr(0, fresh->etag.size() - 1) + "-gzip\"";
+    }
+    madeOne(key, fresh);
     return fresh;
+}
+
+void PageCache::madeOne(const std::string& key, std::shared_ptr<const Kept> madeNow) {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        Place& place = places[key];
+        place.making = false;
+        if (madeNow) place.kept = std::move(madeNow);
+    }
+    made.notify_all();
 }
 
 void PageCache::serve(const std::string& key, const HttpRequest& request, HttpResponse& response,
@@ -94,22 +113,48 @@ void PageCache::serve(const std::string& key, const HttpRequest& request, HttpRe
     long long now = clock.now();
     std::shared_ptr<const Kept> answer;
     {
-        std::lock_guard<std::mutex> guard(lock);
-        auto found = kept.find(key);
-        if (found != kept.end() && found->second->version == version &&
-            now < found->second->validUntil) {
-            answer = found->second;
+        std::unique_lock<std::mutex> guard(lock);
+        if (places.size() >= keptMost && places.find(key) == places.end()) {
+            std::erase_if(places, [](const auto& entry) { return !entry.second.making; });
+        }
+        for (;;) {
+            Place& place = places[key];
+            if (place.kept && place.kept->version == version && now < place.kept->validUntil) {
+                answer = place.kept;
+                break;
+            }
+            if (!place.making) {
+                place.making = true;  // this request makes it
+                break;
+            }
+            if (place.kept) {
+                answer = place.kept;  // the one it replaces, while the new one is made
+                break;
+            }
+            made.wait(guard);
         }
     }
     if (!answer) answer = make(key, version, request, makeAnswer);
-    if (!answer->etag.empty() && notModified(request, answer->etag, answer->madeAt)) {
+    bool packed = !answer->gzipEtag.empty() && acceptsGzip(request);
+    const std::string& etag = packed ? answer->gzipEtag : answer->etag;
+    if (!etag.empty() && notModified(request, etag, answer->madeAt)) {
         response.status = 304;
-        for (const char* name : {"ETag", "Last-Modified", "Cache-Control"}) {
+        for (const char* name : {"Last-Modified", "Cache-Control", "Vary"}) {
             response.setHeader(name, answer->response.headerValue(name));
         }
+        response.setHeader("ETag", etag);
         return;
     }
-    response = answer->response;
+    response.status = answer->response.status;
+    response.headers = answer->response.headers;
+    response.note = answer->response.note;
+    if (!packed) {
+        response.body = answer->response.body;
+        return;
+    }
+    response.body = answer->gzipBody;
+    response.setHeader("ETag", etag);
+    response.setHeader("Content-Encoding", "gzip");
 }
 
 }  // namespace tankrusch::portal::web
