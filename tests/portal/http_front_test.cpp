@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "portal/http/portal_server.h"
+#include "portal/service/held_back.h"
 #include "portal/store/database.h"
 #include "raw_client.h"
 
@@ -32,11 +33,17 @@ class ScriptedHandler final : public RequestHandler {
             changed.notify_all();
             changed.wait(guard, [this] { return open; });
         }
+        if (request.path == "/held") {
+            std::lock_guard<std::mutex> guard(lock);
+            if (heldOnce++ == 0) throw HeldBack{2000ms};
+        }
         if (request.path == "/unavailable") throw DatabaseUnavailable("connection lost");
         if (request.hasParam("echo")) response.setHeader("X-Echo", request.param("echo"));
         response.setContent("ok " + request.path + " " + request.body, "text/plain");
     }
-    bool hashes(const HttpRequest& request) const override { return request.path == "/hash"; }
+    bool hashes(const HttpRequest& request) const override {
+        return request.path == "/hash" || request.path == "/held";
+    }
 
     void waitForHashes(int count) {
         std::unique_lock<std::mutex> guard(lock);
@@ -51,12 +58,17 @@ class ScriptedHandler final : public RequestHandler {
         std::lock_guard<std::mutex> guard(lock);
         return hashesStarted;
     }
+    int held() {
+        std::lock_guard<std::mutex> guard(lock);
+        return heldOnce;
+    }
 
   private:
     std::mutex lock;
     std::condition_variable changed;
     bool open = false;
     int hashesStarted = 0;
+    int heldOnce = 0;  // "/held" is held back the first time it is asked
 };
 
 class HttpFrontTest : public ::testing::Test {
@@ -417,6 +429,20 @@ TEST_F(HttpFrontTest, ARequestWhoseClientHasGoneIsNotHashed) {
     EXPECT_NE(sendHash(nullptr, "3")->readAnswers(1).find("ok /hash 3"), std::string::npos);
     EXPECT_EQ(handler.started(), 2) << "the abandoned request was not run";
     EXPECT_EQ(hashes.abandoned(), 1u);
+}
+
+// A request held back waits on a timer: the one hash thread serves others meanwhile, and the
+// request is answered once its pause is over.
+TEST_F(HttpFrontTest, AHeldBackRequestWaitsWithoutItsHashThread) {
+    handler.release();
+    auto held = std::make_unique<RawClient>(port, "127.0.0.4");
+    held->send(post("/held", "1"));
+    for (int i = 0; i < 500 && handler.held() == 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(handler.held(), 1);
+    EXPECT_NE(sendHash("127.0.0.5", "2")->readAnswers(1).find("ok /hash 2"), std::string::npos);
+    EXPECT_EQ(held->read(50ms), "") << "answered only after its pause";
+    EXPECT_NE(held->readAnswers(1).find("ok /held 1"), std::string::npos);
+    EXPECT_EQ(handler.held(), 2) << "asked again after the pause";
 }
 
 }  // namespace

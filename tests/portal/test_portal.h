@@ -18,7 +18,11 @@ namespace tankrusch::portal::testing {
 class ManualClock final : public WallClock {
   public:
     long long now() override { return time; }
-    void pause(std::chrono::milliseconds length) override { paused += length.count(); }
+    // Stands still but for the pauses waited out (`paused`), as a server would on its timer.
+    std::chrono::steady_clock::time_point steadyNow() override {
+        return std::chrono::steady_clock::time_point(std::chrono::seconds(time) +
+                                                     std::chrono::milliseconds(paused.load()));
+    }
     long long time = 1'800'000'000;    // some day in 2027
     std::atomic<long long> paused{0};  // milliseconds the services would have waited
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -24,6 +25,7 @@
 #include "portal/http/request_dispatch.h"
 #include "portal/http/request_target.h"
 #include "portal/http/security_headers.h"
+#include "portal/service/held_back.h"
 #include "portal/service/network_address.h"
 
 namespace tankrusch::portal {
@@ -91,6 +93,7 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
           stream(makeStream(std::move(socket), services)),
           peer(std::move(peer)),
           slot(std::move(slot)),
+          holdTimer(stream.get_executor()),
           buffer(services.settings.headerBytes + readChunk),
           readyAt(SteadyClock::now()) {}
 
@@ -317,13 +320,33 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
     void complete() {
         request.body = std::move(parser->get().body());
         if (formBody(request)) request.addParams(request.body);
+        route();
+    }
+
+    void route() {
         if (services.handler.hashes(request)) {
             queueHash();
             return;
         }
         HttpResponse response;
-        dispatchRequest(services.handler, request, response);
+        try {
+            dispatchRequest(services.handler, request, response);
+        } catch (const HeldBack& held) {
+            holdBack(held.pause);
+            return;
+        }
         answer(std::move(response), false);
+    }
+
+    // The request goes in again after its pause; meanwhile the connection holds no thread.
+    void holdBack(std::chrono::milliseconds pause) {
+        holdTimer.expires_after(pause);
+        holdTimer.async_wait([self = this->shared_from_this()](beast::error_code error) {
+            if (error)
+                self->closeNow();
+            else
+                self->route();
+        });
     }
 
     // The request waits for a hash thread; nothing is read from the connection meanwhile, so
@@ -333,7 +356,13 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
         HashJob job{limitSubject(request.clientAddress), [self] { return self->clientGone(); },
                     [self] {
                         HttpResponse response;
-                        dispatchRequest(self->services.handler, self->request, response);
+                        try {
+                            dispatchRequest(self->services.handler, self->request, response);
+                        } catch (const HeldBack& held) {
+                            net::post(self->stream.get_executor(),
+                                      [self, pause = held.pause] { self->holdBack(pause); });
+                            return;
+                        }
                         net::post(self->stream.get_executor(),
                                   [self, response = std::move(response)]() mutable {
                                       self->answer(std::move(response), false);
@@ -486,6 +515,7 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
     Stream stream;
     std::string peer;
     ConnectionSlots::Slot slot;
+    net::steady_timer holdTimer;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
     HttpRequest request;
