@@ -182,6 +182,8 @@ TEST_F(HttpFrontTest, EveryMalformedRequestGetsOurOwnAnswerAndTheConnectionClose
          "431"},
         {"HTTP/1.2", "GET /a HTTP/1.2\r\nHost: h\r\n\r\n", "505"},
         {"HTTP/2.0", "GET /a HTTP/2.0\r\nHost: h\r\n\r\n", "505"},
+        {"bare line feeds", "GET /a HTTP/1.1\nHost: h\n\n", "400"},
+        {"bare line feeds, HTTP/1.1 later", "GET /a HTTP/1.1\nX: HTTP/1.1\r\n\r\n", "400"},
         {"a signed length", withLength("+3"), "400"},
         {"a hex length", withLength("0x3"), "400"},
         {"a list of two lengths", withLength("3, 5"), "400"},
@@ -294,6 +296,22 @@ TEST_F(HttpFrontTest, OversizedHeadersAndBodiesAreRefusedAndClosed) {
     fields.send(many + "\r\n");
     EXPECT_EQ(fields.read().rfind("HTTP/1.1 400", 0), 0u);
     EXPECT_TRUE(fields.closed());
+
+    // Counted as they come: refused before the block is even complete.
+    std::string tiny = "GET /a HTTP/1.1\r\n";
+    for (int i = 0; i < 40; ++i) tiny += "a:b\r\n";
+    RawClient unfinished(port);
+    unfinished.send(tiny);
+    EXPECT_EQ(unfinished.read().rfind("HTTP/1.1 400", 0), 0u);
+    EXPECT_TRUE(unfinished.closed());
+
+    std::string most = "GET /most HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; i < 31; ++i) most += "X-" + std::to_string(i) + ": 1\r\n";
+    RawClient allowed(port);
+    allowed.send(most + "\r\n" + getRequest("/next"));
+    std::string both = allowed.readAnswers(2);
+    EXPECT_NE(both.find("ok /most"), std::string::npos) << "32 fields are allowed";
+    EXPECT_NE(both.find("ok /next"), std::string::npos) << "and the count starts again";
 
     RawClient body(port);
     body.send(post("/a", std::string(5000, 'b')));

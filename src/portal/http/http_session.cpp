@@ -68,11 +68,13 @@ std::string_view view(beast::string_view text) {
 
 // The parser refuses every version but 1.0 and 1.1 alike: a request line that is well formed
 // but for its version (HTTP/2.0) is answered 505, anything else is unreadable.
+// A line ended by a bare LF is no well-formed request line at all.
 bool onlyTheVersionIsUnknown(std::string_view bytes) {
-    std::string_view line = bytes.substr(0, bytes.find("\r\n"));
+    std::size_t end = bytes.find('\n');
+    if (end == std::string_view::npos || end == 0 || bytes[end - 1] != '\r') return false;
+    std::string_view line = bytes.substr(0, end - 1);
     std::size_t blank = line.rfind(' ');
-    if (line.size() == bytes.size() || blank == std::string_view::npos || line.find(' ') == blank)
-        return false;
+    if (blank == std::string_view::npos || line.find(' ') == blank) return false;
     std::string_view version = line.substr(blank + 1);
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     return version.size() == 8 && version.substr(0, 5) == "HTTP/" && digit(version[5]) &&
@@ -147,6 +149,8 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
         parser->body_limit(std::max(settings.bodyLimit, settings.largeBodyLimit));
         request = HttpRequest{};
         headerChecked = false;
+        headerScanned = headerLines = lineLength = 0;
+        headerEnded = false;
         keepAlive = false;
         headOnly = false;
         advance();
@@ -167,9 +171,11 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
                 read();
                 return;
             }
+            if (!parser->is_header_done() && !countFields()) return;
             beast::error_code error;
             std::size_t used = parser->put(buffer.data(), error);
             buffer.consume(used);
+            headerScanned -= std::min(headerScanned, used);
             if (error == http::error::need_more || (!error && used == 0)) {
                 read();
                 return;
@@ -179,6 +185,28 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
                 return;
             }
         }
+    }
+
+    // The header's lines counted as they arrive, so that a block of many tiny fields is
+    // refused before the parser makes an entry of each: the parser keeps the block until its
+    // end is in, and only then parses it all. False when the request was refused.
+    bool countFields() {
+        std::string_view bytes(static_cast<const char*>(buffer.data().data()), buffer.size());
+        for (; headerScanned < bytes.size() && !headerEnded; ++headerScanned) {
+            char c = bytes[headerScanned];
+            if (c == '\r') continue;
+            if (c != '\n') {
+                ++lineLength;
+                continue;
+            }
+            headerEnded = lineLength == 0;  // the empty line after the fields
+            if (!headerEnded) ++headerLines;
+            lineLength = 0;
+        }
+        // The request line and the fields.
+        if (headerLines <= settings.headerLimit + 1) return true;
+        refuse(400, "too many header fields");
+        return false;
     }
 
     // Each read may wait until the deadline of its part of the request, and no longer than
@@ -526,6 +554,11 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
     SteadyTime headersAt;
     bool answeredBefore = false;
     bool headerChecked = false;
+    // What countFields has read of the header block so far.
+    std::size_t headerScanned = 0;
+    std::size_t headerLines = 0;
+    std::size_t lineLength = 0;
+    bool headerEnded = false;
     bool pausing = false;  // the pending read ends at the read timeout, not at a deadline
     bool keepAlive = false;
     bool http10 = false;
