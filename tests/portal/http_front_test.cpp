@@ -79,8 +79,9 @@ class HttpFrontTest : public ::testing::Test {
         stopServer();
     }
 
-    void start() {
+    void start(unsigned connectionLimit = ServerSettings{}.connectionLimit) {
         ServerSettings settings;
+        settings.connectionLimit = connectionLimit;
         settings.port = 0;
         settings.threads = 2;
         settings.headerTimeout = 1s;
@@ -363,6 +364,28 @@ TEST_F(HttpFrontTest, OneAddressGetsItsShareOfConnectionsAndOthersStillGetIn) {
     RawClient other(port, "127.0.0.3");
     other.send(getRequest("/other"));
     EXPECT_NE(other.readAnswers(1).find("ok /other"), std::string::npos);
+}
+
+TEST_F(HttpFrontTest, AFullTableClosesTheIdlestConnectionForANewOne) {
+    stopServer();
+    start(4);
+    RawClient busy(port, "127.0.0.2");
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (const char* source : {"127.0.0.3", "127.0.1.4", "127.0.2.5"}) {
+        silent.push_back(std::make_unique<RawClient>(port, source));
+        silent.back()->send("GET /a");  // the start of a request, and no more
+    }
+    busy.send(getRequest("/busy"));
+    EXPECT_NE(busy.readAnswers(1).find("ok /busy"), std::string::npos);
+
+    RawClient player(port, "127.0.3.6");
+    player.send(getRequest("/player"));
+    EXPECT_NE(player.readAnswers(1).find("ok /player"), std::string::npos);
+    silent.front()->read(1000ms);
+    EXPECT_TRUE(silent.front()->closed()) << "the one silent the longest";
+    busy.send(getRequest("/again"));
+    EXPECT_NE(busy.readAnswers(2).find("ok /again"), std::string::npos);
+    EXPECT_NE(logText().find("the idlest"), std::string::npos);
 }
 
 TEST_F(HttpFrontTest, AnAddressInUseIsNotShared) {

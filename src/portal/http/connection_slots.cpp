@@ -1,42 +1,107 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/http/connection_slots.h"
 
+#include "portal/service/network_address.h"
+
 namespace tankrusch::portal {
 
+namespace {
+
+void lessOne(std::map<std::string, unsigned>& counts, const std::string& key) {
+    auto found = counts.find(key);
+    if (found != counts.end() && --found->second == 0) counts.erase(found);
+}
+
+}  // namespace
+
 ConnectionSlots::Slot::~Slot() {
-    if (owner != nullptr) owner->release(address);
+    if (owner != nullptr) owner->release(id);
 }
 
 ConnectionSlots::Slot& ConnectionSlots::Slot::operator=(Slot&& other) noexcept {
     if (this != &other) {
-        if (owner != nullptr) owner->release(address);
+        if (owner != nullptr) owner->release(id);
         owner = other.owner;
-        address = std::move(other.address);
+        id = other.id;
         other.owner = nullptr;
     }
     return *this;
 }
 
-std::optional<ConnectionSlots::Slot> ConnectionSlots::take(const std::string& address) {
-    std::lock_guard<std::mutex> guard(lock);
-    if (taken >= total) return std::nullopt;
-    unsigned& mine = byAddress[address];
-    if (perAddress != 0 && mine >= perAddress) return std::nullopt;
-    ++mine;
-    ++taken;
-    return Slot(this, address);
+void ConnectionSlots::Slot::onEviction(std::function<void()> close) {
+    if (owner == nullptr) return;
+    std::lock_guard<std::mutex> guard(owner->lock);
+    auto found = owner->holders.find(id);
+    if (found != owner->holders.end()) found->second.close = std::move(close);
+}
+
+void ConnectionSlots::Slot::requestDone() {
+    if (owner == nullptr) return;
+    std::lock_guard<std::mutex> guard(owner->lock);
+    auto found = owner->holders.find(id);
+    if (found != owner->holders.end()) found->second.lastDone = ++owner->events;
+}
+
+std::optional<ConnectionSlots::Slot> ConnectionSlots::take(const std::string& peer) {
+    std::string address = limitSubject(peer), network = networkSubject(peer);
+    std::function<void()> close;
+    std::optional<Slot> slot;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto count = [](const std::map<std::string, unsigned>& counts, const std::string& key) {
+            auto found = counts.find(key);
+            return found == counts.end() ? 0u : found->second;
+        };
+        if (limits.perAddress != 0 && count(byAddress, address) >= limits.perAddress)
+            return std::nullopt;
+        if (limits.perNetwork != 0 && count(byNetwork, network) >= limits.perNetwork)
+            return std::nullopt;
+        if (holders.size() >= limits.total) {
+            // A scan of the table, only while it is full: cheaper than keeping it ordered
+            // on every request.
+            auto idlest = holders.end();
+            for (auto it = holders.begin(); it != holders.end(); ++it) {
+                if (it->second.close &&
+                    (idlest == holders.end() || it->second.lastDone < idlest->second.lastDone))
+                    idlest = it;
+            }
+            if (idlest == holders.end()) return std::nullopt;
+            close = std::move(idlest->second.close);
+            releaseLocked(idlest->first);
+            ++evictions;
+        }
+        std::uint64_t id = ++events;
+        holders.emplace(id, Holder{address, network, id, {}});
+        ++byAddress[address];
+        ++byNetwork[network];
+        slot.emplace(Slot(this, id));
+    }
+    if (close) close();  // its connection goes on its own thread; the place is free already
+    return slot;
 }
 
 unsigned ConnectionSlots::open() const {
     std::lock_guard<std::mutex> guard(lock);
-    return taken;
+    return static_cast<unsigned>(holders.size());
 }
 
-void ConnectionSlots::release(const std::string& address) {
+unsigned long long ConnectionSlots::evicted() const {
     std::lock_guard<std::mutex> guard(lock);
-    --taken;
-    auto found = byAddress.find(address);
-    if (found != byAddress.end() && --found->second == 0) byAddress.erase(found);
+    return evictions;
+}
+
+bool ConnectionSlots::releaseLocked(std::uint64_t id) {
+    auto found = holders.find(id);
+    if (found == holders.end()) return false;
+    lessOne(byAddress, found->second.address);
+    lessOne(byNetwork, found->second.network);
+    holders.erase(found);
+    return true;
+}
+
+void ConnectionSlots::release(std::uint64_t id) {
+    std::lock_guard<std::mutex> guard(lock);
+    releaseLocked(id);  // an evicted connection's place went to another already
 }
 
 }  // namespace tankrusch::portal

@@ -102,7 +102,18 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
     // Called on the accepting thread: nothing else can touch the connection before its first
     // operation is started, and from then on every handler runs on its strand. Starting here
     // rather than on the strand spares a new connection a hop to another thread.
-    void start() { open(); }
+    void start() {
+        slot.onEviction([weak = this->weak_from_this()] {
+            if (auto self = weak.lock())
+                net::post(self->stream.get_executor(), [self] {
+                    self->logClosed(
+                        "closed: the connection table was full and this connection "
+                        "the idlest");
+                    self->closeNow();
+                });
+        });
+        open();
+    }
 
   private:
     static constexpr bool tls = std::is_same_v<Stream, TlsStream>;
@@ -346,6 +357,7 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
     }
 
     void complete() {
+        slot.requestDone();
         request.body = std::move(parser->get().body());
         if (formBody(request)) request.addParams(request.body);
         route();

@@ -66,7 +66,8 @@ struct PortalServer::Impl {
     Impl(RequestHandler& handler, HashQueue& hashes, const ServerSettings& settings,
          std::ostream& out)
         : log(out),
-          slots(settings.connectionLimit, settings.connectionsPerAddress),
+          slots(ConnectionLimits{settings.connectionLimit, settings.connectionsPerAddress,
+                                 settings.connectionsPerNetwork}),
           services{settings, handler, hashes, log, nullptr},
           threadsWanted(threadCount(settings.threads)),
           events(static_cast<int>(threadsWanted)) {}
@@ -111,13 +112,14 @@ void PortalServer::Impl::accept() {
 }
 
 // A connection over a limit is closed at once, unanswered. Addresses are counted as the rate
-// limits count them, an IPv6 network by its /64: one host holds all of those.
+// limits count them, an IPv6 network by its /64: one host holds all of those; networks by
+// their /24 or /48.
 void PortalServer::Impl::admit(tcp::socket socket) {
     boost::system::error_code error;
     tcp::endpoint remote = socket.remote_endpoint(error);
     if (error) return;
     std::string peer = remote.address().to_string();
-    std::optional<ConnectionSlots::Slot> slot = slots.take(limitSubject(peer));
+    std::optional<ConnectionSlots::Slot> slot = slots.take(peer);
     if (!slot) return;
     socket.set_option(tcp::no_delay(true), error);
     serveConnection(services, std::move(socket), std::move(peer), std::move(*slot));
@@ -265,6 +267,10 @@ int PortalServer::bind(ListeningSocket socket) {
     for (unsigned i = 0; i < impl->threadsWanted; ++i)
         impl->threads.emplace_back([this] { impl->serve(); });
     return port;
+}
+
+const ConnectionSlots& PortalServer::connections() const {
+    return impl->slots;
 }
 
 bool PortalServer::run() {

@@ -127,6 +127,10 @@ PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings
 
 PortalRoutes::~PortalRoutes() = default;
 
+void PortalRoutes::watchConnections(const ConnectionSlots& connections) {
+    site->health.watch(connections);
+}
+
 bool PortalRoutes::hashes(const HttpRequest& request) const {
     for (const Route& route : routes) {
         if (route.path == request.path && route.method == request.method)
