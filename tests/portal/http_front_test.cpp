@@ -2,9 +2,14 @@
 // The HTTP server against raw sockets: framing it must refuse, pipelining, the size and time
 // limits, the connection limit per address, the hash queue that no page waits behind, and
 // the header fields on every answer.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -38,6 +43,10 @@ class ScriptedHandler final : public RequestHandler {
             if (heldOnce++ == 0) throw HeldBack{2000ms};
         }
         if (request.path == "/unavailable") throw DatabaseUnavailable("connection lost");
+        if (request.path == "/large") {
+            response.setContent(std::string(32 << 20, 'l'), "text/plain");
+            return;
+        }
         if (request.hasParam("echo")) response.setHeader("X-Echo", request.param("echo"));
         response.setContent("ok " + request.path + " " + request.body, "text/plain");
     }
@@ -79,14 +88,15 @@ class HttpFrontTest : public ::testing::Test {
         stopServer();
     }
 
-    void start(unsigned connectionLimit = ServerSettings{}.connectionLimit) {
+    // `adjust` changes the test's settings before the server starts.
+    void start(const std::function<void(ServerSettings&)>& adjust = {}) {
         ServerSettings settings;
-        settings.connectionLimit = connectionLimit;
         settings.port = 0;
         settings.threads = 2;
         settings.headerTimeout = 1s;
         settings.bodyTimeout = 1s;
         settings.connectionsPerAddress = 8;
+        if (adjust) adjust(settings);
         server = std::make_unique<PortalServer>(handler, hashes, settings, log);
         port = server->bind();
         serving = std::thread([this] { server->run(); });
@@ -368,7 +378,7 @@ TEST_F(HttpFrontTest, OneAddressGetsItsShareOfConnectionsAndOthersStillGetIn) {
 
 TEST_F(HttpFrontTest, AFullTableClosesTheIdlestConnectionForANewOne) {
     stopServer();
-    start(4);
+    start([](ServerSettings& settings) { settings.connectionLimit = 4; });
     RawClient busy(port, "127.0.0.2");
     std::vector<std::unique_ptr<RawClient>> silent;
     for (const char* source : {"127.0.0.3", "127.0.1.4", "127.0.2.5"}) {
@@ -386,6 +396,44 @@ TEST_F(HttpFrontTest, AFullTableClosesTheIdlestConnectionForANewOne) {
     busy.send(getRequest("/again"));
     EXPECT_NE(busy.readAnswers(2).find("ok /again"), std::string::npos);
     EXPECT_NE(logText().find("the idlest"), std::string::npos);
+}
+
+// A reader that takes a few bytes now and then, never pausing long enough for the read
+// timeout, is closed once its answer's time is up.
+TEST_F(HttpFrontTest, ASlowReaderIsClosedAtItsAnswersDeadline) {
+    stopServer();
+    start([](ServerSettings& settings) {
+        settings.writeTimeout = 1s;
+        settings.writeRate = 1 << 30;
+    });
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    std::string request = getRequest("/large");
+    ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    bool closed = false;
+    std::size_t taken = 0;
+    auto giveUp = std::chrono::steady_clock::now() + 20s;
+    while (!closed && std::chrono::steady_clock::now() < giveUp) {
+        char some[64];
+        ssize_t got = ::recv(fd, some, sizeof some, 0);
+        if (got <= 0) {
+            closed = true;
+        } else {
+            taken += static_cast<std::size_t>(got);
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    ::close(fd);
+    EXPECT_TRUE(closed) << "still open after " << taken << " bytes";
+    EXPECT_LT(taken, 32u << 20);
+    EXPECT_NE(logText().find("the answer not taken within its time"), std::string::npos);
 }
 
 TEST_F(HttpFrontTest, AnAddressInUseIsNotShared) {

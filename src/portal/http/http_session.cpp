@@ -96,6 +96,7 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
           peer(std::move(peer)),
           slot(std::move(slot)),
           holdTimer(stream.get_executor()),
+          writeTimer(stream.get_executor()),
           buffer(services.settings.headerBytes + readChunk),
           readyAt(SteadyClock::now()) {}
 
@@ -473,7 +474,25 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
             if (!headOnly) reply->body() = std::move(given.body);
         }
         serializer.emplace(*reply);
+        // The whole answer within its time: a base, and its length at the slowest rate a
+        // reader is given. A reader that takes a few bytes now and then is closed by it.
+        std::size_t length = headOnly ? 0 : reply->body().size();
+        writeTimer.expires_after(
+            settings.writeTimeout +
+            std::chrono::seconds(length / std::max<std::size_t>(1, settings.writeRate)));
+        writeTimer.async_wait([self = this->shared_from_this()](beast::error_code error) {
+            if (!error) self->answerTimedOut();
+        });
         write();
+    }
+
+    // Reset, not closed: what the socket still holds for the reader is dropped, not sent on
+    // at its pace by a socket that outlives the connection.
+    void answerTimedOut() {
+        logClosed("closed: the answer not taken within its time");
+        beast::error_code ignored;
+        tcp().socket().set_option(net::socket_base::linger(true, 0), ignored);
+        tcp().socket().close(ignored);
     }
 
     void write() {
@@ -485,6 +504,11 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
 
     void written(const beast::error_code& error) {
         if (error) {
+            writeTimer.cancel();
+            if (error == beast::error::timeout)
+                logClosed(
+                    "closed: no bytes taken within the read timeout while the answer was "
+                    "written");
             closeNow();
             return;
         }
@@ -492,6 +516,7 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
             write();
             return;
         }
+        writeTimer.cancel();
         serializer.reset();
         reply.reset();
         if (closeAfter) {
@@ -556,6 +581,7 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
     std::string peer;
     ConnectionSlots::Slot slot;
     net::steady_timer holdTimer;
+    net::steady_timer writeTimer;  // the answer's whole time
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
     HttpRequest request;

@@ -7,12 +7,13 @@
 // `connectionsPerNetwork` from one IPv4 /24 or IPv6 /48; a request's header fields within
 // `headerBytes` bytes and `headerLimit` fields, in by `headerTimeout` from the opening of the
 // connection (or the previous answer on it); its body within `bodyLimit` bytes and in by
-// `bodyTimeout` after the headers; and no pause of more than `readTimeout` while reading or
-// writing. Header fields over `headerBytes` get 431, an HTTP version other than 1.0 and 1.1 505,
-// any other size limit, unreadable or ambiguous framing 400, and the connection is closed after the
-// answer; one over a time limit is closed and logged. Every answer is the server's own, with the
-// security header fields. Requests that hash a password wait on the hash queue, nothing read from
-// their connection meanwhile; a full queue answers 503 with Retry-After.
+// `bodyTimeout` after the headers; no pause of more than `readTimeout` while reading or
+// writing; an answer taken by the client within `writeTimeout` and a second per `writeRate`
+// bytes of its body. Header fields over `headerBytes` get 431, an HTTP version other than 1.0
+// and 1.1 505, any other size limit, unreadable or ambiguous framing 400, and the connection is
+// closed after the answer; one over a time limit is closed and logged. Every answer is the server's
+// own, with the security header fields. Requests that hash a password wait on the hash queue,
+// nothing read from their connection meanwhile; a full queue answers 503 with Retry-After.
 #pragma once
 
 #include <chrono>
@@ -48,6 +49,10 @@ struct ServerSettings {
     std::chrono::seconds readTimeout{5};
     std::chrono::seconds headerTimeout{10};
     std::chrono::seconds bodyTimeout{10};
+    // An answer is written within writeTimeout and a second for every writeRate bytes of
+    // its body.
+    std::chrono::seconds writeTimeout{10};
+    std::size_t writeRate = 32 * 1024;
     ProxySettings proxies;  // whose forwarding header names the client
 };
 
