@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -434,6 +435,20 @@ TEST_F(HttpFrontTest, ASlowReaderIsClosedAtItsAnswersDeadline) {
     EXPECT_TRUE(closed) << "still open after " << taken << " bytes";
     EXPECT_LT(taken, 32u << 20);
     EXPECT_NE(logText().find("the answer not taken within its time"), std::string::npos);
+}
+
+TEST_F(HttpFrontTest, AKeptAliveRequestIsLoggedWithItsOwnDuration) {
+    RawClient client(port);
+    client.send(getRequest("/first"));
+    client.readAnswers(1);
+    std::this_thread::sleep_for(800ms);  // the connection idles between its requests
+    client.send(getRequest("/second"));
+    EXPECT_NE(client.readAnswers(2).find("ok /second"), std::string::npos);
+    std::string lines = logText();
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(lines, found, std::regex("GET /second 200 ([0-9.]+)ms")))
+        << lines;
+    EXPECT_LT(std::stod(found[1]), 400.0) << "not the idle time before it: " << lines;
 }
 
 TEST_F(HttpFrontTest, AnAddressInUseIsNotShared) {

@@ -162,6 +162,7 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
         request = HttpRequest{};
         headerChecked = false;
         headerScanned = headerLines = lineLength = 0;
+        requestBegun = false;
         headerEnded = false;
         keepAlive = false;
         headOnly = false;
@@ -170,6 +171,10 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
 
     // Parses what the buffer holds, and reads when that is not enough.
     void advance() {
+        if (!requestBegun && buffer.size() > 0) {
+            requestBegun = true;
+            begunAt = SteadyClock::now();
+        }
         for (;;) {
             if (!headerChecked && parser->is_header_done()) {
                 headerChecked = true;
@@ -446,7 +451,8 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
         record.method = request.method;
         record.path = request.path;
         record.status = given.status;
-        record.duration = SteadyClock::now() - readyAt;
+        // From its first byte: a request kept alive waited for nothing of ours before.
+        record.duration = SteadyClock::now() - (requestBegun ? begunAt : readyAt);
         record.note = logNote(given.note);
         services.log.write(record);
 
@@ -590,6 +596,8 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
     // When the current request began: the opening of the connection or the previous answer.
     SteadyTime readyAt;
     SteadyTime headersAt;
+    SteadyTime begunAt;  // the first byte of the current request came
+    bool requestBegun = false;
     bool answeredBefore = false;
     bool headerChecked = false;
     // What countFields has read of the header block so far.
