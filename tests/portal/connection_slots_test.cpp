@@ -29,6 +29,8 @@ TEST(ConnectionSlots, EachAddressGetsItsShareUntilTheTotalIsReached) {
     EXPECT_TRUE(slots.take("192.0.2.1")) << "a closed connection gives its place back";
     held.clear();
     EXPECT_EQ(slots.open(), 0u);
+    EXPECT_EQ(slots.takePeak(), 5u) << "the most at once, for the memory trim";
+    EXPECT_EQ(slots.takePeak(), 0u);
 }
 
 TEST(ConnectionSlots, NoLimitPerAddressWhenItIsZero) {

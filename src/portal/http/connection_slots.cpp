@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/http/connection_slots.h"
 
+#include <algorithm>
+
 #include "portal/service/network_address.h"
 
 namespace tankrusch::portal {
@@ -74,6 +76,7 @@ std::optional<ConnectionSlots::Slot> ConnectionSlots::take(const std::string& pe
         holders.emplace(id, Holder{address, network, id, {}});
         ++byAddress[address];
         ++byNetwork[network];
+        peak = std::max(peak, static_cast<unsigned>(holders.size()));
         slot.emplace(Slot(this, id));
     }
     if (close) close();  // its connection goes on its own thread; the place is free already
@@ -83,6 +86,13 @@ std::optional<ConnectionSlots::Slot> ConnectionSlots::take(const std::string& pe
 unsigned ConnectionSlots::open() const {
     std::lock_guard<std::mutex> guard(lock);
     return static_cast<unsigned>(holders.size());
+}
+
+unsigned ConnectionSlots::takePeak() {
+    std::lock_guard<std::mutex> guard(lock);
+    unsigned most = peak;
+    peak = static_cast<unsigned>(holders.size());
+    return most;
 }
 
 unsigned long long ConnectionSlots::evicted() const {

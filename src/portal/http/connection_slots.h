@@ -61,6 +61,8 @@ class ConnectionSlots {
     unsigned limit() const { return limits.total; }
     // Connections closed for others since the start.
     unsigned long long evicted() const;
+    // The most connections open at once since the last call (or the start).
+    unsigned takePeak();
 
   private:
     struct Holder {
@@ -77,6 +79,7 @@ class ConnectionSlots {
     mutable std::mutex lock;
     std::uint64_t events = 0;
     unsigned long long evictions = 0;
+    unsigned peak = 0;
     std::map<std::uint64_t, Holder> holders;  // by id, which is the event of their accept
     std::map<std::string, unsigned> byAddress;
     std::map<std::string, unsigned> byNetwork;
