@@ -33,6 +33,7 @@
 
 #include "backends/curl/curl_transport.h"
 #include "backends/headless/fixed_system_facts.h"
+#include "bench_clients.h"
 #include "portal/http/portal_server.h"
 #include "portal/http/routes.h"
 #include "portal/store/migrations.h"
@@ -41,76 +42,16 @@
 namespace tankrusch::portal {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using bench::Clock, bench::connectFrom, bench::exchange, bench::percentile,
+    bench::residentMegabytes, bench::since;
 
 constexpr char keyHex[] = "0123456789ABCDEF";
 constexpr int accounts = 64;
 std::string logPath;  // --log FILE: the portals' access log, else none
 
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::size_t at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<long>(at), values.end());
-    return values[at];
-}
-
-double since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 std::string player(int n) {
     return "spelare" + std::to_string(n) + "@example.se";
-}
-
-// The process's resident memory in MB.
-double residentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
-}
-
-// A connected socket from 127.0.x.y (`source` 0: 127.0.0.1); -1 when refused.
-int connectFrom(int port, unsigned source) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (source != 0) {
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        from.sin_addr.s_addr = htonl(0x7F000000u | (source & 0xFFFFu));
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
-            ::close(fd);
-            return -1;
-        }
-    }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<std::uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// One request on a fresh connection from 127.0.x.y: the whole answer.
-std::string exchange(int port, unsigned source, const std::string& request) {
-    int fd = connectFrom(port, source);
-    if (fd < 0) return {};
-    (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string answer;
-    char buffer[16384];
-    pollfd ready{fd, POLLIN, 0};
-    while (::poll(&ready, 1, 10000) > 0) {
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        answer.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return answer;
 }
 
 // One GET on a fresh connection: its milliseconds, or -1 when it got no 200.
