@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -63,6 +64,11 @@ class ListCacheTest : public ::testing::TestWithParam<Engine> {
         return response;
     }
 
+    HttpResponse getWhen(const std::string& path,
+                         const std::function<bool(const HttpResponse&)>& shown) {
+        return eventually([&] { return get(path); }, shown);
+    }
+
     struct Instance {
         std::unique_ptr<Database> database;
         std::unique_ptr<Services> services;
@@ -91,17 +97,19 @@ TEST_P(ListCacheTest, ListIsMadeAgainOnlyWhenWhatItShowsChanges) {
         serving().scores.record(anna, scoreFacts(4321, false));
         EXPECT_EQ(get(path).headerValue("ETag"), etag);
 
+        std::string score = std::to_string(5000 + (path[1] ? 1 : 0));
         RecordedScore listed = serving().scores.record(anna, scoreFacts(5000 + (path[1] ? 1 : 0)));
         ASSERT_EQ(listed.state, ScoreState::listed);
-        HttpResponse after = get(path);
+        HttpResponse after = getWhen(
+            path, [&](const HttpResponse& r) { return r.body.find(score) != std::string::npos; });
         EXPECT_NE(after.headerValue("ETag"), etag);
-        EXPECT_NE(after.body.find(std::to_string(5000 + (path[1] ? 1 : 0))), std::string::npos);
+        EXPECT_NE(after.body.find(score), std::string::npos);
 
         // The operator, from another process, rejects it: shown within the recheck.
         ASSERT_TRUE(other().scores.reject(listed.id));
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        HttpResponse rejected = get(path);
-        EXPECT_EQ(rejected.body.find(std::to_string(5000 + (path[1] ? 1 : 0))), std::string::npos);
+        HttpResponse rejected = getWhen(
+            path, [&](const HttpResponse& r) { return r.body.find(score) == std::string::npos; });
+        EXPECT_EQ(rejected.body.find(score), std::string::npos);
     }
 }
 
@@ -138,7 +146,9 @@ TEST_P(ListCacheTest, TheEndOfTheCompetitionShowsWithoutAnyWrite) {
     std::string running = get("/").body;
     EXPECT_NE(running.find("Pågår"), std::string::npos);
     clock.time += 1000;
-    std::string ended = get("/").body;
+    std::string ended = getWhen("/", [](const HttpResponse& r) {
+                            return r.body.find("Avslutad") != std::string::npos;
+                        }).body;
     EXPECT_NE(ended.find("Avslutad"), std::string::npos) << ended;
 }
 
@@ -202,49 +212,53 @@ TEST_P(ListCacheTest, ListsComeGzippedToClientsThatTakeThem) {
     }
 }
 
-// While one request makes the new list, the others get the one it replaces at once and make
-// nothing themselves.
+// A list out of date is made again off the requests: each request meanwhile gets the copy it
+// replaces at once, and none makes anything itself.
 TEST_P(ListCacheTest, ReadersGetThePreviousListWhileTheNewOneIsMade) {
     web::PageCache cache(serving().listChanges, serving().competitions, clock);
     HttpRequest request;
     request.method = "GET";
     request.path = "/";
-    std::atomic<int> makes{0};
-    auto makeWith = [&](std::string body) {
-        return [&makes, body](const HttpRequest&, HttpResponse& made) {
-            ++makes;
-            made.setContent(body, "text/plain");
-        };
-    };
-    HttpResponse first;
-    cache.serve("/", request, first, makeWith("first"));
-    ASSERT_EQ(first.body, "first");
-    serving().scores.record(anna, scoreFacts(777));
-
+    std::atomic<int> makes{0}, others{0};
     std::promise<void> started, release;
     std::shared_future<void> released = release.get_future().share();
-    HttpResponse second;
-    std::thread maker([&] {
-        cache.serve("/", request, second, [&](const HttpRequest&, HttpResponse& made) {
-            ++makes;
-            started.set_value();
-            released.wait();
-            made.setContent("second", "text/plain");
-        });
-    });
+    auto makeList = [&](const HttpRequest&, HttpResponse& made) {
+        if (++makes == 1) {
+            made.setContent("first", "text/plain");
+            return;
+        }
+        started.set_value();
+        released.wait();
+        made.setContent("second", "text/plain");
+    };
+    auto notThis = [&](const HttpRequest&, HttpResponse& made) {
+        ++others;
+        made.setContent("not this", "text/plain");
+    };
+    auto serve = [&] {
+        HttpResponse response;
+        cache.serve("/", request, response, makeList);
+        return response.body;
+    };
+    ASSERT_EQ(serve(), "first");
+    serving().scores.record(anna, scoreFacts(777));
+    EXPECT_EQ(serve(), "first") << "at once, while the new one is made";
     started.get_future().wait();
     for (int reader = 0; reader < 3; ++reader) {
         HttpResponse meanwhile;
-        cache.serve("/", request, meanwhile, makeWith("not this"));
+        cache.serve("/", request, meanwhile, notThis);
         EXPECT_EQ(meanwhile.body, "first");
     }
     release.set_value();
-    maker.join();
-    EXPECT_EQ(second.body, "second");
-    HttpResponse after;
-    cache.serve("/", request, after, makeWith("not this either"));
-    EXPECT_EQ(after.body, "second");
+    std::string after = serve();
+    for (int i = 0; i < 400 && after != "second"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        after = serve();
+    }
+    EXPECT_EQ(after, "second");
     EXPECT_EQ(makes, 2);
+    EXPECT_EQ(others, 0);
+    cache.stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListCacheTest,

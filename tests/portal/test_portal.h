@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "backends/headless/fixed_system_facts.h"
+#include "portal/http/http_response.h"
 #include "portal/service/services.h"
 
 namespace tankrusch::portal::testing {
@@ -56,6 +58,11 @@ struct TestPortal {
 // or from another build; consistent, untampered and plausible for its play time.
 inline constexpr std::uint32_t testBuildChecksum = 11, testBuildSize = 22;
 ScoreFacts scoreFacts(std::int32_t score, bool fromKnownBuild = true);
+
+// The answer `fetch` gives once `shown` holds for it (within two seconds): a best-score list
+// out of date is made again off the requests, and served as it was until then.
+HttpResponse eventually(const std::function<HttpResponse()>& fetch,
+                        const std::function<bool(const HttpResponse&)>& shown);
 
 // The bytes the test's game program file holds, and its facts as registered builds use.
 std::vector<std::uint8_t> gameProgramBytes();

@@ -36,6 +36,8 @@ struct Site {
           info(settings, services.settings.gameVersion, writer),
           referrer({services.accounts, services.results, services.logins}, csrf, writer),
           health(services.database, hashes) {}
+    // The cache's thread makes its lists with the score pages: it ends before they go.
+    ~Site() { listCache.stop(); }
 
     web::SiteSettings settings;
     web::CsrfGuard csrf;

@@ -6,6 +6,8 @@
 #include <array>
 #include <ctime>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 #include "portal/web/content_coding.h"
 
@@ -107,11 +109,60 @@ void PageCache::madeOne(const std::string& key, std::shared_ptr<const Kept> made
     made.notify_all();
 }
 
+PageCache::~PageCache() {
+    stop();
+}
+
+void PageCache::stop() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stopping = true;
+    }
+    remakeWanted.notify_all();
+    if (remaker.joinable()) remaker.join();
+}
+
+void PageCache::remake() {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+        remakeWanted.wait(guard, [this] { return remakeAsked || stopping; });
+        if (stopping) return;
+        remakeAsked = false;
+        guard.unlock();
+        long long version = 0;
+        try {
+            version = changes.version();
+        } catch (...) {
+            // The database is away: the copies stay as they are until the next request.
+        }
+        long long now = clock.now();
+        guard.lock();
+        std::vector<std::tuple<std::string, HttpRequest, Make>> due;
+        for (auto& [key, place] : places) {
+            if (!place.wanted || place.making || !place.kept || !place.make) continue;
+            if (place.kept->version == version && now < place.kept->validUntil) continue;
+            place.making = true;
+            place.wanted = false;
+            due.emplace_back(key, place.request, place.make);
+        }
+        guard.unlock();
+        for (const auto& [key, request, makeAnswer] : due) {
+            try {
+                make(key, version, request, makeAnswer);
+            } catch (...) {
+                // Kept as it was; the next request asks again.
+            }
+        }
+        guard.lock();
+    }
+}
+
 void PageCache::serve(const std::string& key, const HttpRequest& request, HttpResponse& response,
                       const Make& makeAnswer) {
-    long long version = changes.version();
-    long long now = clock.now();
     std::shared_ptr<const Kept> answer;
+    bool remakeNow = changes.due();
+    long long known = changes.known();
+    long long now = clock.now();
     {
         std::unique_lock<std::mutex> guard(lock);
         if (places.size() >= keptMost && places.find(key) == places.end()) {
@@ -119,22 +170,27 @@ void PageCache::serve(const std::string& key, const HttpRequest& request, HttpRe
         }
         for (;;) {
             Place& place = places[key];
-            if (place.kept && place.kept->version == version && now < place.kept->validUntil) {
-                answer = place.kept;
+            if (place.kept) {
+                answer = place.kept;  // up to date, or the one the new copy replaces
+                place.wanted = true;
+                remakeNow = remakeNow || answer->version != known || now >= answer->validUntil;
                 break;
             }
             if (!place.making) {
-                place.making = true;  // this request makes it
-                break;
-            }
-            if (place.kept) {
-                answer = place.kept;  // the one it replaces, while the new one is made
+                place.making = true;  // the first copy: this request makes it
+                place.request = request;
+                place.make = makeAnswer;
                 break;
             }
             made.wait(guard);
         }
+        if (answer && remakeNow && !stopping) {
+            if (!remaker.joinable()) remaker = std::thread([this] { remake(); });
+            remakeAsked = true;
+            remakeWanted.notify_one();
+        }
     }
-    if (!answer) answer = make(key, version, request, makeAnswer);
+    if (!answer) answer = make(key, changes.version(), request, makeAnswer);
     bool packed = !answer->gzipEtag.empty() && acceptsGzip(request);
     const std::string& etag = packed ? answer->gzipEtag : answer->etag;
     if (!etag.empty() && notModified(request, etag, answer->madeAt)) {
