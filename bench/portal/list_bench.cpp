@@ -68,7 +68,7 @@ void fill(Database& database, long long scores, long long now) {
                " program_checksum, program_size, consistency_first, consistency_second,"
                " address, submitted_at, state, flag_reason)"
                " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :c)"
-               " SELECT :f + (i % :a), (i * 7919) % 1000003, i, 0, 'x', 0, 0, 0, 0,"
+               " SELECT :f + (i % :a), (CAST(i AS BIGINT) * 7919) % 1000003, i, 0, 'x', 0, 0, 0, 0,"
                " '192.0.2.1', :t - (i % 5000), 'listed', '' FROM n",
             soci::use(scores), soci::use(first), soci::use(fillAccounts), soci::use(now);
         if (database.engine() == Engine::postgresql)
@@ -158,7 +158,8 @@ class GameClients {
                     latencies[static_cast<std::size_t>(c)].push_back(since(sent));
                     if (record.status != 0) ++failed;
                     if (onAnswer) onAnswer(score);
-                    if (pause.count() > 0) std::this_thread::sleep_for(pause);
+                    // On a schedule: `pause` from one submission's start to the next.
+                    if (pause.count() > 0) std::this_thread::sleep_until(sent + pause);
                 }
             });
         }

@@ -4,6 +4,7 @@
 #include <sodium.h>
 
 #include <array>
+#include <chrono>
 #include <ctime>
 #include <limits>
 #include <tuple>
@@ -18,6 +19,7 @@ namespace {
 // The kept answers stay few: one per list and competition, and a query no list knows is
 // no reason to keep anything. Beyond this many they are all made again.
 constexpr std::size_t keptMost = 256;
+constexpr auto remakeGap = std::chrono::milliseconds(50);
 
 std::string contentTag(long long version, const std::string& body) {
     std::array<unsigned char, 12> digest{};
@@ -153,7 +155,11 @@ void PageCache::remake() {
                 // Kept as it was; the next request asks again.
             }
         }
+        // However fast scores arrive, the lists are made again at most so often: each
+        // making costs the database a query, and a new score shows all the same within
+        // the gap and one making.
         guard.lock();
+        remakeWanted.wait_for(guard, remakeGap, [this] { return stopping; });
     }
 }
 
