@@ -3,14 +3,15 @@
 // in this process on a SQLite file with the interactive hash cost:
 //
 //   - the list page's latency with 1 000 connections trickling header bytes;
-//   - the growth of the process's memory while 16 connections send 95 MB of header fields;
+//   - the growth of the process's memory while 16 connections send 95 MB of header fields,
+//     and while 9 000 connections send 16 KB of tiny ones each, and what is left after;
 //   - submissions per second and their p99 at 64 game clients, and the stylesheet's p99
 //     meanwhile;
 //   - honest players' submissions, with the default rate limits, with and without 3 000
 //     connections flooding the endpoint with wrong passwords on kept-alive connections.
 //
-// Not a test: `make bench-portal`. Clients come from many loopback addresses (127.0.x.y), as
-// an attack from one address would meet the per-address connection limit at once.
+// Not a test: `make bench-portal`. Clients come from many loopback addresses (127.x.y.z), as
+// an attack from one address (or one /24) would meet the connection limits at once.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -130,7 +131,8 @@ class Tricklers {
 
   private:
     int open(int i) {
-        int fd = connectFrom(port, 0x100u + static_cast<unsigned>(i % 50));  // 50 addresses
+        // 50 addresses, each in a /24 of its own, as 50 hosts of an attack would be.
+        int fd = connectFrom(port, 0x20000u + (static_cast<unsigned>(i % 50) << 8) + 1u);
         const char head[] = "GET / HTTP/1.1\r\nHost: x\r\nX-Slow: ";
         if (fd >= 0) (void)::send(fd, head, sizeof head - 1, MSG_NOSIGNAL);
         return fd;
@@ -179,7 +181,8 @@ class Flood {
 
   private:
     void add(int i) {
-        int fd = connectFrom(port, 0x200u + static_cast<unsigned>(i % 60));  // 60 addresses
+        // 60 addresses, each in a /24 of its own.
+        int fd = connectFrom(port, 0x30000u + (static_cast<unsigned>(i % 60) << 8) + 1u);
         if (static_cast<std::size_t>(i) >= sockets.size())
             sockets.resize(static_cast<std::size_t>(i) + 1, -1);
         sockets[static_cast<std::size_t>(i)] = fd;
@@ -376,6 +379,37 @@ void headerFlood(Portal& portal) {
     std::fflush(stdout);
 }
 
+// Many connections, each sending a header of tiny fields ("a:b") and never its end: the
+// memory at the peak and once they are gone (the server gives it back within seconds).
+void tinyFields(Portal& portal, int connections) {
+    double before = residentMegabytes(), peak = before;
+    std::string head = "GET / HTTP/1.1\r\n";
+    while (head.size() < 16000) head += "a:b\r\n";
+    std::vector<int> sockets;
+    long refused = 0;
+    for (int i = 0; i < connections; ++i) {
+        // 40 from each address, every address in a /24 of its own.
+        int fd = connectFrom(portal.port, 0x10000u + (static_cast<unsigned>(i / 40) << 8) + 1u);
+        if (fd < 0) {
+            ++refused;
+            continue;
+        }
+        (void)::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        sockets.push_back(fd);
+        if (i % 500 == 0) peak = std::max(peak, residentMegabytes());
+    }
+    std::this_thread::sleep_for(1s);
+    peak = std::max(peak, residentMegabytes());
+    for (int fd : sockets) ::close(fd);
+    std::this_thread::sleep_for(7s);  // the server's memory trim runs every 5 s
+    std::printf(
+        "%d connections of tiny header fields (%zu bytes each, %ld not connected): resident "
+        "memory %.1f MB before, %.1f MB at the peak (+%.1f MB), %.1f MB after (load %.1f)\n",
+        connections, head.size(), refused, before, peak, peak - before, residentMegabytes(),
+        bench::loadAverage());
+    std::fflush(stdout);
+}
+
 void gameClientsAndStylesheet(Portal& portal, double seconds) {
     std::atomic<bool> stop{false};
     long failed = 0;
@@ -465,6 +499,7 @@ int main(int argc, char** argv) {
         Portal portal(folder + "/front.db", ServerSettings{}.connectionsPerAddress, false);
         pagesUnderTricklers(portal, seconds);
         headerFlood(portal);
+        tinyFields(portal, 9000);
     }
     {
         Portal portal(folder + "/flood.db", ServerSettings{}.connectionsPerAddress, true);
