@@ -4,6 +4,8 @@
 
   - score submissions at 64 concurrent clients, on SQLite and on PostgreSQL (a server of its
     own, started with Debian's initdb and pg_ctl in a temporary folder);
+  - the list page and submissions while 1 000 connections trickle header bytes at a portal
+    started under a soft limit of 1 024 open files (as a service's default);
   - the list page "/" under 256 concurrent readers, with 10 000 accounts and 100 000 listed
     scores in the database, on both engines, side by side with nginx serving the same bytes
     from a file.
@@ -25,10 +27,12 @@ import os
 import pathlib
 import pwd
 import re
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import socket
 import time
 import urllib.request
@@ -303,6 +307,69 @@ def list_page_side_by_side(engine, portal, folder, postgres, seconds):
           f"{ours['p99']:.1f} ms", flush=True)
 
 
+def slow_connections(program, seconds, count=1000, sources=16):
+    """`count` connections from `sources` addresses trickling header bytes at a portal started,
+    as a service's default would have it, under a soft limit of 1024 open files; meanwhile
+    honest list fetches and submissions, each on a new connection from another address."""
+    folder = tempfile.mkdtemp(prefix="tankrusch-load-slow-")
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (min(1024, hard), hard))
+    try:
+        portal, bodies = prepared_portal(program, folder, None)
+    finally:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+    body = re.search(r'"([^"]+)"', pathlib.Path(bodies).read_text()).group(1)
+    stop = False
+
+    def opened(i):
+        sock = socket.socket()
+        sock.bind((f"127.0.10.{1 + i % sources}", 0))
+        try:
+            sock.connect(("127.0.0.1", portal.port))
+            sock.sendall(b"GET / HTTP/1.1\r\nHost: x\r\nX-Slow: ")
+        except OSError:
+            pass
+        return sock
+
+    def trickle(sockets):
+        while not stop:
+            for i, sock in enumerate(sockets):
+                try:
+                    sock.sendall(b"x")
+                except OSError:
+                    sock.close()
+                    sockets[i] = opened(i)
+            time.sleep(1)
+
+    sockets = [opened(i) for i in range(count)]
+    worker = threading.Thread(target=trickle, args=(sockets,))
+    worker.start()
+    lists, statuses = [], {}
+    try:
+        time.sleep(2)
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            started = time.monotonic()
+            status, _ = portal.get("/")
+            lists.append((time.monotonic() - started) * 1000 if status == 200 else None)
+            status, _ = portal.post("/r0002.asp", body)
+            statuses[status] = statuses.get(status, 0) + 1
+            time.sleep(0.1)
+    finally:
+        stop = True
+        worker.join()
+        for sock in sockets:
+            sock.close()
+        portal.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+    served = sorted(ms for ms in lists if ms is not None)
+    p99 = served[int(0.99 * (len(served) - 1))] if served else float("nan")
+    print(f"sqlite: {count} trickling connections from {sources} addresses, soft limit 1024 at "
+          f"the start: {len(served)} of {len(lists)} list fetches served, p50 "
+          f"{served[len(served) // 2] if served else float('nan'):.1f} ms, p99 {p99:.1f} ms; "
+          f"submissions by status {statuses} (load {os.getloadavg()[0]:.1f})", flush=True)
+
+
 def measured(portal, run):
     pid = portal.process.pid
     before, started = cpu_seconds(pid), time.monotonic()
@@ -340,6 +407,7 @@ def main():
           f"limits): {1000 / one:.1f} ms per hash in one process, {all_cores:.0f} hashes/s in "
           f"{cores} processes ({hash_cpu * 1000:.1f} ms each) = the submission ceiling",
           flush=True)
+    slow_connections(args.portal, args.seconds)
     for engine in args.engines.split(","):
         folder = tempfile.mkdtemp(prefix=f"tankrusch-load-{engine}-")
         postgres = PostgresServer() if engine == "postgresql" else None
