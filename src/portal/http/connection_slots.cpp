@@ -34,14 +34,20 @@ void ConnectionSlots::Slot::onEviction(std::function<void()> close) {
     if (owner == nullptr) return;
     std::lock_guard<std::mutex> guard(owner->lock);
     auto found = owner->holders.find(id);
-    if (found != owner->holders.end()) found->second.close = std::move(close);
+    if (found == owner->holders.end()) return;
+    found->second.close = std::move(close);
+    owner->byIdleness.emplace(found->second.lastDone, id);
 }
 
 void ConnectionSlots::Slot::requestDone() {
     if (owner == nullptr) return;
     std::lock_guard<std::mutex> guard(owner->lock);
     auto found = owner->holders.find(id);
-    if (found != owner->holders.end()) found->second.lastDone = ++owner->events;
+    if (found == owner->holders.end()) return;
+    Holder& holder = found->second;
+    bool ordered = owner->byIdleness.erase({holder.lastDone, id}) > 0;
+    holder.lastDone = ++owner->events;
+    if (ordered) owner->byIdleness.emplace(holder.lastDone, id);
 }
 
 std::optional<ConnectionSlots::Slot> ConnectionSlots::take(const std::string& peer) {
@@ -59,17 +65,10 @@ std::optional<ConnectionSlots::Slot> ConnectionSlots::take(const std::string& pe
         if (limits.perNetwork != 0 && count(byNetwork, network) >= limits.perNetwork)
             return std::nullopt;
         if (holders.size() >= limits.total) {
-            // A scan of the table, only while it is full: cheaper than keeping it ordered
-            // on every request.
-            auto idlest = holders.end();
-            for (auto it = holders.begin(); it != holders.end(); ++it) {
-                if (it->second.close &&
-                    (idlest == holders.end() || it->second.lastDone < idlest->second.lastDone))
-                    idlest = it;
-            }
-            if (idlest == holders.end()) return std::nullopt;
-            close = std::move(idlest->second.close);
-            releaseLocked(idlest->first);
+            if (byIdleness.empty()) return std::nullopt;
+            std::uint64_t idlest = byIdleness.begin()->second;
+            close = std::move(holders.at(idlest).close);
+            releaseLocked(idlest);
             ++evictions;
         }
         std::uint64_t id = ++events;
@@ -103,6 +102,7 @@ unsigned long long ConnectionSlots::evicted() const {
 bool ConnectionSlots::releaseLocked(std::uint64_t id) {
     auto found = holders.find(id);
     if (found == holders.end()) return false;
+    byIdleness.erase({found->second.lastDone, id});
     lessOne(byAddress, found->second.address);
     lessOne(byNetwork, found->second.network);
     holders.erase(found);

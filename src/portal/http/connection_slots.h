@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace tankrusch::portal {
@@ -81,6 +82,8 @@ class ConnectionSlots {
     unsigned long long evictions = 0;
     unsigned peak = 0;
     std::map<std::uint64_t, Holder> holders;  // by id, which is the event of their accept
+    // The holders that can be closed, idlest first: (lastDone, id).
+    std::set<std::pair<std::uint64_t, std::uint64_t>> byIdleness;
     std::map<std::string, unsigned> byAddress;
     std::map<std::string, unsigned> byNetwork;
 };
