@@ -10,6 +10,7 @@
 #include <future>
 #include <thread>
 
+#include "portal/http/request_dispatch.h"
 #include "portal/http/routes.h"
 #include "portal/store/migrations.h"
 #include "portal/web/page_cache.h"
@@ -259,6 +260,30 @@ TEST_P(ListCacheTest, ReadersGetThePreviousListWhileTheNewOneIsMade) {
     EXPECT_EQ(makes, 2);
     EXPECT_EQ(others, 0);
     cache.stop();
+}
+
+// A first copy that could not be made leaves nobody waiting for it: the next request tries
+// again.
+TEST_P(ListCacheTest, AListThatCouldNotBeMadeIsTriedAgain) {
+    auto rename = [&](const char* from, const char* to) {
+        instances[1].database->write([&](soci::session& sql) {
+            sql << "ALTER TABLE " + std::string(from) + " RENAME TO " + to;
+        });
+    };
+    rename("list_version", "list_version_gone");
+    HttpResponse failed;
+    dispatchRequest(
+        *routes,
+        [] {
+            HttpRequest request;
+            request.method = "GET";
+            request.path = "/";
+            return request;
+        }(),
+        failed);
+    EXPECT_EQ(failed.status, 500);
+    rename("list_version_gone", "list_version");
+    EXPECT_EQ(get("/").status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListCacheTest,

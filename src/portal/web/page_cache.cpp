@@ -196,7 +196,16 @@ void PageCache::serve(const std::string& key, const HttpRequest& request, HttpRe
             remakeWanted.notify_one();
         }
     }
-    if (!answer) answer = make(key, changes.version(), request, makeAnswer);
+    if (!answer) {
+        long long version = 0;
+        try {
+            version = changes.version();
+        } catch (...) {
+            madeOne(key, nullptr);  // the next request tries again; none waits for ever
+            throw;
+        }
+        answer = make(key, version, request, makeAnswer);
+    }
     bool packed = !answer->gzipEtag.empty() && acceptsGzip(request);
     const std::string& etag = packed ? answer->gzipEtag : answer->etag;
     if (!etag.empty() && notModified(request, etag, answer->madeAt)) {
