@@ -131,16 +131,17 @@ void PageCache::remake() {
         if (stopping) return;
         remakeAsked = false;
         guard.unlock();
-        long long version = 0;
+        long long version = -1;
         try {
             version = changes.version();
         } catch (...) {
-            // The database is away: the copies stay as they are until the next request.
+            // The database is away: the copies stay as they are until a later request.
         }
         long long now = clock.now();
         guard.lock();
         std::vector<std::tuple<std::string, HttpRequest, Make>> due;
         for (auto& [key, place] : places) {
+            if (version < 0) break;
             if (!place.wanted || place.making || !place.kept || !place.make) continue;
             if (place.kept->version == version && now < place.kept->validUntil) continue;
             place.making = true;
