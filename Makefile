@@ -44,6 +44,7 @@ bench: build
 bench-portal: build
 	./build/bin/tankrusch-bench-portal
 	./build/bin/tankrusch-bench-front
+	./build/bin/tankrusch-bench-lists
 	./build/bin/tankrusch-bench-replay-portal
 	./build/bin/tankrusch-bench-videos
 	./build/bin/tankrusch-bench-enumeration

@@ -4,6 +4,9 @@
 
   - score submissions at 64 concurrent clients, on SQLite and on PostgreSQL (a server of its
     own, started with Debian's initdb and pg_ctl in a temporary folder);
+  - the list page and submissions while 1 000 connections trickle header bytes at a portal
+    started under a soft limit of 1 024 open files (as a service's default), and honest list
+    fetches while 19 000 idle connections from 400 addresses crowd the connection table;
   - the list page "/" under 256 concurrent readers, with 10 000 accounts and 100 000 listed
     scores in the database, on both engines, side by side with nginx serving the same bytes
     from a file.
@@ -25,10 +28,13 @@ import os
 import pathlib
 import pwd
 import re
+import resource
+import selectors
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import socket
 import time
 import urllib.request
@@ -303,6 +309,137 @@ def list_page_side_by_side(engine, portal, folder, postgres, seconds):
           f"{ours['p99']:.1f} ms", flush=True)
 
 
+def slow_connections(program, seconds, count=1000, sources=16):
+    """`count` connections from `sources` addresses trickling header bytes at a portal started,
+    as a service's default would have it, under a soft limit of 1024 open files; meanwhile
+    honest list fetches and submissions, each on a new connection from another address."""
+    folder = tempfile.mkdtemp(prefix="tankrusch-load-slow-")
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (min(1024, hard), hard))
+    try:
+        portal, bodies = prepared_portal(program, folder, None)
+    finally:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+    body = re.search(r'"([^"]+)"', pathlib.Path(bodies).read_text()).group(1)
+    stop = False
+
+    def opened(i):
+        sock = socket.socket()
+        sock.bind((f"127.0.10.{1 + i % sources}", 0))
+        try:
+            sock.connect(("127.0.0.1", portal.port))
+            sock.sendall(b"GET / HTTP/1.1\r\nHost: x\r\nX-Slow: ")
+        except OSError:
+            pass
+        return sock
+
+    def trickle(sockets):
+        while not stop:
+            for i, sock in enumerate(sockets):
+                try:
+                    sock.sendall(b"x")
+                except OSError:
+                    sock.close()
+                    sockets[i] = opened(i)
+            time.sleep(1)
+
+    sockets = [opened(i) for i in range(count)]
+    worker = threading.Thread(target=trickle, args=(sockets,))
+    worker.start()
+    lists, statuses = [], {}
+    try:
+        time.sleep(2)
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            started = time.monotonic()
+            status, _ = portal.get("/")
+            lists.append((time.monotonic() - started) * 1000 if status == 200 else None)
+            status, _ = portal.post("/r0002.asp", body)
+            statuses[status] = statuses.get(status, 0) + 1
+            time.sleep(0.1)
+    finally:
+        stop = True
+        worker.join()
+        for sock in sockets:
+            sock.close()
+        portal.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+    served = sorted(ms for ms in lists if ms is not None)
+    p99 = served[int(0.99 * (len(served) - 1))] if served else float("nan")
+    print(f"sqlite: {count} trickling connections from {sources} addresses, soft limit 1024 at "
+          f"the start: {len(served)} of {len(lists)} list fetches served, p50 "
+          f"{served[len(served) // 2] if served else float('nan'):.1f} ms, p99 {p99:.1f} ms; "
+          f"submissions by status {statuses} (load {os.getloadavg()[0]:.1f})", flush=True)
+
+
+def crowded_table(program, seconds, count=19000, sources=400):
+    """`count` idle connections from `sources` addresses (each in a /24 of its own), opened
+    again as soon as the portal closes one, against its table of 10 000; meanwhile honest list
+    fetches on new connections from another address. (19 000, not 20 000: this process and
+    the portal each have 20 000 descriptors here at most.)"""
+    folder = tempfile.mkdtemp(prefix="tankrusch-load-crowd-")
+    portal, _ = prepared_portal(program, folder, None)
+    portal.stop()
+    portal.env.pop("TANKRUSCH_PORTAL_CONNECTIONS_PER_ADDRESS")  # the default limits
+    portal.start(portal.port)
+    poller = selectors.DefaultSelector()
+    stop = False
+
+    def opened(i):
+        sock = socket.socket()
+        sock.setblocking(False)
+        sock.bind((f"127.{20 + (i % sources) // 250}.{(i % sources) % 250}.1", 0))
+        try:
+            sock.connect_ex(("127.0.0.1", portal.port))
+            poller.register(sock, selectors.EVENT_READ, i)
+        except OSError:
+            pass
+        return sock
+
+    def churn(sockets):
+        while not stop:
+            for key, _ in poller.select(timeout=0.2):
+                i = key.data
+                poller.unregister(key.fileobj)
+                key.fileobj.close()
+                sockets[i] = opened(i)
+                reopened[0] += 1
+
+    reopened = [0]
+    sockets = [opened(i) for i in range(count)]
+    worker = threading.Thread(target=churn, args=(sockets,))
+    worker.start()
+    times = []
+    try:
+        time.sleep(3)
+        end = time.monotonic() + seconds
+        while time.monotonic() < end and len(times) < 100:
+            # curl in a process of its own: this one's threads would time the churn's turns
+            done = subprocess.run(["curl", "-s", "-o", "/dev/null", "-m", "10", "-w",
+                                   "%{http_code} %{time_total}", portal.url("/")],
+                                  capture_output=True, text=True)
+            code, total = (done.stdout.split() + ["0", "0"])[:2]
+            times.append(float(total) * 1000 if code == "200" else None)
+            time.sleep(0.05)
+    except OSError as error:
+        times.append(None)
+        print(f"an honest fetch failed: {error}", flush=True)
+    finally:
+        stop = True
+        worker.join()
+        for sock in sockets:
+            sock.close()
+        portal.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+    served = sorted(ms for ms in times if ms is not None)
+    within = sum(1 for ms in served if ms <= 1000)
+    print(f"sqlite: {count} idle connections from {sources} addresses, opened again when "
+          f"closed ({reopened[0]} times): {within} of {len(times)} honest list fetches served "
+          f"within 1 s, p50 {served[len(served) // 2] if served else float('nan'):.1f} ms, max "
+          f"{served[-1] if served else float('nan'):.1f} ms (load {os.getloadavg()[0]:.1f})",
+          flush=True)
+
+
 def measured(portal, run):
     pid = portal.process.pid
     before, started = cpu_seconds(pid), time.monotonic()
@@ -340,6 +477,8 @@ def main():
           f"limits): {1000 / one:.1f} ms per hash in one process, {all_cores:.0f} hashes/s in "
           f"{cores} processes ({hash_cpu * 1000:.1f} ms each) = the submission ceiling",
           flush=True)
+    slow_connections(args.portal, args.seconds)
+    crowded_table(args.portal, args.seconds)
     for engine in args.engines.split(","):
         folder = tempfile.mkdtemp(prefix=f"tankrusch-load-{engine}-")
         postgres = PostgresServer() if engine == "postgresql" else None

@@ -3,14 +3,15 @@
 // in this process on a SQLite file with the interactive hash cost:
 //
 //   - the list page's latency with 1 000 connections trickling header bytes;
-//   - the growth of the process's memory while 16 connections send 95 MB of header fields;
+//   - the growth of the process's memory while 16 connections send 95 MB of header fields,
+//     and while 9 000 connections send 16 KB of tiny ones each, and what is left after;
 //   - submissions per second and their p99 at 64 game clients, and the stylesheet's p99
 //     meanwhile;
 //   - honest players' submissions, with the default rate limits, with and without 3 000
 //     connections flooding the endpoint with wrong passwords on kept-alive connections.
 //
-// Not a test: `make bench-portal`. Clients come from many loopback addresses (127.0.x.y), as
-// an attack from one address would meet the per-address connection limit at once.
+// Not a test: `make bench-portal`. Clients come from many loopback addresses (127.x.y.z), as
+// an attack from one address (or one /24) would meet the connection limits at once.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -33,6 +34,7 @@
 
 #include "backends/curl/curl_transport.h"
 #include "backends/headless/fixed_system_facts.h"
+#include "bench_clients.h"
 #include "portal/http/portal_server.h"
 #include "portal/http/routes.h"
 #include "portal/store/migrations.h"
@@ -41,76 +43,16 @@
 namespace tankrusch::portal {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using bench::Clock, bench::connectFrom, bench::exchange, bench::percentile,
+    bench::residentMegabytes, bench::since;
 
 constexpr char keyHex[] = "0123456789ABCDEF";
 constexpr int accounts = 64;
 std::string logPath;  // --log FILE: the portals' access log, else none
 
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::size_t at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<long>(at), values.end());
-    return values[at];
-}
-
-double since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 std::string player(int n) {
     return "spelare" + std::to_string(n) + "@example.se";
-}
-
-// The process's resident memory in MB.
-double residentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
-}
-
-// A connected socket from 127.0.x.y (`source` 0: 127.0.0.1); -1 when refused.
-int connectFrom(int port, unsigned source) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (source != 0) {
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        from.sin_addr.s_addr = htonl(0x7F000000u | (source & 0xFFFFu));
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
-            ::close(fd);
-            return -1;
-        }
-    }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<std::uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// One request on a fresh connection from 127.0.x.y: the whole answer.
-std::string exchange(int port, unsigned source, const std::string& request) {
-    int fd = connectFrom(port, source);
-    if (fd < 0) return {};
-    (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string answer;
-    char buffer[16384];
-    pollfd ready{fd, POLLIN, 0};
-    while (::poll(&ready, 1, 10000) > 0) {
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        answer.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return answer;
 }
 
 // One GET on a fresh connection: its milliseconds, or -1 when it got no 200.
@@ -189,7 +131,8 @@ class Tricklers {
 
   private:
     int open(int i) {
-        int fd = connectFrom(port, 0x100u + static_cast<unsigned>(i % 50));  // 50 addresses
+        // 50 addresses, each in a /24 of its own, as 50 hosts of an attack would be.
+        int fd = connectFrom(port, 0x20000u + (static_cast<unsigned>(i % 50) << 8) + 1u);
         const char head[] = "GET / HTTP/1.1\r\nHost: x\r\nX-Slow: ";
         if (fd >= 0) (void)::send(fd, head, sizeof head - 1, MSG_NOSIGNAL);
         return fd;
@@ -238,7 +181,8 @@ class Flood {
 
   private:
     void add(int i) {
-        int fd = connectFrom(port, 0x200u + static_cast<unsigned>(i % 60));  // 60 addresses
+        // 60 addresses, each in a /24 of its own.
+        int fd = connectFrom(port, 0x30000u + (static_cast<unsigned>(i % 60) << 8) + 1u);
         if (static_cast<std::size_t>(i) >= sockets.size())
             sockets.resize(static_cast<std::size_t>(i) + 1, -1);
         sockets[static_cast<std::size_t>(i)] = fd;
@@ -435,6 +379,37 @@ void headerFlood(Portal& portal) {
     std::fflush(stdout);
 }
 
+// Many connections, each sending a header of tiny fields ("a:b") and never its end: the
+// memory at the peak and once they are gone (the server gives it back within seconds).
+void tinyFields(Portal& portal, int connections) {
+    double before = residentMegabytes(), peak = before;
+    std::string head = "GET / HTTP/1.1\r\n";
+    while (head.size() < 16000) head += "a:b\r\n";
+    std::vector<int> sockets;
+    long refused = 0;
+    for (int i = 0; i < connections; ++i) {
+        // 40 from each address, every address in a /24 of its own.
+        int fd = connectFrom(portal.port, 0x10000u + (static_cast<unsigned>(i / 40) << 8) + 1u);
+        if (fd < 0) {
+            ++refused;
+            continue;
+        }
+        (void)::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        sockets.push_back(fd);
+        if (i % 500 == 0) peak = std::max(peak, residentMegabytes());
+    }
+    std::this_thread::sleep_for(1s);
+    peak = std::max(peak, residentMegabytes());
+    for (int fd : sockets) ::close(fd);
+    std::this_thread::sleep_for(7s);  // the server's memory trim runs every 5 s
+    std::printf(
+        "%d connections of tiny header fields (%zu bytes each, %ld not connected): resident "
+        "memory %.1f MB before, %.1f MB at the peak (+%.1f MB), %.1f MB after (load %.1f)\n",
+        connections, head.size(), refused, before, peak, peak - before, residentMegabytes(),
+        bench::loadAverage());
+    std::fflush(stdout);
+}
+
 void gameClientsAndStylesheet(Portal& portal, double seconds) {
     std::atomic<bool> stop{false};
     long failed = 0;
@@ -524,6 +499,7 @@ int main(int argc, char** argv) {
         Portal portal(folder + "/front.db", ServerSettings{}.connectionsPerAddress, false);
         pagesUnderTricklers(portal, seconds);
         headerFlood(portal);
+        tinyFields(portal, 9000);
     }
     {
         Portal portal(folder + "/flood.db", ServerSettings{}.connectionsPerAddress, true);

@@ -24,7 +24,14 @@ class AccountRulesTest : public ::testing::TestWithParam<Engine> {
 
     GatedLogin login(const std::string& password, const std::string& address,
                      const std::string& email = "anna@example.se") {
-        return services.logins.login(email, password, address);
+        // As the server does: a login held back is asked again once its pause is over.
+        for (;;) {
+            try {
+                return services.logins.login(email, password, address);
+            } catch (const HeldBack& held) {
+                portal.clock.paused += held.pause.count();
+            }
+        }
     }
 
     // The mails the worker writes from what is queued now.

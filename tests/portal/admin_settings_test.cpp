@@ -67,7 +67,11 @@ TEST_P(AdminSettingsTest, TheClubsTextsReplaceTheBuiltInOnesUntilEmptiedAgain) {
     EXPECT_TRUE(has(rules, "<p>Fyra vinnare.</p>\n<ul>\n<li>Bo i Lund</li>"));
     EXPECT_TRUE(has(rules, "&lt;b&gt;Vara med&lt;/b&gt;"));
     EXPECT_FALSE(has(rules, "tio vinnare"));
-    EXPECT_TRUE(has(visitor.get("/"), "Anmäl dig <a href=\"/reg3.htm\">här</a>!"));
+    // The front page is a list, made again off the request that finds it changed.
+    const char* joinText = "Anmäl dig <a href=\"/reg3.htm\">här</a>!";
+    EXPECT_TRUE(has(eventually([&] { return visitor.get("/"); },
+                               [&](const HttpResponse& page) { return has(page, joinText); }),
+                    joinText));
     std::string signature = readSiteText(*admin.portal.database, SiteText::mailSignature);
     EXPECT_EQ(signature, "Mvh\nIK Mjölken");
     EXPECT_NE(prizeMail(Competition{}, Prize{"a@example.se", "A", std::nullopt, {}}, signature)

@@ -2,17 +2,24 @@
 // The HTTP server against raw sockets: framing it must refuse, pipelining, the size and time
 // limits, the connection limit per address, the hash queue that no page waits behind, and
 // the header fields on every answer.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "portal/http/portal_server.h"
+#include "portal/service/held_back.h"
 #include "portal/store/database.h"
 #include "raw_client.h"
 
@@ -32,11 +39,21 @@ class ScriptedHandler final : public RequestHandler {
             changed.notify_all();
             changed.wait(guard, [this] { return open; });
         }
+        if (request.path == "/held") {
+            std::lock_guard<std::mutex> guard(lock);
+            if (heldOnce++ == 0) throw HeldBack{2000ms};
+        }
         if (request.path == "/unavailable") throw DatabaseUnavailable("connection lost");
+        if (request.path == "/large") {
+            response.setContent(std::string(32 << 20, 'l'), "text/plain");
+            return;
+        }
         if (request.hasParam("echo")) response.setHeader("X-Echo", request.param("echo"));
         response.setContent("ok " + request.path + " " + request.body, "text/plain");
     }
-    bool hashes(const HttpRequest& request) const override { return request.path == "/hash"; }
+    bool hashes(const HttpRequest& request) const override {
+        return request.path == "/hash" || request.path == "/held";
+    }
 
     void waitForHashes(int count) {
         std::unique_lock<std::mutex> guard(lock);
@@ -51,12 +68,17 @@ class ScriptedHandler final : public RequestHandler {
         std::lock_guard<std::mutex> guard(lock);
         return hashesStarted;
     }
+    int held() {
+        std::lock_guard<std::mutex> guard(lock);
+        return heldOnce;
+    }
 
   private:
     std::mutex lock;
     std::condition_variable changed;
     bool open = false;
     int hashesStarted = 0;
+    int heldOnce = 0;  // "/held" is held back the first time it is asked
 };
 
 class HttpFrontTest : public ::testing::Test {
@@ -67,13 +89,15 @@ class HttpFrontTest : public ::testing::Test {
         stopServer();
     }
 
-    void start() {
+    // `adjust` changes the test's settings before the server starts.
+    void start(const std::function<void(ServerSettings&)>& adjust = {}) {
         ServerSettings settings;
         settings.port = 0;
         settings.threads = 2;
         settings.headerTimeout = 1s;
         settings.bodyTimeout = 1s;
         settings.connectionsPerAddress = 8;
+        if (adjust) adjust(settings);
         server = std::make_unique<PortalServer>(handler, hashes, settings, log);
         port = server->bind();
         serving = std::thread([this] { server->run(); });
@@ -170,6 +194,8 @@ TEST_F(HttpFrontTest, EveryMalformedRequestGetsOurOwnAnswerAndTheConnectionClose
          "431"},
         {"HTTP/1.2", "GET /a HTTP/1.2\r\nHost: h\r\n\r\n", "505"},
         {"HTTP/2.0", "GET /a HTTP/2.0\r\nHost: h\r\n\r\n", "505"},
+        {"bare line feeds", "GET /a HTTP/1.1\nHost: h\n\n", "400"},
+        {"bare line feeds, HTTP/1.1 later", "GET /a HTTP/1.1\nX: HTTP/1.1\r\n\r\n", "400"},
         {"a signed length", withLength("+3"), "400"},
         {"a hex length", withLength("0x3"), "400"},
         {"a list of two lengths", withLength("3, 5"), "400"},
@@ -283,6 +309,22 @@ TEST_F(HttpFrontTest, OversizedHeadersAndBodiesAreRefusedAndClosed) {
     EXPECT_EQ(fields.read().rfind("HTTP/1.1 400", 0), 0u);
     EXPECT_TRUE(fields.closed());
 
+    // Counted as they come: refused before the block is even complete.
+    std::string tiny = "GET /a HTTP/1.1\r\n";
+    for (int i = 0; i < 40; ++i) tiny += "a:b\r\n";
+    RawClient unfinished(port);
+    unfinished.send(tiny);
+    EXPECT_EQ(unfinished.read().rfind("HTTP/1.1 400", 0), 0u);
+    EXPECT_TRUE(unfinished.closed());
+
+    std::string most = "GET /most HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; i < 31; ++i) most += "X-" + std::to_string(i) + ": 1\r\n";
+    RawClient allowed(port);
+    allowed.send(most + "\r\n" + getRequest("/next"));
+    std::string both = allowed.readAnswers(2);
+    EXPECT_NE(both.find("ok /most"), std::string::npos) << "32 fields are allowed";
+    EXPECT_NE(both.find("ok /next"), std::string::npos) << "and the count starts again";
+
     RawClient body(port);
     body.send(post("/a", std::string(5000, 'b')));
     EXPECT_EQ(body.read().rfind("HTTP/1.1 400", 0), 0u);
@@ -333,6 +375,80 @@ TEST_F(HttpFrontTest, OneAddressGetsItsShareOfConnectionsAndOthersStillGetIn) {
     RawClient other(port, "127.0.0.3");
     other.send(getRequest("/other"));
     EXPECT_NE(other.readAnswers(1).find("ok /other"), std::string::npos);
+}
+
+TEST_F(HttpFrontTest, AFullTableClosesTheIdlestConnectionForANewOne) {
+    stopServer();
+    start([](ServerSettings& settings) { settings.connectionLimit = 4; });
+    RawClient busy(port, "127.0.0.2");
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (const char* source : {"127.0.0.3", "127.0.1.4", "127.0.2.5"}) {
+        silent.push_back(std::make_unique<RawClient>(port, source));
+        silent.back()->send("GET /a");  // the start of a request, and no more
+    }
+    busy.send(getRequest("/busy"));
+    EXPECT_NE(busy.readAnswers(1).find("ok /busy"), std::string::npos);
+
+    RawClient player(port, "127.0.3.6");
+    player.send(getRequest("/player"));
+    EXPECT_NE(player.readAnswers(1).find("ok /player"), std::string::npos);
+    silent.front()->read(1000ms);
+    EXPECT_TRUE(silent.front()->closed()) << "the one silent the longest";
+    busy.send(getRequest("/again"));
+    EXPECT_NE(busy.readAnswers(2).find("ok /again"), std::string::npos);
+    EXPECT_NE(logText().find("the idlest"), std::string::npos);
+}
+
+// A reader that takes a few bytes now and then, never pausing long enough for the read
+// timeout, is closed once its answer's time is up.
+TEST_F(HttpFrontTest, ASlowReaderIsClosedAtItsAnswersDeadline) {
+    stopServer();
+    start([](ServerSettings& settings) {
+        settings.writeTimeout = 1s;
+        settings.writeRate = 1 << 30;
+    });
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    std::string request = getRequest("/large");
+    ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    bool closed = false;
+    std::size_t taken = 0;
+    auto giveUp = std::chrono::steady_clock::now() + 20s;
+    while (!closed && std::chrono::steady_clock::now() < giveUp) {
+        char some[64];
+        ssize_t got = ::recv(fd, some, sizeof some, 0);
+        if (got <= 0) {
+            closed = true;
+        } else {
+            taken += static_cast<std::size_t>(got);
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    ::close(fd);
+    EXPECT_TRUE(closed) << "still open after " << taken << " bytes";
+    EXPECT_LT(taken, 32u << 20);
+    EXPECT_NE(logText().find("the answer not taken within its time"), std::string::npos);
+}
+
+TEST_F(HttpFrontTest, AKeptAliveRequestIsLoggedWithItsOwnDuration) {
+    RawClient client(port);
+    client.send(getRequest("/first"));
+    client.readAnswers(1);
+    std::this_thread::sleep_for(800ms);  // the connection idles between its requests
+    client.send(getRequest("/second"));
+    EXPECT_NE(client.readAnswers(2).find("ok /second"), std::string::npos);
+    std::string lines = logText();
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(lines, found, std::regex("GET /second 200 ([0-9.]+)ms")))
+        << lines;
+    EXPECT_LT(std::stod(found[1]), 400.0) << "not the idle time before it: " << lines;
 }
 
 TEST_F(HttpFrontTest, AnAddressInUseIsNotShared) {
@@ -417,6 +533,20 @@ TEST_F(HttpFrontTest, ARequestWhoseClientHasGoneIsNotHashed) {
     EXPECT_NE(sendHash(nullptr, "3")->readAnswers(1).find("ok /hash 3"), std::string::npos);
     EXPECT_EQ(handler.started(), 2) << "the abandoned request was not run";
     EXPECT_EQ(hashes.abandoned(), 1u);
+}
+
+// A request held back waits on a timer: the one hash thread serves others meanwhile, and the
+// request is answered once its pause is over.
+TEST_F(HttpFrontTest, AHeldBackRequestWaitsWithoutItsHashThread) {
+    handler.release();
+    auto held = std::make_unique<RawClient>(port, "127.0.0.4");
+    held->send(post("/held", "1"));
+    for (int i = 0; i < 500 && handler.held() == 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(handler.held(), 1);
+    EXPECT_NE(sendHash("127.0.0.5", "2")->readAnswers(1).find("ok /hash 2"), std::string::npos);
+    EXPECT_EQ(held->read(50ms), "") << "answered only after its pause";
+    EXPECT_NE(held->readAnswers(1).find("ok /held 1"), std::string::npos);
+    EXPECT_EQ(handler.held(), 2) << "asked again after the pause";
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // The best-score list and its JSON served from memory: made again when what they show
 // changes (here or in another process on the same database), revalidated with 304.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <thread>
 
+#include "portal/http/request_dispatch.h"
 #include "portal/http/routes.h"
 #include "portal/store/migrations.h"
 #include "portal/web/page_cache.h"
@@ -60,6 +65,11 @@ class ListCacheTest : public ::testing::TestWithParam<Engine> {
         return response;
     }
 
+    HttpResponse getWhen(const std::string& path,
+                         const std::function<bool(const HttpResponse&)>& shown) {
+        return eventually([&] { return get(path); }, shown);
+    }
+
     struct Instance {
         std::unique_ptr<Database> database;
         std::unique_ptr<Services> services;
@@ -88,17 +98,19 @@ TEST_P(ListCacheTest, ListIsMadeAgainOnlyWhenWhatItShowsChanges) {
         serving().scores.record(anna, scoreFacts(4321, false));
         EXPECT_EQ(get(path).headerValue("ETag"), etag);
 
+        std::string score = std::to_string(5000 + (path[1] ? 1 : 0));
         RecordedScore listed = serving().scores.record(anna, scoreFacts(5000 + (path[1] ? 1 : 0)));
         ASSERT_EQ(listed.state, ScoreState::listed);
-        HttpResponse after = get(path);
+        HttpResponse after = getWhen(
+            path, [&](const HttpResponse& r) { return r.body.find(score) != std::string::npos; });
         EXPECT_NE(after.headerValue("ETag"), etag);
-        EXPECT_NE(after.body.find(std::to_string(5000 + (path[1] ? 1 : 0))), std::string::npos);
+        EXPECT_NE(after.body.find(score), std::string::npos);
 
         // The operator, from another process, rejects it: shown within the recheck.
         ASSERT_TRUE(other().scores.reject(listed.id));
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        HttpResponse rejected = get(path);
-        EXPECT_EQ(rejected.body.find(std::to_string(5000 + (path[1] ? 1 : 0))), std::string::npos);
+        HttpResponse rejected = getWhen(
+            path, [&](const HttpResponse& r) { return r.body.find(score) == std::string::npos; });
+        EXPECT_EQ(rejected.body.find(score), std::string::npos);
     }
 }
 
@@ -135,8 +147,143 @@ TEST_P(ListCacheTest, TheEndOfTheCompetitionShowsWithoutAnyWrite) {
     std::string running = get("/").body;
     EXPECT_NE(running.find("Pågår"), std::string::npos);
     clock.time += 1000;
-    std::string ended = get("/").body;
+    std::string ended = getWhen("/", [](const HttpResponse& r) {
+                            return r.body.find("Avslutad") != std::string::npos;
+                        }).body;
     EXPECT_NE(ended.find("Avslutad"), std::string::npos) << ended;
+}
+
+std::string inflated(const std::string& packed) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) return "(no zlib)";
+    std::string out(1 << 20, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = static_cast<uInt>(packed.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    int result = inflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return result == Z_STREAM_END ? out : "(not gzip)";
+}
+
+TEST_P(ListCacheTest, ListsComeGzippedToClientsThatTakeThem) {
+    serving().scores.record(anna, scoreFacts(100));
+    for (const char* path : {"/", "/api/scores"}) {
+        SCOPED_TRACE(path);
+        HttpResponse plain = get(path);
+        ASSERT_EQ(plain.status, 200);
+        EXPECT_EQ(plain.headerValue("Vary"), "Accept-Encoding");
+        EXPECT_FALSE(plain.hasHeader("Content-Encoding"));
+        struct Case {
+            const char* accepted;
+            bool gzip;
+        };
+        const Case cases[] = {
+            {"gzip", true},
+            {"deflate, gzip, br", true},
+            {"GZIP;q=0.5", true},
+            {"*", true},
+            {"x-gzip", true},
+            {"gzip;q=0", false},
+            {"gzip; q=0.000", false},
+            {"*;q=0", false},
+            {"*, gzip;q=0", false},
+            {"deflate, br", false},
+            {"", false},
+        };
+        for (const Case& c : cases) {
+            HttpResponse response = get(path, {{"Accept-Encoding", c.accepted}});
+            EXPECT_EQ(response.headerValue("Content-Encoding"), c.gzip ? "gzip" : "") << c.accepted;
+            EXPECT_EQ(response.headerValue("Vary"), "Accept-Encoding") << c.accepted;
+            EXPECT_EQ(c.gzip ? inflated(response.body) : response.body, plain.body) << c.accepted;
+            EXPECT_EQ(response.headerValue("ETag") == plain.headerValue("ETag"), !c.gzip)
+                << c.accepted;
+        }
+        HttpResponse packed = get(path, {{"Accept-Encoding", "gzip"}});
+        EXPECT_LT(packed.body.size(), plain.body.size());
+        // Each form revalidates with its own tag only.
+        std::string gzipTag = packed.headerValue("ETag");
+        EXPECT_EQ(get(path, {{"Accept-Encoding", "gzip"}, {"If-None-Match", gzipTag}}).status, 304);
+        EXPECT_EQ(get(path, {{"If-None-Match", gzipTag}}).status, 200);
+        EXPECT_EQ(
+            get(path, {{"Accept-Encoding", "gzip"}, {"If-None-Match", plain.headerValue("ETag")}})
+                .status,
+            200);
+    }
+}
+
+// A list out of date is made again off the requests: each request meanwhile gets the copy it
+// replaces at once, and none makes anything itself.
+TEST_P(ListCacheTest, ReadersGetThePreviousListWhileTheNewOneIsMade) {
+    web::PageCache cache(serving().listChanges, serving().competitions, clock);
+    HttpRequest request;
+    request.method = "GET";
+    request.path = "/";
+    std::atomic<int> makes{0}, others{0};
+    std::promise<void> started, release;
+    std::shared_future<void> released = release.get_future().share();
+    auto makeList = [&](const HttpRequest&, HttpResponse& made) {
+        if (++makes == 1) {
+            made.setContent("first", "text/plain");
+            return;
+        }
+        started.set_value();
+        released.wait();
+        made.setContent("second", "text/plain");
+    };
+    auto notThis = [&](const HttpRequest&, HttpResponse& made) {
+        ++others;
+        made.setContent("not this", "text/plain");
+    };
+    auto serve = [&] {
+        HttpResponse response;
+        cache.serve("/", request, response, makeList);
+        return response.body;
+    };
+    ASSERT_EQ(serve(), "first");
+    serving().scores.record(anna, scoreFacts(777));
+    EXPECT_EQ(serve(), "first") << "at once, while the new one is made";
+    started.get_future().wait();
+    for (int reader = 0; reader < 3; ++reader) {
+        HttpResponse meanwhile;
+        cache.serve("/", request, meanwhile, notThis);
+        EXPECT_EQ(meanwhile.body, "first");
+    }
+    release.set_value();
+    std::string after = serve();
+    for (int i = 0; i < 400 && after != "second"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        after = serve();
+    }
+    EXPECT_EQ(after, "second");
+    EXPECT_EQ(makes, 2);
+    EXPECT_EQ(others, 0);
+    cache.stop();
+}
+
+// A first copy that could not be made leaves nobody waiting for it: the next request tries
+// again.
+TEST_P(ListCacheTest, AListThatCouldNotBeMadeIsTriedAgain) {
+    auto rename = [&](const char* from, const char* to) {
+        instances[1].database->write([&](soci::session& sql) {
+            sql << "ALTER TABLE " + std::string(from) + " RENAME TO " + to;
+        });
+    };
+    rename("list_version", "list_version_gone");
+    HttpResponse failed;
+    dispatchRequest(
+        *routes,
+        [] {
+            HttpRequest request;
+            request.method = "GET";
+            request.path = "/";
+            return request;
+        }(),
+        failed);
+    EXPECT_EQ(failed.status, 500);
+    rename("list_version_gone", "list_version");
+    EXPECT_EQ(get("/").status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListCacheTest,

@@ -105,7 +105,11 @@ TEST_F(ResultPagesTest, ClosedCompetitionShowsItsWinnersAboveTheListAndInTheJson
     // Decided after the close: the list follows, the winners stay.
     services.scores.reject(services.scores.list(false).front().id);
 
-    std::string page = get("/", query).body;
+    std::string page = eventually([&] { return get("/", query); },
+                                  [](const HttpResponse& r) {
+                                      return r.body.find("Vinnare") != std::string::npos;
+                                  })
+                           .body;
     std::size_t winners = page.find("<caption>Vinnare</caption>");
     std::size_t list = page.find("<caption>Topplista</caption>");
     ASSERT_NE(winners, std::string::npos) << page;
@@ -119,7 +123,12 @@ TEST_F(ResultPagesTest, ClosedCompetitionShowsItsWinnersAboveTheListAndInTheJson
               std::string::npos);
     EXPECT_EQ(page.find("Vinnarna utses"), std::string::npos);
 
-    nlohmann::json closed = nlohmann::json::parse(get("/api/scores", query).body);
+    nlohmann::json closed = nlohmann::json::parse(
+        eventually([&] { return get("/api/scores", query); },
+                   [](const HttpResponse& r) {
+                       return nlohmann::json::parse(r.body)["scores"].size() == 1;
+                   })
+            .body);
     EXPECT_EQ(closed["competition"]["closed"], "2027-01-16T08:00:00Z");
     EXPECT_EQ(closed["winners"],
               nlohmann::json::parse(R"([{"rank": 1, "name": "Spelare bertil@example.se",

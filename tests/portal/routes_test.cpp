@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "portal/http/record_endpoint.h"
 #include "portal/http/submission_endpoint.h"
@@ -88,18 +89,20 @@ TEST(Routes, TheVideoPageFollowsTheNameAndTheStateOfItsScore) {
         EXPECT_EQ(page(query).status, 404) << query;
 }
 
+HttpResponse healthOf(PortalRoutes& routes) {
+    HttpRequest request;
+    request.method = "GET";
+    request.path = "/healthz";
+    HttpResponse response;
+    routes.handle(request, response);
+    return response;
+}
+
 TEST(Routes, HealthIsOkUntilTheHashQueueIsFull) {
     TestPortal portal(Engine::sqlite);
     HashQueue hashes(1, 1);
     PortalRoutes routes(*portal.services, web::SiteSettings{}, hashes);
-    auto health = [&routes] {
-        HttpRequest request;
-        request.method = "GET";
-        request.path = "/healthz";
-        HttpResponse response;
-        routes.handle(request, response);
-        return response;
-    };
+    auto health = [&routes] { return healthOf(routes); };
     EXPECT_EQ(health().status, 200);
     EXPECT_EQ(health().body, "ok\r\n");
 
@@ -173,6 +176,22 @@ TEST(Routes, TheRecordOfAnAcceptedScoreIsTakenWhileTheHashQueueIsFull) {
               "record");
     closed.unlock();
     hashes.stop();
+}
+
+TEST(Routes, HealthSaysWhenConnectionsNearTheirLimit) {
+    TestPortal portal(Engine::sqlite);
+    HashQueue hashes(1, 1);
+    PortalRoutes routes(*portal.services, web::SiteSettings{}, hashes);
+    ConnectionSlots slots(10, 0);
+    routes.watchConnections(slots);
+    std::vector<ConnectionSlots::Slot> held;
+    auto health = [&routes] { return healthOf(routes); };
+    for (int i = 0; i < 8; ++i) held.push_back(*slots.take("192.0.2." + std::to_string(i)));
+    EXPECT_EQ(health().status, 200);
+    held.push_back(*slots.take("192.0.2.9"));
+    HttpResponse near = health();
+    EXPECT_EQ(near.status, 503);
+    EXPECT_EQ(near.body, "connections near the limit: 9 of 10\r\n");
 }
 
 TEST(Routes, ParametersArePercentDecodedAndRepeatKeepsTheFirst) {

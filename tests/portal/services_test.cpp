@@ -218,6 +218,31 @@ TEST_P(ServicesTest, CompetitionListsEachAccountsBestListedScoreOfItsPeriod) {
     EXPECT_FALSE(services.competitions.create("Baklänges", start, start));
 }
 
+// The standings walk the scores from the highest and stop once they have their accounts: an
+// account whose many scores fill the first rows, and a disabled one above everybody, must
+// still leave the others their places.
+TEST_P(ServicesTest, StandingsReachPastOneAccountsManyHighScores) {
+    services.builds.add(11, 22, "1.0");
+    Account anna = portal.addAccount("anna@example.se", "GurkaTraktor47");
+    Account bertil = portal.addAccount("bertil@example.se", "GurkaTraktor47");
+    Account cecilia = portal.addAccount("cecilia@example.se", "GurkaTraktor47");
+    long long id =
+        services.competitions.create("V", portal.clock.time, portal.clock.time + 9).value();
+    for (int score = 1000; score < 1040; ++score) services.scores.record(anna, scoreFacts(score));
+    services.scores.record(cecilia, scoreFacts(9000));
+    services.accounts.setDisabled("cecilia@example.se", true);
+    services.scores.record(bertil, scoreFacts(10));
+
+    std::vector<Standing> two = services.competitions.standings(id, 2);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].accountId, anna.id);
+    EXPECT_EQ(two[0].score, 1039);
+    EXPECT_EQ(two[1].accountId, bertil.id);
+    EXPECT_EQ(two[1].rank, 2);
+    EXPECT_EQ(services.competitions.standings(id, 1).size(), 1u);
+    EXPECT_EQ(services.competitions.standings(id).size(), 2u) << "fewer accounts than places";
+}
+
 TEST_P(ServicesTest, BestScoreIsTheAccountsHighestListedScoreOfThePeriod) {
     services.builds.add(11, 22, "1.0");
     Account anna = portal.addAccount("anna@example.se", "GurkaTraktor47");

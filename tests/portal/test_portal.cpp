@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "test_portal.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "backends/headless/scripted_http_transport.h"
 #include "portal/store/migrations.h"
@@ -42,6 +44,16 @@ Account TestPortal::addAccount(const std::string& email, const std::string& pass
         services->accounts.create({email, password, "Spelare " + email, "", confirmed});
     EXPECT_EQ(created.problem, AccountProblem::none) << email;
     return services->accounts.find(created.id).value();
+}
+
+HttpResponse eventually(const std::function<HttpResponse()>& fetch,
+                        const std::function<bool(const HttpResponse&)>& shown) {
+    HttpResponse response = fetch();
+    for (int i = 0; i < 400 && !shown(response); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        response = fetch();
+    }
+    return response;
 }
 
 ScoreFacts scoreFacts(std::int32_t score, bool fromKnownBuild) {

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "backends/headless/fixed_system_facts.h"
+#include "portal/http/http_response.h"
 #include "portal/service/services.h"
 
 namespace tankrusch::portal::testing {
@@ -18,7 +20,11 @@ namespace tankrusch::portal::testing {
 class ManualClock final : public WallClock {
   public:
     long long now() override { return time; }
-    void pause(std::chrono::milliseconds length) override { paused += length.count(); }
+    // Stands still but for the pauses waited out (`paused`), as a server would on its timer.
+    std::chrono::steady_clock::time_point steadyNow() override {
+        return std::chrono::steady_clock::time_point(std::chrono::seconds(time) +
+                                                     std::chrono::milliseconds(paused.load()));
+    }
     long long time = 1'800'000'000;    // some day in 2027
     std::atomic<long long> paused{0};  // milliseconds the services would have waited
 };
@@ -52,6 +58,11 @@ struct TestPortal {
 // or from another build; consistent, untampered and plausible for its play time.
 inline constexpr std::uint32_t testBuildChecksum = 11, testBuildSize = 22;
 ScoreFacts scoreFacts(std::int32_t score, bool fromKnownBuild = true);
+
+// The answer `fetch` gives once `shown` holds for it (within two seconds): a best-score list
+// out of date is made again off the requests, and served as it was until then.
+HttpResponse eventually(const std::function<HttpResponse()>& fetch,
+                        const std::function<bool(const HttpResponse&)>& shown);
 
 // The bytes the test's game program file holds, and its facts as registered builds use.
 std::vector<std::uint8_t> gameProgramBytes();

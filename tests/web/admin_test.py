@@ -143,6 +143,14 @@ class OperatorPages(unittest.TestCase):
             time.sleep(0.2)
         self.fail(f"{what} within {seconds} s")
 
+    def wait_for_list(self, names):
+        """The front page's list shows these names: it is made again off the request that
+        finds it changed, so a look right after a change may still get the one before."""
+        def shown():
+            self.open("/")
+            return [row[1] for row in self.rows()] == names
+        self.wait_for(shown, 10, f"the list showing {names}")
+
     # --- the tests ---
 
     def test_an_operator_watches_a_flagged_game_approves_it_and_rejects_another(self):
@@ -201,9 +209,10 @@ class OperatorPages(unittest.TestCase):
         self.fill(reason="Eget bygge av klubben")
         self.press("Godkänn", "admin-approved")
         self.assertEqual(self.heading(), "Poängen är godkänd")
-        self.open("/")
-        listed = [row[1:3] for row in self.rows()]
-        self.assertIn(["Kalle Anka", str(score)], listed)
+        def listed():
+            self.open("/")
+            return ["Kalle Anka", str(score)] in [row[1:3] for row in self.rows()]
+        self.wait_for(listed, 10, "the approved score on the list")
 
         self.open(f"/admin/granska/spel?score={ids[4560]}")
         self.press("Underkänn")
@@ -262,9 +271,11 @@ class OperatorPages(unittest.TestCase):
         self.assertEqual([r[1] for r in self.rows("table.vinnare")], ["Kalle Anka", "Lisa"])
         self.check_markup("/admin/tavling?id=1", self.session_cookie())
         # The front page says when it ends, to the minute.
-        self.open("/")
-        self.assertIn(end.replace("T", " ") + " UTC",
-                      self.driver.find_element(By.CSS_SELECTOR, "p.period").text)
+        def ends_shown():
+            self.open("/")
+            return (end.replace("T", " ") + " UTC"
+                    in self.driver.find_element(By.CSS_SELECTOR, "p.period").text)
+        self.wait_for(ends_shown, 10, "the new end on the front page")
 
         # A competition that has just ended: closed from its page, its winners mailed.
         ends = time.time() + 2
@@ -308,8 +319,7 @@ class OperatorPages(unittest.TestCase):
         self.driver.find_element(By.ID, "sure").click()
         self.press("Radera kontot")
         self.assertEqual(self.heading(), "Kontot är raderat")
-        self.open("/")
-        self.assertEqual([row[1] for row in self.rows()], ["Lisa"])
+        self.wait_for_list(["Lisa"])
         self.assertNotIn("kalle@example.se", self.portal.run("accounts", "list"))
         self.assertNotIn("kalle@example.se", self.portal.run("scores", "list"))
         self.assertEqual(self.portal.run("scores", "list").count("\n"), 2, "Lisa's alone")
@@ -324,8 +334,7 @@ class OperatorPages(unittest.TestCase):
         self.driver.find_element(By.ID, "sure").click()
         self.press("Radera mitt konto")
         self.assertEqual(self.heading(), "Ditt konto är raderat")
-        self.open("/")
-        self.assertEqual(self.rows(), [])
+        self.wait_for_list([])
         self.open("/personuppgifter.htm", "privacy")
         self.assertEqual(self.heading(), "Personuppgifter")
 
@@ -355,9 +364,10 @@ class OperatorPages(unittest.TestCase):
         self.open("/regler.htm")
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "main li")), 2,
                          "saved again unchanged")
-        self.open("/")
-        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "a.logga").text, "Brisko",
-                         "emptied: the built-in name")
+        def built_in_name():
+            self.open("/")
+            return self.driver.find_element(By.CSS_SELECTOR, "a.logga").text == "Brisko"
+        self.wait_for(built_in_name, 10, "the built-in name once emptied")
 
         self.open("/admin/drift", "admin-health")
         state = self.driver.find_element(By.CSS_SELECTOR, "table.drift").text

@@ -11,6 +11,7 @@
 
 #include "build_config.h"
 #include "portal/cli/command.h"
+#include "portal/http/descriptor_budget.h"
 #include "portal/http/portal_server.h"
 #include "portal/http/record_endpoint.h"
 #include "portal/http/routes.h"
@@ -47,6 +48,9 @@ std::vector<OptionDefinition> serveOptions(const Environment& environment) {
          "8 per hash thread", true, "64"},
         {"connections-per-address", "N", "open connections one address may have; 0 for no limit",
          "64, none with --trusted-proxies (the proxy limits its clients)", true, "64"},
+        {"connections-per-network", "N",
+         "open connections one IPv4 /24 or IPv6 /48 may have; 0 for no limit",
+         "256, none with --trusted-proxies", true, "256"},
         {"database-connections", "N",
          "database sessions this process keeps open; mind PostgreSQL's max_connections when "
          "several processes share one server",
@@ -158,6 +162,9 @@ ServerSettings serverSettings(const Options& options) {
     server.connectionsPerAddress = static_cast<unsigned>(
         options.number("connections-per-address",
                        proxies->empty() ? server.connectionsPerAddress : 0, 0, 1000000));
+    server.connectionsPerNetwork = static_cast<unsigned>(
+        options.number("connections-per-network",
+                       proxies->empty() ? server.connectionsPerNetwork : 0, 0, 1000000));
     std::string header = options.value("proxy-header", "x-forwarded-for");
     if (header == "forwarded") {
         server.proxies.header = ForwardingHeader::forwarded;
@@ -205,8 +212,15 @@ int runServe(CommandContext& context) {
     // connection limit (100 by default).
     auto connections = static_cast<std::size_t>(
         options.number("database-connections", defaultDatabaseConnections, 1, 1000));
+    DescriptorLimit descriptors = raiseDescriptorLimit();
     std::unique_ptr<Database> database =
         openDatabase(options, context.environment, true, connections);
+    server.connectionLimit = connectionsFor(descriptors.now, connections, server.connectionLimit);
+    if (server.connectionLimit < ServerSettings{}.connectionLimit) {
+        context.err << "tankrusch-portal: warning: " << descriptors.now
+                    << " open files allowed: at most " << server.connectionLimit
+                    << " connections (LimitNOFILE= or ulimit -n raises it)\n";
+    }
     std::unique_ptr<Services> made;
     try {
         made = std::make_unique<Services>(*database, context.clock, settings);
@@ -255,6 +269,7 @@ int runServe(CommandContext& context) {
     } catch (const std::runtime_error& e) {
         throw RunError(e.what());
     }
+    routes.watchConnections(portal->connections());
     int port = 0;
     try {
         port = portal->bind(std::move(*listening));

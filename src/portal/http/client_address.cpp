@@ -3,16 +3,11 @@
 
 #include <algorithm>
 
+#include "portal/http/http_request.h"
+
 namespace tankrusch::portal {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return {};
-    std::size_t end = text.find_last_not_of(" \t");
-    return text.substr(start, end - start + 1);
-}
 
 // The comma-separated elements of every field, left to right.
 std::vector<std::string_view> elements(const std::vector<std::string>& fields) {
@@ -21,7 +16,7 @@ std::vector<std::string_view> elements(const std::vector<std::string>& fields) {
         std::string_view rest = field;
         while (true) {
             std::size_t comma = rest.find(',');
-            out.push_back(trimmed(rest.substr(0, comma)));
+            out.push_back(trimmedField(rest.substr(0, comma)));
             if (comma == std::string_view::npos) break;
             rest.remove_prefix(comma + 1);
         }
@@ -47,13 +42,13 @@ std::optional<IpAddress> node(std::string_view text) {
 std::optional<IpAddress> forwardedFor(std::string_view element) {
     while (!element.empty()) {
         std::size_t semicolon = element.find(';');
-        std::string_view pair = trimmed(element.substr(0, semicolon));
+        std::string_view pair = trimmedField(element.substr(0, semicolon));
         std::size_t equals = pair.find('=');
         if (equals != std::string_view::npos) {
-            std::string name(trimmed(pair.substr(0, equals)));
+            std::string name(trimmedField(pair.substr(0, equals)));
             std::transform(name.begin(), name.end(), name.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            std::string_view value = trimmed(pair.substr(equals + 1));
+            std::string_view value = trimmedField(pair.substr(equals + 1));
             if (name == "for") {
                 if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
                     value = value.substr(1, value.size() - 2);

@@ -24,6 +24,10 @@ void HealthCheck::answer(const HttpRequest&, HttpResponse& response) const {
         problem = "database unreachable";
     else if (hashes != nullptr && hashes->waiting() >= hashes->capacity())
         problem = "hash queue full";
+    else if (unsigned open = connections ? connections->open() : 0;
+             connections != nullptr && 10ULL * open >= 9ULL * connections->limit())
+        problem = "connections near the limit: " + std::to_string(open) + " of " +
+                  std::to_string(connections->limit());
     response.setHeader("Cache-Control", "no-store");
     if (problem.empty()) {
         response.setContent("ok\r\n", "text/plain; charset=utf-8");

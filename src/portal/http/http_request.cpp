@@ -65,4 +65,11 @@ void HttpRequest::addParams(std::string_view encoded) {
     }
 }
 
+std::string_view trimmedField(std::string_view text) {
+    std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    std::size_t end = text.find_last_not_of(" \t");
+    return text.substr(start, end - start + 1);
+}
+
 }  // namespace tankrusch::portal

@@ -36,5 +36,7 @@ struct HttpRequest {
 };
 
 bool sameFieldName(std::string_view a, std::string_view b);
+// A field value or one of its elements without the blanks and tabs around it.
+std::string_view trimmedField(std::string_view text);
 
 }  // namespace tankrusch::portal

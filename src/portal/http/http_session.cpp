@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -24,6 +25,7 @@
 #include "portal/http/request_dispatch.h"
 #include "portal/http/request_target.h"
 #include "portal/http/security_headers.h"
+#include "portal/service/held_back.h"
 #include "portal/service/network_address.h"
 
 namespace tankrusch::portal {
@@ -68,11 +70,13 @@ std::string_view view(beast::string_view text) {
 
 // The parser refuses every version but 1.0 and 1.1 alike: a request line that is well formed
 // but for its version (HTTP/2.0) is answered 505, anything else is unreadable.
+// A line ended by a bare LF is no well-formed request line at all.
 bool onlyTheVersionIsUnknown(std::string_view bytes) {
-    std::string_view line = bytes.substr(0, bytes.find("\r\n"));
+    std::size_t end = bytes.find('\n');
+    if (end == std::string_view::npos || end == 0 || bytes[end - 1] != '\r') return false;
+    std::string_view line = bytes.substr(0, end - 1);
     std::size_t blank = line.rfind(' ');
-    if (line.size() == bytes.size() || blank == std::string_view::npos || line.find(' ') == blank)
-        return false;
+    if (blank == std::string_view::npos || line.find(' ') == blank) return false;
     std::string_view version = line.substr(blank + 1);
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     return version.size() == 8 && version.substr(0, 5) == "HTTP/" && digit(version[5]) &&
@@ -93,13 +97,26 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
           stream(makeStream(std::move(socket), services)),
           peer(std::move(peer)),
           slot(std::move(slot)),
+          holdTimer(stream.get_executor()),
+          writeTimer(stream.get_executor()),
           buffer(services.settings.headerBytes + readChunk),
           readyAt(SteadyClock::now()) {}
 
     // Called on the accepting thread: nothing else can touch the connection before its first
     // operation is started, and from then on every handler runs on its strand. Starting here
     // rather than on the strand spares a new connection a hop to another thread.
-    void start() { open(); }
+    void start() {
+        slot.onEviction([weak = this->weak_from_this()] {
+            if (auto self = weak.lock())
+                net::post(self->stream.get_executor(), [self] {
+                    self->logClosed(
+                        "closed: the connection table was full and this connection "
+                        "the idlest");
+                    self->closeNow();
+                });
+        });
+        open();
+    }
 
   private:
     static constexpr bool tls = std::is_same_v<Stream, TlsStream>;
@@ -146,6 +163,9 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
         parser->body_limit(std::max(settings.bodyLimit, settings.largeBodyLimit));
         request = HttpRequest{};
         headerChecked = false;
+        headerScanned = headerLines = lineLength = 0;
+        requestBegun = false;
+        headerEnded = false;
         keepAlive = false;
         headOnly = false;
         advance();
@@ -153,6 +173,10 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
 
     // Parses what the buffer holds, and reads when that is not enough.
     void advance() {
+        if (!requestBegun && buffer.size() > 0) {
+            requestBegun = true;
+            begunAt = SteadyClock::now();
+        }
         for (;;) {
             if (!headerChecked && parser->is_header_done()) {
                 headerChecked = true;
@@ -166,9 +190,11 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
                 read();
                 return;
             }
+            if (!parser->is_header_done() && !countFields()) return;
             beast::error_code error;
             std::size_t used = parser->put(buffer.data(), error);
             buffer.consume(used);
+            headerScanned -= std::min(headerScanned, used);
             if (error == http::error::need_more || (!error && used == 0)) {
                 read();
                 return;
@@ -178,6 +204,28 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
                 return;
             }
         }
+    }
+
+    // The header's lines counted as they arrive, so that a block of many tiny fields is
+    // refused before the parser makes an entry of each: the parser keeps the block until its
+    // end is in, and only then parses it all. False when the request was refused.
+    bool countFields() {
+        std::string_view bytes(static_cast<const char*>(buffer.data().data()), buffer.size());
+        for (; headerScanned < bytes.size() && !headerEnded; ++headerScanned) {
+            char c = bytes[headerScanned];
+            if (c == '\r') continue;
+            if (c != '\n') {
+                ++lineLength;
+                continue;
+            }
+            headerEnded = lineLength == 0;  // the empty line after the fields
+            if (!headerEnded) ++headerLines;
+            lineLength = 0;
+        }
+        // The request line and the fields.
+        if (headerLines <= settings.headerLimit + 1) return true;
+        refuse(400, "too many header fields");
+        return false;
     }
 
     // Each read may wait until the deadline of its part of the request, and no longer than
@@ -317,15 +365,36 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
     }
 
     void complete() {
+        slot.requestDone();
         request.body = std::move(parser->get().body());
         if (formBody(request)) request.addParams(request.body);
+        route();
+    }
+
+    void route() {
         if (services.handler.hashes(request)) {
             queueHash();
             return;
         }
         HttpResponse response;
-        dispatchRequest(services.handler, request, response);
+        try {
+            dispatchRequest(services.handler, request, response);
+        } catch (const HeldBack& held) {
+            holdBack(held.pause);
+            return;
+        }
         answer(std::move(response), false);
+    }
+
+    // The request goes in again after its pause; meanwhile the connection holds no thread.
+    void holdBack(std::chrono::milliseconds pause) {
+        holdTimer.expires_after(pause);
+        holdTimer.async_wait([self = this->shared_from_this()](beast::error_code error) {
+            if (error)
+                self->closeNow();
+            else
+                self->route();
+        });
     }
 
     // The request waits for a hash thread; nothing is read from the connection meanwhile, so
@@ -335,7 +404,13 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
         HashJob job{limitSubject(request.clientAddress), [self] { return self->clientGone(); },
                     [self] {
                         HttpResponse response;
-                        dispatchRequest(self->services.handler, self->request, response);
+                        try {
+                            dispatchRequest(self->services.handler, self->request, response);
+                        } catch (const HeldBack& held) {
+                            net::post(self->stream.get_executor(),
+                                      [self, pause = held.pause] { self->holdBack(pause); });
+                            return;
+                        }
                         net::post(self->stream.get_executor(),
                                   [self, response = std::move(response)]() mutable {
                                       self->answer(std::move(response), false);
@@ -378,7 +453,8 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
         record.method = request.method;
         record.path = request.path;
         record.status = given.status;
-        record.duration = SteadyClock::now() - readyAt;
+        // From its first byte: a request kept alive waited for nothing of ours before.
+        record.duration = SteadyClock::now() - (requestBegun ? begunAt : readyAt);
         record.note = logNote(given.note);
         services.log.write(record);
 
@@ -411,7 +487,25 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
             }
         }
         serializer.emplace(*reply);
+        // The whole answer within its time: a base, and its length at the slowest rate a
+        // reader is given. A reader that takes a few bytes now and then is closed by it.
+        std::size_t length = headOnly ? 0 : source ? source->size() : reply->body().size();
+        writeTimer.expires_after(
+            settings.writeTimeout +
+            std::chrono::seconds(length / std::max<std::size_t>(1, settings.writeRate)));
+        writeTimer.async_wait([self = this->shared_from_this()](beast::error_code error) {
+            if (!error) self->answerTimedOut();
+        });
         write();
+    }
+
+    // Reset, not closed: what the socket still holds for the reader is dropped, not sent on
+    // at its pace by a socket that outlives the connection.
+    void answerTimedOut() {
+        logClosed("closed: the answer not taken within its time");
+        beast::error_code ignored;
+        tcp().socket().set_option(net::socket_base::linger(true, 0), ignored);
+        tcp().socket().close(ignored);
     }
 
     void write() {
@@ -423,6 +517,11 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
 
     void written(const beast::error_code& error) {
         if (error) {
+            writeTimer.cancel();
+            if (error == beast::error::timeout)
+                logClosed(
+                    "closed: no bytes taken within the read timeout while the answer was "
+                    "written");
             closeNow();
             return;
         }
@@ -437,6 +536,7 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
         source.reset();
         sent = 0;
         std::string().swap(piece);
+        writeTimer.cancel();
         serializer.reset();
         reply.reset();
         if (closeAfter) {
@@ -517,6 +617,8 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
     Stream stream;
     std::string peer;
     ConnectionSlots::Slot slot;
+    net::steady_timer holdTimer;
+    net::steady_timer writeTimer;  // the answer's whole time
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
     HttpRequest request;
@@ -528,8 +630,15 @@ class Session final : public std::enable_shared_from_this<Session<Stream>> {
     // When the current request began: the opening of the connection or the previous answer.
     SteadyTime readyAt;
     SteadyTime headersAt;
+    SteadyTime begunAt;  // the first byte of the current request came
+    bool requestBegun = false;
     bool answeredBefore = false;
     bool headerChecked = false;
+    // What countFields has read of the header block so far.
+    std::size_t headerScanned = 0;
+    std::size_t headerLines = 0;
+    std::size_t lineLength = 0;
+    bool headerEnded = false;
     bool pausing = false;  // the pending read ends at the read timeout, not at a deadline
     bool keepAlive = false;
     bool http10 = false;

@@ -8,6 +8,7 @@
 #include "portal/http/portal_server.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
@@ -60,13 +61,18 @@ unsigned threadCount(unsigned wanted) {
     return std::max(2u, processors / 4);
 }
 
+// How often, and after how many connections at once, the server returns freed memory.
+constexpr auto trimInterval = std::chrono::seconds(5);
+constexpr unsigned trimAfterPeak = 256;
+
 }  // namespace
 
 struct PortalServer::Impl {
     Impl(RequestHandler& handler, HashQueue& hashes, const ServerSettings& settings,
          std::ostream& out)
         : log(out),
-          slots(settings.connectionLimit, settings.connectionsPerAddress),
+          slots(ConnectionLimits{settings.connectionLimit, settings.connectionsPerAddress,
+                                 settings.connectionsPerNetwork}),
           services{settings, handler, hashes, log, nullptr},
           threadsWanted(threadCount(settings.threads)),
           events(static_cast<int>(threadsWanted)) {}
@@ -74,6 +80,7 @@ struct PortalServer::Impl {
     void accept();
     void admit(tcp::socket socket);
     void acceptFailed(const boost::system::error_code& error);
+    void trimLater();
     void serve();
 
     AccessLog log;
@@ -86,6 +93,7 @@ struct PortalServer::Impl {
     std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
     std::optional<tcp::acceptor> acceptor;  // on a strand of its own
     std::optional<net::steady_timer> retry;
+    std::optional<net::steady_timer> trim;
     std::vector<std::thread> threads;
 
     std::chrono::steady_clock::time_point lastAcceptError{};
@@ -111,13 +119,14 @@ void PortalServer::Impl::accept() {
 }
 
 // A connection over a limit is closed at once, unanswered. Addresses are counted as the rate
-// limits count them, an IPv6 network by its /64: one host holds all of those.
+// limits count them, an IPv6 network by its /64: one host holds all of those; networks by
+// their /24 or /48.
 void PortalServer::Impl::admit(tcp::socket socket) {
     boost::system::error_code error;
     tcp::endpoint remote = socket.remote_endpoint(error);
     if (error) return;
     std::string peer = remote.address().to_string();
-    std::optional<ConnectionSlots::Slot> slot = slots.take(limitSubject(peer));
+    std::optional<ConnectionSlots::Slot> slot = slots.take(peer);
     if (!slot) return;
     socket.set_option(tcp::no_delay(true), error);
     serveConnection(services, std::move(socket), std::move(peer), std::move(*slot));
@@ -141,6 +150,18 @@ void PortalServer::Impl::acceptFailed(const boost::system::error_code& error) {
     retry->expires_after(std::chrono::milliseconds(50));
     retry->async_wait([this](boost::system::error_code waited) {
         if (!waited && acceptor->is_open()) accept();
+    });
+}
+
+// A burst of connections leaves the allocator holding the memory their buffers and headers
+// took; once most of them are gone it goes back to the system.
+void PortalServer::Impl::trimLater() {
+    trim->expires_after(trimInterval);
+    trim->async_wait([this](boost::system::error_code waited) {
+        if (waited) return;
+        unsigned peak = slots.takePeak();
+        if (peak >= trimAfterPeak && slots.open() <= peak / 2) malloc_trim(0);
+        trimLater();
     });
 }
 
@@ -260,11 +281,17 @@ int PortalServer::bind(ListeningSocket socket) {
         throw std::runtime_error(where + ": " + assigned.message());
     }
     impl->retry.emplace(impl->acceptor->get_executor());
+    impl->trim.emplace(impl->acceptor->get_executor());
+    impl->trimLater();
     impl->work.emplace(impl->events.get_executor());
     impl->accept();
     for (unsigned i = 0; i < impl->threadsWanted; ++i)
         impl->threads.emplace_back([this] { impl->serve(); });
     return port;
+}
+
+const ConnectionSlots& PortalServer::connections() const {
+    return impl->slots;
 }
 
 bool PortalServer::run() {
@@ -286,6 +313,7 @@ void PortalServer::stop() {
             boost::system::error_code ignored;
             impl->acceptor->close(ignored);
             impl->retry->cancel();
+            impl->trim->cancel();
         });
     }
 }

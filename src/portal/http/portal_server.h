@@ -2,16 +2,18 @@
 // The portal's HTTP(S) server: event-driven, so that slow or idle connections hold no
 // thread, with every request handed to one RequestHandler (the portal's routes) and logged.
 //
-// Limits: at most `connectionLimit` connections, `connectionsPerAddress` from one address (an IPv6
-// network by its /64); a request's header fields within `headerBytes` bytes and `headerLimit`
-// fields, in by `headerTimeout` from the opening of the connection (or the previous answer on it);
-// its body within `bodyLimit` bytes and in by `bodyTimeout` after the headers; and no pause of
-// more than `readTimeout` while reading or writing. Header fields over `headerBytes` get 431, an
-// HTTP version other than 1.0 and 1.1 505, any other size limit, unreadable or ambiguous framing
-// 400, and the connection is closed after the answer; one over a time limit is closed and logged.
-// Every answer is the server's own, with the security header fields. Requests that hash a password
-// wait on the hash queue, nothing read from their connection meanwhile; a full queue answers 503
-// with Retry-After.
+// Limits: at most `connectionLimit` connections (when full, the idlest is closed for a new one),
+// `connectionsPerAddress` from one address (an IPv6 network by its /64) and
+// `connectionsPerNetwork` from one IPv4 /24 or IPv6 /48; a request's header fields within
+// `headerBytes` bytes and `headerLimit` fields, in by `headerTimeout` from the opening of the
+// connection (or the previous answer on it); its body within `bodyLimit` bytes and in by
+// `bodyTimeout` after the headers; no pause of more than `readTimeout` while reading or
+// writing; an answer taken by the client within `writeTimeout` and a second per `writeRate`
+// bytes of its body. Header fields over `headerBytes` get 431, an HTTP version other than 1.0
+// and 1.1 505, any other size limit, unreadable or ambiguous framing 400, and the connection is
+// closed after the answer; one over a time limit is closed and logged. Every answer is the server's
+// own, with the security header fields. Requests that hash a password wait on the hash queue,
+// nothing read from their connection meanwhile; a full queue answers 503 with Retry-After.
 #pragma once
 
 #include <chrono>
@@ -22,6 +24,7 @@
 
 #include "portal/http/access_log.h"
 #include "portal/http/client_address.h"
+#include "portal/http/connection_slots.h"
 #include "portal/http/hash_queue.h"
 #include "portal/http/request_handler.h"
 
@@ -41,10 +44,15 @@ struct ServerSettings {
     std::size_t headerLimit = 32;
     std::size_t headerBytes = 16 * 1024;
     unsigned connectionLimit = 10000;
-    unsigned connectionsPerAddress = 64;  // 0: no limit (behind a proxy every one is its)
+    unsigned connectionsPerAddress = 64;   // 0: no limit (behind a proxy every one is its)
+    unsigned connectionsPerNetwork = 256;  // 0: no limit
     std::chrono::seconds readTimeout{5};
     std::chrono::seconds headerTimeout{10};
     std::chrono::seconds bodyTimeout{10};
+    // An answer is written within writeTimeout and a second for every writeRate bytes of
+    // its body.
+    std::chrono::seconds writeTimeout{10};
+    std::size_t writeRate = 32 * 1024;
     ProxySettings proxies;  // whose forwarding header names the client
 };
 
@@ -93,6 +101,8 @@ class PortalServer {
     // Stops accepting connections and ends run(); the destructor closes the open ones.
     void stop();
     bool tls() const { return !settings.tlsCert.empty(); }
+    // The open connections, for the health check.
+    const ConnectionSlots& connections() const;
 
   private:
     struct Impl;  // the network library stays out of this header

@@ -4,12 +4,15 @@
 #include <string>
 
 #include "portal/http/access_log.h"
+#include "portal/service/held_back.h"
 #include "portal/store/database.h"
 
 namespace tankrusch::portal {
 void dispatchRequest(RequestHandler& handler, const HttpRequest& request, HttpResponse& response) {
     try {
         handler.handle(request, response);
+    } catch (const HeldBack&) {
+        throw;  // the server's to wait out
     } catch (const DatabaseUnavailable& e) {
         response = HttpResponse{};
         setPlainStatus(response, 503);

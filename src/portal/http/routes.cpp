@@ -53,6 +53,8 @@ struct Site {
           admin(services, csrf, writer, overTls(settings), hashes),
           kept(services.database, services.clock),
           downloads(kept, writer) {}
+    // The cache's thread makes its lists with the score pages: it ends before they go.
+    ~Site() { listCache.stop(); }
 
     web::SiteSettings settings;
     web::CsrfGuard csrf;
@@ -163,6 +165,10 @@ PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings
     : site(std::make_unique<Site>(services, settings, nullptr)) {}
 
 PortalRoutes::~PortalRoutes() = default;
+
+void PortalRoutes::watchConnections(const ConnectionSlots& connections) {
+    site->health.watch(connections);
+}
 
 bool PortalRoutes::hashes(const HttpRequest& request) const {
     if (site->admin.hashes(request)) return true;

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "portal/http/connection_slots.h"
 #include "portal/http/hash_queue.h"
 #include "portal/http/request_handler.h"
 #include "portal/service/services.h"
@@ -29,6 +30,8 @@ class PortalRoutes final : public RequestHandler {
 
     void handle(const HttpRequest& request, HttpResponse& response) override;
     bool hashes(const HttpRequest& request) const override;
+    // The server's connections, which /healthz reports once they near their limit.
+    void watchConnections(const ConnectionSlots& connections);
 
   private:
     std::unique_ptr<Site> site;

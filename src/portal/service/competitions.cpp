@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/service/competitions.h"
 
+#include <set>
+
 namespace tankrusch::portal {
 
 namespace {
@@ -129,18 +131,56 @@ std::optional<Competition> CompetitionService::next() {
     return soonest;
 }
 
+namespace {
+
+// The period's listed scores of accounts that are not disabled, highest first (the earlier
+// first among equal ones): the order of the scores_by_rank index, which the walk reads from
+// its start. The unary plus keeps the planner off the index by time, which would sort the
+// whole period first.
+const char* const rankedScores =
+    "SELECT s.id, s.account_id FROM scores s JOIN accounts a ON a.id = s.account_id"
+    " WHERE s.state = 'listed' AND +s.submitted_at >= :s AND +s.submitted_at < :e"
+    " AND a.disabled = 0"
+    " ORDER BY s.score DESC, s.submitted_at ASC, s.id ASC LIMIT :n";
+
+// The scores that lead each account's list, `limit` accounts at most: the first score of
+// each account in rank order is its best. A walk reads a few rows per account it keeps,
+// however many scores the period holds; a batch that ran out before `limit` accounts is read
+// again four times as long, so one account's many high scores cost at most a few rounds.
+std::vector<long long> leadingScores(soci::session& sql, long long start, long long end,
+                                     int limit) {
+    std::vector<long long> chosen;
+    for (long long batch = 4LL * limit;; batch *= 4) {
+        chosen.clear();
+        std::set<long long> seen;
+        long long scoreId = 0, accountId = 0, rows = 0;
+        soci::statement statement = (sql.prepare << rankedScores, soci::use(start), soci::use(end),
+                                     soci::use(batch), soci::into(scoreId), soci::into(accountId));
+        statement.execute();
+        while (static_cast<int>(chosen.size()) < limit && statement.fetch()) {
+            ++rows;
+            if (seen.insert(accountId).second) chosen.push_back(scoreId);
+        }
+        if (static_cast<int>(chosen.size()) >= limit || rows < batch) return chosen;
+    }
+}
+
+}  // namespace
+
 std::vector<Standing> CompetitionService::standings(long long competitionId, int limit) {
     std::vector<Standing> table;
     std::optional<Competition> competition = find(competitionId);
-    if (!competition) return table;
+    if (!competition || limit <= 0) return table;
     long long start = competition->startsAt, end = competition->endsAt;
-    long long most = limit;
     Standing row;
     int verified = 0, video = 0;
     database.read([&](soci::session& sql) {
         table.clear();
-        // Each account's best: its listed scores of the period ranked by score, the earlier
-        // first among equal ones; one pass over the period's scores, sorted once.
+        std::vector<long long> chosen = leadingScores(sql, start, end, limit);
+        if (chosen.empty()) return;
+        // Numbers the database gave, written into the statement: no text of anyone's.
+        std::string ids;
+        for (long long id : chosen) ids += (ids.empty() ? "" : ",") + std::to_string(id);
         soci::statement statement =
             (sql.prepare << "SELECT a.id, a.display_name, a.email,"
                             // the referrer as it stood when the period ended
@@ -155,19 +195,17 @@ std::vector<Standing> CompetitionService::standings(long long competitionId, int
                             "  WHERE r.score_id = b.id AND r.replay_state = 'verified')"
                             "  THEN 1 ELSE 0 END,"
                             " CASE WHEN v.size IS NULL OR v.size = 0 THEN 0 ELSE 1 END"
-                            " FROM (SELECT s.id, s.account_id, s.score, s.submitted_at,"
-                            "  ROW_NUMBER() OVER (PARTITION BY s.account_id"
-                            "   ORDER BY s.score DESC, s.submitted_at ASC, s.id ASC) AS place"
-                            "  FROM scores s WHERE s.state = 'listed'"
-                            "  AND s.submitted_at >= :s AND s.submitted_at < :e) b"
+                            " FROM scores b"
                             " JOIN accounts a ON a.id = b.account_id"
                             " LEFT JOIN score_videos v ON v.score_id = b.id"
-                            " WHERE b.place = 1 AND a.disabled = 0"
-                            " ORDER BY b.score DESC, b.submitted_at ASC, b.id ASC LIMIT :n",
-             soci::use(end), soci::use(start), soci::use(end), soci::use(most),
-             soci::into(row.accountId), soci::into(row.displayName), soci::into(row.email),
-             soci::into(row.referrer), soci::into(row.scoreId), soci::into(row.score),
-             soci::into(row.submittedAt), soci::into(verified), soci::into(video));
+                            " WHERE b.id IN (" +
+                                ids +
+                                ") AND b.state = 'listed' AND a.disabled = 0"
+                                " ORDER BY b.score DESC, b.submitted_at ASC, b.id ASC",
+             soci::use(end), soci::into(row.accountId), soci::into(row.displayName),
+             soci::into(row.email), soci::into(row.referrer), soci::into(row.scoreId),
+             soci::into(row.score), soci::into(row.submittedAt), soci::into(verified),
+             soci::into(video));
         statement.execute();
         while (statement.fetch()) {
             row.rank = static_cast<int>(table.size()) + 1;

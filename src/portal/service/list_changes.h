@@ -18,15 +18,23 @@ class ListChanges {
     explicit ListChanges(Database& database,
                          std::chrono::milliseconds recheck = std::chrono::milliseconds(100));
 
+    // The version now, read from the database when due (one reader at a time; the others
+    // get the version known meanwhile).
     long long version();
+    // Whether version() would read the database: this process committed something, or the
+    // recheck has passed. Asks nothing of the database.
+    bool due();
+    // The version last read; -1 before the first.
+    long long known();
 
   private:
     Database& database;
     std::chrono::milliseconds recheck;
     std::mutex lock;
-    long long known = -1;
+    long long lastRead = -1;
     unsigned long long commitsSeen = 0;
     std::chrono::steady_clock::time_point checked{};
+    bool reading = false;
 };
 
 }  // namespace tankrusch::portal

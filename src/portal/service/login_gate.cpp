@@ -6,6 +6,13 @@
 
 namespace tankrusch::portal {
 
+namespace {
+
+// Pauses running at once, at most: a flood beyond it is held back and never let through.
+constexpr std::size_t pausesKept = 100000;
+
+}  // namespace
+
 LoginGate::LoginGate(AccountService& accounts, RateLimiter& limits, Database& database,
                      WallClock& clock, const LoginLimits& rules)
     : accounts(accounts), limits(limits), database(database), clock(clock), rules(rules) {}
@@ -27,7 +34,7 @@ GatedLogin LoginGate::login(std::string_view email, std::string_view password,
     long long guesses = limits.hits(rules.perAccount, account);
     if (guesses >= rules.perAccount.limit && !ownAddress(account, from)) {
         if (guesses >= 2 * rules.perAccount.limit) return refuse(rules.perAccount);
-        clock.pause(slowdown);
+        holdBack(pair);
     }
 
     Login login = accounts.login(email, password);
@@ -45,6 +52,30 @@ GatedLogin LoginGate::login(std::string_view email, std::string_view password,
             break;
     }
     return {login, false, 0};
+}
+
+void LoginGate::holdBack(const std::string& pair) {
+    auto now = clock.steadyNow();
+    std::lock_guard<std::mutex> guard(pausesLock);
+    auto found = pausedUntil.find(pair);
+    if (found != pausedUntil.end() && now >= found->second + slowdown) {
+        pausedUntil.erase(found);  // its request went away
+        found = pausedUntil.end();
+    }
+    if (found != pausedUntil.end() && now >= found->second) {
+        pausedUntil.erase(found);
+        return;
+    }
+    if (found == pausedUntil.end()) {
+        // Bounded: a flood from ever new addresses leaves only pauses that end soon.
+        if (pausedUntil.size() >= pausesKept) {
+            std::erase_if(pausedUntil,
+                          [&](const auto& entry) { return now >= entry.second + slowdown; });
+        }
+        if (pausedUntil.size() >= pausesKept) throw HeldBack{slowdown};
+        found = pausedUntil.emplace(pair, now + slowdown).first;
+    }
+    throw HeldBack{std::chrono::ceil<std::chrono::milliseconds>(found->second - now)};
 }
 
 bool LoginGate::ownAddress(const std::string& account, const std::string& address) {

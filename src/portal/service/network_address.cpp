@@ -84,4 +84,16 @@ std::string limitSubject(std::string_view address) {
     return network.text() + "/64";
 }
 
+std::string networkSubject(std::string_view address) {
+    std::optional<IpAddress> parsed = IpAddress::parse(address);
+    if (!parsed) return std::string(address);
+    IpAddress network = *parsed;
+    if (parsed->isV4()) {
+        network.bytes[15] = 0;
+        return network.text() + "/24";
+    }
+    std::memset(network.bytes.data() + 6, 0, 10);
+    return network.text() + "/48";
+}
+
 }  // namespace tankrusch::portal

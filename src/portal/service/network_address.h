@@ -35,5 +35,8 @@ struct IpRange {
 // What the per-address limits count an address by: IPv4 as it is, IPv6 by its /64, the
 // block one subscriber gets. Text that is no address is counted as it is.
 std::string limitSubject(std::string_view address);
+// The network an address belongs to, as the connection limits count them: an IPv4 /24, an
+// IPv6 /48 (a site's, holding 65 536 /64s). Text that is no address is counted as it is.
+std::string networkSubject(std::string_view address);
 
 }  // namespace tankrusch::portal

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The calendar time the services stamp and compare things with, in whole seconds since
-// 1970, and the pause that slows a suspicious login. A seam so that tests can let tokens
-// expire and rate-limit windows pass at will, and see a pause without waiting it out.
+// 1970, and a steady time for the pause that slows a suspicious login. A seam so that tests
+// can let tokens expire, rate-limit windows and pauses pass at will.
 #pragma once
 
 #include <chrono>
 #include <ctime>
-#include <thread>
 
 namespace tankrusch::portal {
 
@@ -14,7 +13,9 @@ class WallClock {
   public:
     virtual ~WallClock() = default;
     virtual long long now() = 0;
-    virtual void pause(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
+    virtual std::chrono::steady_clock::time_point steadyNow() {
+        return std::chrono::steady_clock::now();
+    }
 };
 
 class SystemWallClock final : public WallClock {

@@ -348,6 +348,12 @@ const std::vector<Migration>& migrations() {
              " sha256 TEXT NOT NULL,"
              " added_at BIGINT NOT NULL)",
          }},
+        {12,
+         {
+             // The listed scores in the lists' order: the standings walk it from the top and
+             // stop once they have their accounts, instead of ranking the whole period.
+             "CREATE INDEX scores_by_rank ON scores (state, score DESC, submitted_at, id)",
+         }},
     };
     return all;
 }

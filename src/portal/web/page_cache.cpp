@@ -4,8 +4,13 @@
 #include <sodium.h>
 
 #include <array>
+#include <chrono>
 #include <ctime>
 #include <limits>
+#include <tuple>
+#include <vector>
+
+#include "portal/web/content_coding.h"
 
 namespace tankrusch::portal::web {
 
@@ -14,6 +19,7 @@ namespace {
 // The kept answers stay few: one per list and competition, and a query no list knows is
 // no reason to keep anything. Beyond this many they are all made again.
 constexpr std::size_t keptMost = 256;
+constexpr auto remakeGap = std::chrono::milliseconds(50);
 
 std::string contentTag(long long version, const std::string& body) {
     std::array<unsigned char, 12> digest{};
@@ -25,13 +31,6 @@ std::string contentTag(long long version, const std::string& body) {
     return "\"" + std::to_string(version) + "-" + hex.data() + "\"";
 }
 
-std::string trimmed(std::string_view text) {
-    std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    std::size_t last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 }  // namespace
 
 bool notModified(const HttpRequest& request, const std::string& etag, long long lastModified) {
@@ -41,14 +40,15 @@ bool notModified(const HttpRequest& request, const std::string& etag, long long 
         std::string_view rest = match;
         while (!rest.empty()) {
             std::size_t comma = rest.find(',');
-            std::string one = trimmed(rest.substr(0, comma));
+            std::string one(trimmedField(rest.substr(0, comma)));
             if (one.rfind("W/", 0) == 0) one = one.substr(2);
             if (one == "*" || one == etag) return true;
             rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         }
         return false;  // If-Modified-Since only counts without If-None-Match
     }
-    std::optional<long long> since = parseHttpDate(trimmed(request.header("If-Modified-Since")));
+    std::optional<long long> since =
+        parseHttpDate(std::string(trimmedField(request.header("If-Modified-Since"))));
     return since && lastModified <= *since;
 }
 
@@ -69,47 +69,164 @@ std::shared_ptr<const PageCache::Kept> PageCache::make(const std::string& key, l
                                                        const HttpRequest& request,
                                                        const Make& makeAnswer) {
     auto fresh = std::make_shared<Kept>();
-    long long now = clock.now();
-    // The boundary is read before the page: a competition that starts meanwhile makes the
-    // copy end early, never too late.
-    fresh->validUntil = nextBoundary(now);
-    fresh->version = version;
-    fresh->madeAt = now;
-    makeAnswer(request, fresh->response);
+    try {
+        long long now = clock.now();
+        // The boundary is read before the page: a competition that starts meanwhile makes the
+        // copy end early, never too late.
+        fresh->validUntil = nextBoundary(now);
+        fresh->version = version;
+        fresh->madeAt = now;
+        makeAnswer(request, fresh->response);
+    } catch (...) {
+        madeOne(key, nullptr);
+        throw;
+    }
     HttpResponse& answer = fresh->response;
-    if (answer.status != 200 || answer.hasHeader("Set-Cookie")) return fresh;
+    if (answer.status != 200 || answer.hasHeader("Set-Cookie")) {
+        madeOne(key, nullptr);
+        return fresh;
+    }
     fresh->etag = contentTag(version, answer.body);
     answer.setHeader("ETag", fresh->etag);
-    answer.setHeader("Last-Modified", httpDate(now));
+    answer.setHeader("Last-Modified", httpDate(fresh->madeAt));
     answer.setHeader("Cache-Control", "public, max-age=2");
-    std::lock_guard<std::mutex> guard(lock);
-    if (kept.size() >= keptMost) kept.clear();
-    kept[key] = fresh;
+    answer.setHeader("Vary", "Accept-Encoding");
+    if (std::optional<std::string> packed = gzipped(answer.body);
+        packed && packed->size() < answer.body.size()) {
+        fresh->gzipBody = std::move(*packed);
+        // Another representation, another tag: a cache must not give one for the other.
+        fresh->gzipEtag = fresh->etag.substr(0, fresh->etag.size() - 1) + "-gzip\"";
+    }
+    madeOne(key, fresh);
     return fresh;
+}
+
+void PageCache::madeOne(const std::string& key, std::shared_ptr<const Kept> madeNow) {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        Place& place = places[key];
+        place.making = false;
+        if (madeNow) place.kept = std::move(madeNow);
+    }
+    made.notify_all();
+}
+
+PageCache::~PageCache() {
+    stop();
+}
+
+void PageCache::stop() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stopping = true;
+    }
+    remakeWanted.notify_all();
+    if (remaker.joinable()) remaker.join();
+}
+
+void PageCache::remake() {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+        remakeWanted.wait(guard, [this] { return remakeAsked || stopping; });
+        if (stopping) return;
+        remakeAsked = false;
+        guard.unlock();
+        long long version = -1;
+        try {
+            version = changes.version();
+        } catch (...) {
+            // The database is away: the copies stay as they are until a later request.
+        }
+        long long now = clock.now();
+        guard.lock();
+        std::vector<std::tuple<std::string, HttpRequest, Make>> due;
+        for (auto& [key, place] : places) {
+            if (version < 0) break;
+            if (!place.wanted || place.making || !place.kept || !place.make) continue;
+            if (place.kept->version == version && now < place.kept->validUntil) continue;
+            place.making = true;
+            place.wanted = false;
+            due.emplace_back(key, place.request, place.make);
+        }
+        guard.unlock();
+        for (const auto& [key, request, makeAnswer] : due) {
+            try {
+                make(key, version, request, makeAnswer);
+            } catch (...) {
+                // Kept as it was; the next request asks again.
+            }
+        }
+        // However fast scores arrive, the lists are made again at most so often: each
+        // making costs the database a query, and a new score shows all the same within
+        // the gap and one making.
+        guard.lock();
+        remakeWanted.wait_for(guard, remakeGap, [this] { return stopping; });
+    }
 }
 
 void PageCache::serve(const std::string& key, const HttpRequest& request, HttpResponse& response,
                       const Make& makeAnswer) {
-    long long version = changes.version();
-    long long now = clock.now();
     std::shared_ptr<const Kept> answer;
+    bool remakeNow = changes.due();
+    long long known = changes.known();
+    long long now = clock.now();
     {
-        std::lock_guard<std::mutex> guard(lock);
-        auto found = kept.find(key);
-        if (found != kept.end() && found->second->version == version &&
-            now < found->second->validUntil) {
-            answer = found->second;
+        std::unique_lock<std::mutex> guard(lock);
+        if (places.size() >= keptMost && places.find(key) == places.end()) {
+            std::erase_if(places, [](const auto& entry) { return !entry.second.making; });
+        }
+        for (;;) {
+            Place& place = places[key];
+            if (place.kept) {
+                answer = place.kept;  // up to date, or the one the new copy replaces
+                place.wanted = true;
+                remakeNow = remakeNow || answer->version != known || now >= answer->validUntil;
+                break;
+            }
+            if (!place.making) {
+                place.making = true;  // the first copy: this request makes it
+                place.request = request;
+                place.make = makeAnswer;
+                break;
+            }
+            made.wait(guard);
+        }
+        if (answer && remakeNow && !stopping) {
+            if (!remaker.joinable()) remaker = std::thread([this] { remake(); });
+            remakeAsked = true;
+            remakeWanted.notify_one();
         }
     }
-    if (!answer) answer = make(key, version, request, makeAnswer);
-    if (!answer->etag.empty() && notModified(request, answer->etag, answer->madeAt)) {
+    if (!answer) {
+        long long version = 0;
+        try {
+            version = changes.version();
+        } catch (...) {
+            madeOne(key, nullptr);  // the next request tries again; none waits for ever
+            throw;
+        }
+        answer = make(key, version, request, makeAnswer);
+    }
+    bool packed = !answer->gzipEtag.empty() && acceptsGzip(request);
+    const std::string& etag = packed ? answer->gzipEtag : answer->etag;
+    if (!etag.empty() && notModified(request, etag, answer->madeAt)) {
         response.status = 304;
-        for (const char* name : {"ETag", "Last-Modified", "Cache-Control"}) {
+        for (const char* name : {"Last-Modified", "Cache-Control", "Vary"}) {
             response.setHeader(name, answer->response.headerValue(name));
         }
+        response.setHeader("ETag", etag);
         return;
     }
-    response = answer->response;
+    response.status = answer->response.status;
+    response.headers = answer->response.headers;
+    response.note = answer->response.note;
+    if (!packed) {
+        response.body = answer->response.body;
+        return;
+    }
+    response.body = answer->gzipBody;
+    response.setHeader("ETag", etag);
+    response.setHeader("Content-Encoding", "gzip");
 }
 
 }  // namespace tankrusch::portal::web
