@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/web/page_writer.h"
 
+#include <cctype>
+
+#include "portal/web/page_descriptions.h"
 #include "portal/web/site_assets.h"
 
 namespace tankrusch::portal::web {
@@ -16,6 +19,7 @@ void PageWriter::write(HttpResponse& response, const char* templateName, std::st
     ctemplate::ExpandTemplate(templateName, ctemplate::STRIP_WHITESPACE, &page, &content);
     ctemplate::TemplateDictionary layout("layout");
     layout.SetValue("TITLE", std::string(title));
+    layout.SetValue("DESCRIPTION", std::string(pageDescription(templateName)));
     layout.SetValue("DOWNLOAD_URL", download);
     // Already escaped, value by value, when the page's own template was expanded.
     layout.SetValue("CONTENT", content);
@@ -51,6 +55,17 @@ void PageWriter::tooMany(HttpResponse& response, long long retryAfter) const {
 
 void showError(ctemplate::TemplateDictionary& page, const char* section, std::string_view message) {
     page.AddSectionDictionary(section)->SetValue("MESSAGE", std::string(message));
+    page.ShowSection("ERRORS");
+    std::string_view name(section);
+    if (name == "FORM_ERROR") return;
+    // A field's section is its id in capitals followed by "_ERROR": the summary's entry
+    // links to the field the error is beside.
+    std::string field(name.substr(0, name.rfind("_ERROR")));
+    for (char& c : field) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    page.ShowSection("FIELD_ERRORS");
+    auto* entry = page.AddSectionDictionary("FIELD_ERROR");
+    entry->SetValue("FIELD", field);
+    entry->SetValue("MESSAGE", std::string(message));
 }
 
 void setSiteHeaders(HttpResponse& response) {

@@ -32,11 +32,11 @@
 </table>
 {{#EMPTY}}<p>Inga poäng är registrerade ännu. Bli först!</p>{{/EMPTY}}
 {{/LIST}}
-<section class="ruta">
+{{#JOIN}}<section class="ruta">
 <h2>Vill du vara med?</h2>
 <p>Ladda ner spelet, <a href="/reg3.htm">anmäl dig</a> och registrera din high-score under "Koppla upp" i spelet. Läs <a href="/regler.htm">tävlingsreglerna</a>.</p>
 <p><a class="knapp" href="{{DOWNLOAD_URL}}">Ladda ner Telvo Tankrusch!</a></p>
-</section>
+</section>{{/JOIN}}
 {{#OTHERS}}
 <section>
 <h2>Alla tävlingar</h2>
