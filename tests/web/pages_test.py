@@ -18,6 +18,7 @@ import urllib.parse
 
 from selenium.webdriver.common.by import By
 
+import checkers
 import harness
 import submission
 
@@ -112,6 +113,7 @@ class PortalPages(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        checkers.require()
         cls.browser = harness.Browser(ARGS.output)
         cls.driver = cls.browser.driver
 
@@ -148,10 +150,13 @@ class PortalPages(unittest.TestCase):
     # --- helpers ---
 
     def open(self, path, screenshot=None):
-        """Opens the page in the browser, after checking its markup as the server sends it."""
+        """Opens the page in the browser, after checking its markup as the server sends it;
+        the validator and the accessibility checker both find nothing in it."""
         status, markup = self.portal.get(path)
         self.assertEqual(Structure().check(markup), [], f"markup of {path}")
+        self.assertEqual(checkers.validate(markup, path), [])
         self.browser.open(self.portal.url(path), screenshot)
+        self.assertEqual(checkers.accessibility(self.driver), [])
 
     def fill(self, **fields):
         for name, value in fields.items():
@@ -165,6 +170,7 @@ class PortalPages(unittest.TestCase):
             self.driver.find_element(By.CSS_SELECTOR, "main form button[type=submit]"))
         if screenshot:
             self.browser.screenshot(screenshot)
+        self.assertEqual(checkers.accessibility(self.driver), [])
 
     def heading(self):
         return self.driver.find_element(By.TAG_NAME, "h1").text
@@ -548,6 +554,19 @@ class PortalPages(unittest.TestCase):
                          .get_attribute("href"), "https://spel.example/tankrusch/")
         self.open("/regler.htm", "rules")
         self.assertEqual(self.heading(), "Tävlingsregler")
+
+    def test_the_checkers_find_planted_faults(self):
+        """A clean page from both checkers means something only if each finds a fault."""
+        self.open("/reg3.htm")
+        status, markup = self.portal.get("/reg3.htm")
+        planted = markup.replace('<label for="name">', '<label for="name" id="email">')
+        self.assertTrue(any("no-dup-id" in p for p in checkers.validate(planted, "planted")))
+        self.driver.execute_script(
+            "document.documentElement.removeAttribute('lang');"
+            "document.querySelector('label[for=email]').remove();")
+        found = " ".join(checkers.accessibility(self.driver))
+        self.assertIn("html-has-lang", found)
+        self.assertIn("label", found)
 
     def test_headers_and_cookies(self):
         import urllib.request
