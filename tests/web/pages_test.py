@@ -14,6 +14,7 @@ import shutil
 import sys
 import time
 import unittest
+import urllib.error
 import urllib.parse
 
 from selenium.webdriver.common.by import By
@@ -477,6 +478,47 @@ class PortalPages(unittest.TestCase):
                 errors = self.errors()
                 self.assertEqual(set(errors), expected)
                 self.assertTrue(all(errors.values()), "each error says what is wrong")
+                self.assert_errors_linked(errors)
+                status, markup = self.post_form(path, fields)
+                self.assertEqual(status, 400)
+                self.assertEqual(checkers.validate(markup, f"{path} with errors"), [])
+
+    def assert_errors_linked(self, errors):
+        """Each field with an error is marked invalid and described by it, and the summary
+        above the form, announced when the page comes, links to each such field."""
+        for field in self.driver.find_elements(By.CSS_SELECTOR, "main form input[id]"):
+            name = field.get_attribute("id")
+            wrong = name in errors
+            self.assertEqual(field.get_attribute("aria-invalid"), "true" if wrong else None,
+                             name)
+            self.assertEqual(field.get_attribute("aria-describedby"),
+                             f"{name}-fel" if wrong else None, name)
+        summary = self.driver.find_element(By.CSS_SELECTOR, "main .felruta")
+        self.assertEqual(summary.get_attribute("role"), "alert")
+        self.assertLess(summary.location["y"],
+                        self.driver.find_element(By.CSS_SELECTOR, "main form").location["y"])
+        links = {a.get_attribute("hash").removeprefix("#"): a.text
+                 for a in summary.find_elements(By.TAG_NAME, "a")}
+        self.assertEqual(links, {name: text for name, text in errors.items()
+                                 if name != "formular"})
+
+    def post_form(self, path, fields):
+        """The answer to the form of `path` sent with `fields`, outside the browser as the
+        portal writes it: (status, markup)."""
+        import http.cookiejar
+        import urllib.request
+        opener = urllib.request.build_opener(
+            urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar()))
+        with opener.open(self.portal.url(path), timeout=30) as answer:
+            form = harness.decoded(answer)
+        hidden = dict(re.findall(r'<input type="hidden" name="([^"]+)" value="([^"]*)">', form))
+        action = re.search(r'<form method="post" action="([^"]+)"', form).group(1)
+        body = urllib.parse.urlencode({**hidden, **fields}).encode()
+        try:
+            with opener.open(self.portal.url(action), data=body, timeout=30) as answer:
+                return answer.status, harness.decoded(answer)
+        except urllib.error.HTTPError as error:
+            return error.code, harness.decoded(error)
 
     def test_a_form_without_its_token_is_refused(self):
         for path in ("/reg3.htm", "/reg2.htm", "/getpass.htm", "/index2.htm", "/reset",
