@@ -69,9 +69,13 @@ void showError(ctemplate::TemplateDictionary& page, const char* section, std::st
 }
 
 void setSiteHeaders(HttpResponse& response) {
+    // No script may run (script-src falls back to 'none'), so connect-src 'self' opens
+    // nothing to the pages; it lets auditing tools that read robots.txt from inside the page
+    // do so.
     response.setHeader("Content-Security-Policy",
                        "default-src 'none'; style-src 'self'; img-src 'self'; media-src 'self'; "
-                       "form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
+                       "connect-src 'self'; form-action 'self'; frame-ancestors 'none'; "
+                       "base-uri 'none'");
     response.setHeader("X-Content-Type-Options", "nosniff");
     response.setHeader("X-Frame-Options", "DENY");
     // The confirmation and reset links carry their token in the address.
