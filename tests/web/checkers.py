@@ -1,13 +1,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The checkers the pages' users' own tools would run, installed from npm into
 tests/web/checkers (`npm ci --prefix tests/web/checkers`, done by scripts/install-deps test):
-an HTML validator (html-validate, offline) over the markup the portal sends, and the axe-core
-accessibility engine injected into the page the browser shows.
+an HTML validator (html-validate, offline) over the markup the portal sends, the axe-core
+accessibility engine injected into the page the browser shows, and Lighthouse's audit of a
+page for search engines, in a headless Chromium of its own.
 
 Each answers a list of problems, one readable line each; an empty list is a clean page.
 """
 
 import json
+import os
 import pathlib
 import shutil
 import subprocess
@@ -23,7 +25,8 @@ def missing():
     """Why the checkers cannot run, or None when they can."""
     if not shutil.which(NODE):
         return "node is missing; install nodejs"
-    for part in ("axe-core/axe.min.js", "html-validate/bin/html-validate.mjs"):
+    for part in ("axe-core/axe.min.js", "html-validate/bin/html-validate.mjs",
+                 "lighthouse/cli/index.js"):
         if not (MODULES / part).exists():
             return (f"{MODULES / part} is missing; run npm ci --prefix {FOLDER} "
                     "(scripts/install-deps test does)")
@@ -72,3 +75,24 @@ def accessibility(driver):
     page = driver.current_url
     return [f"{page}: {v['id']} ({v['impact']}): {v['help']} at "
             + ", ".join(" ".join(node["target"]) for node in v["nodes"]) for v in result]
+
+
+def search_engine_audit(url, folder):
+    """Lighthouse's SEO score of the page at `url` (0 to 1) and the titles of the audits
+    that count against it."""
+    done = subprocess.run(
+        [NODE, str(MODULES / "lighthouse/cli/index.js"), url, "--only-categories=seo",
+         "--output=json", "--quiet", "--no-enable-error-reporting",
+         "--chrome-path=" + harness.CHROMIUM,
+         "--chrome-flags=--headless --disable-gpu --no-first-run "
+         "--disable-background-networking --disable-component-update"
+         + (" --no-sandbox" if os.geteuid() == 0 else "")],
+        capture_output=True, text=True, timeout=180, cwd=folder,
+        env={**os.environ, "CI": "1"})
+    if done.returncode != 0:
+        raise AssertionError(f"Lighthouse did not audit {url}: {done.stderr.strip()[-2000:]}")
+    report = json.loads(done.stdout)
+    seo = report["categories"]["seo"]
+    failing = [report["audits"][ref["id"]]["title"] for ref in seo["auditRefs"]
+               if ref["weight"] > 0 and report["audits"][ref["id"]]["score"] == 0]
+    return seo["score"], failing

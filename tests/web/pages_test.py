@@ -597,6 +597,15 @@ class PortalPages(unittest.TestCase):
         self.open("/regler.htm", "rules")
         self.assertEqual(self.heading(), "Tävlingsregler")
 
+    def test_search_engines_find_every_page_they_may_index_fit(self):
+        # The forms of mails' links and of a forgotten password are kept out by robots.txt.
+        for path in ("/", "/regler.htm", "/reg3.htm", "/reg2.htm", "/index2.htm", "/konto.htm",
+                     "/version.htm?gameid=4"):
+            with self.subTest(path):
+                score, failing = checkers.search_engine_audit(self.portal.url(path),
+                                                              ARGS.output)
+                self.assertGreaterEqual(score, 0.95, failing)
+
     def test_the_checkers_find_planted_faults(self):
         """A clean page from both checkers means something only if each finds a fault."""
         self.open("/reg3.htm")
