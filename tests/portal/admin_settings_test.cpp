@@ -42,6 +42,9 @@ class AdminSettingsTest : public ::testing::TestWithParam<Engine> {};
 
 TEST_P(AdminSettingsTest, TheClubsTextsReplaceTheBuiltInOnesUntilEmptiedAgain) {
     AdminPortal admin(GetParam());
+    // The front page invites to join only while a competition runs.
+    admin.portal.services->competitions.create("Vintern", admin.portal.clock.time - 600,
+                                               admin.portal.clock.time + 86400);
     AdminClient visitor(admin.routes);
     HttpResponse rules = visitor.get("/regler.htm");
     EXPECT_TRUE(has(rules, "<title>Tävlingsregler – Brisko</title>"));

@@ -47,23 +47,25 @@ TEST_F(ResultPagesTest, ListSaysWhenTheWinnersAreChosenAndWhatComesNext) {
         std::vector<std::string> shown;
         std::vector<std::string> notShown;
     };
+    // The invitation to take part is there only while there is a competition to enter.
+    const char* invitation = "registrera din high-score";
     const Case cases[] = {
         {"nothing held or planned",
          {},
          {"Ingen tävling pågår just nu", "Ingen ny tävling är planerad ännu."},
-         {"Nästa tävling"}},
+         {"Nästa tävling", invitation}},
         {"one planned",
          {{10, 20}, {40, 50}},
-         {"Ingen tävling pågår just nu", "Nästa tävling, T0, börjar den 2027-01-25."},
+         {"Ingen tävling pågår just nu", "Nästa tävling, T0, börjar den 2027-01-25.", invitation},
          {"planerad"}},
         {"one running",
          {{-1, 30}, {40, 50}},
-         {"Vinnarna utses när tävlingen är slut, efter den 2027-02-14."},
+         {"Vinnarna utses när tävlingen är slut, efter den 2027-02-14.", invitation},
          {"Nästa tävling", "planerad"}},
         {"ended, not closed, none planned",
          {{-30, -1}},
          {"Vinnarna utses nu", "Ingen ny tävling är planerad ännu."},
-         {"Vinnarna utses när"}},
+         {"Vinnarna utses när", invitation}},
     };
     for (const Case& c : cases) {
         TestPortal fresh(Engine::sqlite);
@@ -122,6 +124,7 @@ TEST_F(ResultPagesTest, ClosedCompetitionShowsItsWinnersAboveTheListAndInTheJson
     EXPECT_NE(table.find("<td>2</td><td class=\"namn\">Spelare anna@example.se</td>"),
               std::string::npos);
     EXPECT_EQ(page.find("Vinnarna utses"), std::string::npos);
+    EXPECT_EQ(page.find("registrera din high-score"), std::string::npos) << "nothing to enter";
 
     nlohmann::json closed = nlohmann::json::parse(
         eventually([&] { return get("/api/scores", query); },

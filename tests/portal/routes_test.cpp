@@ -89,6 +89,50 @@ TEST(Routes, TheVideoPageFollowsTheNameAndTheStateOfItsScore) {
         EXPECT_EQ(page(query).status, 404) << query;
 }
 
+// The picture before the video plays is drawn once from the score's record, for a listed
+// score with a video only; a portal without a painter offers none.
+TEST(Routes, TheVideosPosterIsDrawnOnceFromTheRecordOfAListedScore) {
+    struct Painter final : VideoPoster {
+        std::atomic<int> drawn = 0;
+        std::string poster(std::string_view record) override {
+            ++drawn;
+            return "PNG of " + std::string(record);
+        }
+    } painter;
+    TestPortal portal(Engine::sqlite);
+    HashQueue hashes(1, 1);
+    PortalRoutes routes(*portal.services, web::SiteSettings{}, hashes, &painter);
+    PortalRoutes without(*portal.services, web::SiteSettings{});
+    Services& services = *portal.services;
+    services.builds.add(testBuildChecksum, testBuildSize, "1.0");
+    Account anna = portal.addAccount("anna@example.se", "GurkaTraktor47");
+    long long id = services.scores.record(anna, scoreFacts(500)).id;
+    services.records.attach(id, anna.id, "the record");
+    auto get = [id](PortalRoutes& from, const char* path) {
+        HttpRequest request;
+        request.method = "GET";
+        request.path = path;
+        request.addParams("score=" + std::to_string(id));
+        HttpResponse response;
+        from.handle(request, response);
+        return response;
+    };
+    EXPECT_EQ(get(routes, "/spelet.png").status, 404) << "no video yet";
+    services.videos.store(id, "a video");
+    for (int time = 0; time < 2; ++time) {
+        HttpResponse poster = get(routes, "/spelet.png");
+        EXPECT_EQ(poster.status, 200);
+        EXPECT_EQ(poster.headerValue("Content-Type"), "image/png");
+        EXPECT_EQ(poster.body, "PNG of the record");
+    }
+    EXPECT_EQ(painter.drawn, 1);
+    EXPECT_NE(get(routes, "/spelet").body.find("poster=\"/spelet.png?score="), std::string::npos);
+    EXPECT_EQ(get(without, "/spelet").body.find("poster="), std::string::npos);
+    EXPECT_EQ(get(without, "/spelet.png").status, 404);
+    services.scores.reject(id);
+    EXPECT_EQ(get(routes, "/spelet.png").status, 404) << "no longer listed";
+}
+
 HttpResponse healthOf(PortalRoutes& routes) {
     HttpRequest request;
     request.method = "GET";

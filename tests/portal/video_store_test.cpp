@@ -8,12 +8,16 @@
 
 #include <filesystem>
 
+#include "gfx/png.h"
+#include "gfx/screen.h"
 #include "portal/replay/game_video.h"
 #include "portal/service/base64.h"
 #include "portal/service/replay_workers.h"
 #include "portal/store/migrations.h"
 #include "postgres_server.h"
 #include "recorded_game.h"
+#include "replay/replay.h"
+#include "resources/embedded_resources.h"
 #include "test_portal.h"
 
 namespace tankrusch::portal::testing {
@@ -160,6 +164,34 @@ TEST(GameVideo, ShowsTheLastTicksOfTheGameOrAllOfAShorterOne) {
                  RenderPutOff);
     EXPECT_EQ(asked, 3) << "asked once a second of video";
     std::filesystem::remove(path);
+}
+
+// The poster is the first frame the video draws: the first on-time tick of its span, or of
+// the whole game when the video shows it all (its first ticks are late: they show black).
+TEST(GameVideo, ThePosterIsTheFirstFrameTheVideoDraws) {
+    RecordedGame game = playRecordedGame(300);
+    EmbeddedResources resources;
+    auto firstDrawnFrame = [&](std::uint64_t first) {
+        Replay replay(game.record, resources, true);
+        replay.drawFrom(first);
+        while (replay.runTick())
+            if (replay.ticksRun() > first && replay.lastTickDrawn()) break;
+        std::vector<std::uint8_t> png =
+            encodePngIndexed(Screen::width, Screen::height, replay.frame(), replay.palette());
+        return std::string(png.begin(), png.end());
+    };
+    std::vector<std::uint8_t> black(static_cast<std::size_t>(Screen::frameBytes), 0);
+    Replay unplayed(game.record, resources, true);
+    std::vector<std::uint8_t> blackPng =
+        encodePngIndexed(Screen::width, Screen::height, black, unplayed.palette());
+    std::string ofSpan = renderVideoPoster(game.bytes, VideoSpan{100, {}});
+    std::string ofAll = renderVideoPoster(game.bytes, VideoSpan{1000, {}});
+    EXPECT_TRUE(ofSpan.starts_with("\x89PNG\r\n\x1a\n"));
+    EXPECT_TRUE(ofSpan == firstDrawnFrame(200));
+    EXPECT_TRUE(ofAll == firstDrawnFrame(0));
+    EXPECT_FALSE(ofSpan == ofAll);
+    EXPECT_FALSE(ofAll == std::string(blackPng.begin(), blackPng.end()));
+    EXPECT_THROW(renderVideoPoster("not a record", VideoSpan{}), std::runtime_error);
 }
 
 TEST_P(VideoStoreTest, Base64VideosOfAnOlderSchemaBecomeBytes) {

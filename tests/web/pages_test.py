@@ -14,10 +14,12 @@ import shutil
 import sys
 import time
 import unittest
+import urllib.error
 import urllib.parse
 
 from selenium.webdriver.common.by import By
 
+import checkers
 import harness
 import submission
 
@@ -112,6 +114,7 @@ class PortalPages(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        checkers.require()
         cls.browser = harness.Browser(ARGS.output)
         cls.driver = cls.browser.driver
 
@@ -148,10 +151,13 @@ class PortalPages(unittest.TestCase):
     # --- helpers ---
 
     def open(self, path, screenshot=None):
-        """Opens the page in the browser, after checking its markup as the server sends it."""
+        """Opens the page in the browser, after checking its markup as the server sends it;
+        the validator and the accessibility checker both find nothing in it."""
         status, markup = self.portal.get(path)
         self.assertEqual(Structure().check(markup), [], f"markup of {path}")
+        self.assertEqual(checkers.validate(markup, path), [])
         self.browser.open(self.portal.url(path), screenshot)
+        self.assertEqual(checkers.accessibility(self.driver), [])
 
     def fill(self, **fields):
         for name, value in fields.items():
@@ -165,6 +171,7 @@ class PortalPages(unittest.TestCase):
             self.driver.find_element(By.CSS_SELECTOR, "main form button[type=submit]"))
         if screenshot:
             self.browser.screenshot(screenshot)
+        self.assertEqual(checkers.accessibility(self.driver), [])
 
     def heading(self):
         return self.driver.find_element(By.TAG_NAME, "h1").text
@@ -471,6 +478,47 @@ class PortalPages(unittest.TestCase):
                 errors = self.errors()
                 self.assertEqual(set(errors), expected)
                 self.assertTrue(all(errors.values()), "each error says what is wrong")
+                self.assert_errors_linked(errors)
+                status, markup = self.post_form(path, fields)
+                self.assertEqual(status, 400)
+                self.assertEqual(checkers.validate(markup, f"{path} with errors"), [])
+
+    def assert_errors_linked(self, errors):
+        """Each field with an error is marked invalid and described by it, and the summary
+        above the form, announced when the page comes, links to each such field."""
+        for field in self.driver.find_elements(By.CSS_SELECTOR, "main form input[id]"):
+            name = field.get_attribute("id")
+            wrong = name in errors
+            self.assertEqual(field.get_attribute("aria-invalid"), "true" if wrong else None,
+                             name)
+            self.assertEqual(field.get_attribute("aria-describedby"),
+                             f"{name}-fel" if wrong else None, name)
+        summary = self.driver.find_element(By.CSS_SELECTOR, "main .felruta")
+        self.assertEqual(summary.get_attribute("role"), "alert")
+        self.assertLess(summary.location["y"],
+                        self.driver.find_element(By.CSS_SELECTOR, "main form").location["y"])
+        links = {a.get_attribute("hash").removeprefix("#"): a.text
+                 for a in summary.find_elements(By.TAG_NAME, "a")}
+        self.assertEqual(links, {name: text for name, text in errors.items()
+                                 if name != "formular"})
+
+    def post_form(self, path, fields):
+        """The answer to the form of `path` sent with `fields`, outside the browser as the
+        portal writes it: (status, markup)."""
+        import http.cookiejar
+        import urllib.request
+        opener = urllib.request.build_opener(
+            urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar()))
+        with opener.open(self.portal.url(path), timeout=30) as answer:
+            form = harness.decoded(answer)
+        hidden = dict(re.findall(r'<input type="hidden" name="([^"]+)" value="([^"]*)">', form))
+        action = re.search(r'<form method="post" action="([^"]+)"', form).group(1)
+        body = urllib.parse.urlencode({**hidden, **fields}).encode()
+        try:
+            with opener.open(self.portal.url(action), data=body, timeout=30) as answer:
+                return answer.status, harness.decoded(answer)
+        except urllib.error.HTTPError as error:
+            return error.code, harness.decoded(error)
 
     def test_a_form_without_its_token_is_refused(self):
         for path in ("/reg3.htm", "/reg2.htm", "/getpass.htm", "/index2.htm", "/reset",
@@ -548,6 +596,28 @@ class PortalPages(unittest.TestCase):
                          .get_attribute("href"), "https://spel.example/tankrusch/")
         self.open("/regler.htm", "rules")
         self.assertEqual(self.heading(), "Tävlingsregler")
+
+    def test_search_engines_find_every_page_they_may_index_fit(self):
+        # The forms of mails' links and of a forgotten password are kept out by robots.txt.
+        for path in ("/", "/regler.htm", "/reg3.htm", "/reg2.htm", "/index2.htm", "/konto.htm",
+                     "/version.htm?gameid=4"):
+            with self.subTest(path):
+                score, failing = checkers.search_engine_audit(self.portal.url(path),
+                                                              ARGS.output)
+                self.assertGreaterEqual(score, 0.95, failing)
+
+    def test_the_checkers_find_planted_faults(self):
+        """A clean page from both checkers means something only if each finds a fault."""
+        self.open("/reg3.htm")
+        status, markup = self.portal.get("/reg3.htm")
+        planted = markup.replace('<label for="name">', '<label for="name" id="email">')
+        self.assertTrue(any("no-dup-id" in p for p in checkers.validate(planted, "planted")))
+        self.driver.execute_script(
+            "document.documentElement.removeAttribute('lang');"
+            "document.querySelector('label[for=email]').remove();")
+        found = " ".join(checkers.accessibility(self.driver))
+        self.assertIn("html-has-lang", found)
+        self.assertIn("label", found)
 
     def test_headers_and_cookies(self):
         import urllib.request

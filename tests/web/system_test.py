@@ -24,9 +24,11 @@ import sys
 import time
 import unittest
 import urllib.parse
+import urllib.request
 
 from selenium.webdriver.common.by import By
 
+import checkers
 import harness
 from game import Game, score_of
 
@@ -123,6 +125,7 @@ class WholeSystem(unittest.TestCase):
         self.portal.run("builds", "add", str(self.program))
         self.portal.run("accounts", "add", EMAIL, "--name", NAME, "--confirmed",
                         stdin=PASSWORD + "\n")
+        checkers.require()
         self.browser = harness.Browser(self.output)
         self.addCleanup(self.browser.quit)
 
@@ -184,12 +187,36 @@ class WholeSystem(unittest.TestCase):
                                                               "table.lista tbody tr")]
         self.assertEqual([row[1:3] for row in rows], [[NAME, str(score)]],
                          self.portal.run("scores", "list"))
+        self.check_page("/")
+
+        # Its video, once rendered: a 4:3 box showing the first frame the video draws.
+        video_page = f"/spelet?score={score_id}"
+        deadline = time.monotonic() + 120
+        while f'href="{video_page}"' not in self.portal.get("/")[1]:
+            self.assertLess(time.monotonic(), deadline, "no video within 120 s")
+            time.sleep(0.5)
+        self.browser.open(self.portal.url(video_page), "system-video")
+        self.browser.screenshot("system-video-phone", width=390)
+        self.check_page(video_page)
+        box = self.browser.driver.find_element(By.CSS_SELECTOR, "video.spelet")
+        self.assertAlmostEqual(box.size["width"] / box.size["height"], 4 / 3, delta=0.01)
+        poster = box.get_attribute("poster")
+        self.assertEqual(poster, self.portal.url(f"/spelet.png?score={score_id}"))
+        with urllib.request.urlopen(poster, timeout=120) as answer:
+            self.assertEqual(answer.headers["Content-Type"], "image/png")
+            self.assertTrue(answer.read().startswith(b"\x89PNG\r\n\x1a\n"))
 
         # The page the game opened for the wrong password: the address is filled in.
         self.browser.open(reset_page, "system-getpass")
         field = self.browser.driver.find_element(By.ID, "email")
         self.assertEqual(field.get_attribute("value"), EMAIL)
 
+
+    def check_page(self, path):
+        """The validator finds nothing in the page as sent, nor axe-core in the page shown."""
+        status, markup = self.portal.get(path)
+        self.assertEqual(checkers.validate(markup, path), [])
+        self.assertEqual(checkers.accessibility(self.browser.driver), [])
 
     def wait_for_log(self, text, seconds, count=1):
         deadline = time.monotonic() + seconds

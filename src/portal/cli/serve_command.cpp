@@ -262,7 +262,7 @@ int runServe(CommandContext& context) {
     site.tls = !server.tlsCert.empty();
     HashQueue hashes(static_cast<unsigned>(options.number("hash-threads", 0, 1, 1024)),
                      static_cast<std::size_t>(options.number("hash-queue", 0, 1, 1000000)));
-    PortalRoutes routes(services, site, hashes);
+    PortalRoutes routes(services, site, hashes, &renderer);
     std::unique_ptr<PortalServer> portal;
     try {
         portal = std::make_unique<PortalServer>(routes, hashes, server, context.err);

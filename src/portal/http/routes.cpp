@@ -27,7 +27,8 @@ static bool overTls(const web::SiteSettings& settings) {
 
 // Every handler object of the portal, built once; each gets only the services it uses.
 struct Site {
-    Site(Services& services, const web::SiteSettings& given, const HashQueue* hashes)
+    Site(Services& services, const web::SiteSettings& given, const HashQueue* hashes,
+         VideoPoster* poster)
         : settings(given),
           csrf(overTls(settings), settings.publicUrl, portalSecret(services.database, csrfKeyName)),
           texts(services.database, services.listChanges),
@@ -37,7 +38,8 @@ struct Site {
                   services.settings}),
           listCache(services.listChanges, services.competitions, services.clock),
           scores(services.competitions, services.results, services.clock, writer, listCache),
-          videos(services.scores, services.videos, services.listChanges, writer),
+          videos(services.scores, services.videos, services.records, services.listChanges, writer,
+                 poster),
           accounts({services.registration, services.accounts, services.settings}, csrf, writer),
           challenge({services.logins, services.competitions, services.limits, services.mailLimits,
                      services.mailer, services.settings},
@@ -101,7 +103,8 @@ struct Route {
     std::string_view method;
     std::string_view path;
     void (*handle)(Site& site, const HttpRequest& request, HttpResponse& response);
-    // hash: the handler may hash a password, so it runs on the hash queue.
+    // hash: the handler may hash a password or play a game again, so it runs on the hash
+    // queue, off the threads that serve the connections.
     Work work = Work::inline_;
 };
 
@@ -121,6 +124,7 @@ const Route routes[] = {
     {"GET", "/api/scores", call<&Site::scores, &ScorePages::json>},
     {"GET", "/spelet", call<&Site::videos, &VideoPages::page>},
     {"GET", "/spelet.webm", call<&Site::videos, &VideoPages::video>},
+    {"GET", "/spelet.png", call<&Site::videos, &VideoPages::poster>, Work::hash},
     {"GET", "/reg3.htm", call<&Site::accounts, &AccountPages::signUpForm>},
     {"POST", "/reg3.htm", call<&Site::accounts, &AccountPages::signUp>, Work::hash},
     {"GET", "/reg2.htm", call<&Site::accounts, &AccountPages::unknownForm>},
@@ -158,11 +162,11 @@ const Route routes[] = {
 }  // namespace
 
 PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings,
-                           const HashQueue& hashes)
-    : site(std::make_unique<Site>(services, settings, &hashes)) {}
+                           const HashQueue& hashes, VideoPoster* poster)
+    : site(std::make_unique<Site>(services, settings, &hashes, poster)) {}
 
 PortalRoutes::PortalRoutes(Services& services, const web::SiteSettings& settings)
-    : site(std::make_unique<Site>(services, settings, nullptr)) {}
+    : site(std::make_unique<Site>(services, settings, nullptr, nullptr)) {}
 
 PortalRoutes::~PortalRoutes() = default;
 

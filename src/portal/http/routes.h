@@ -14,6 +14,7 @@
 #include "portal/http/hash_queue.h"
 #include "portal/http/request_handler.h"
 #include "portal/service/services.h"
+#include "portal/service/video_poster.h"
 #include "portal/web/site_settings.h"
 
 namespace tankrusch::portal {
@@ -22,9 +23,12 @@ struct Site;
 
 class PortalRoutes final : public RequestHandler {
   public:
-    // `hashes` is the queue the server runs the hashing routes on, for the health check.
-    PortalRoutes(Services& services, const web::SiteSettings& settings, const HashQueue& hashes);
-    // Without the server's queue (tests, benchmarks): /healthz asks only the database.
+    // `hashes` is the queue the server runs the hashing routes on, for the health check;
+    // `poster` draws the pictures the video pages show before their videos play.
+    PortalRoutes(Services& services, const web::SiteSettings& settings, const HashQueue& hashes,
+                 VideoPoster* poster = nullptr);
+    // Without the server's queue (tests, benchmarks): /healthz asks only the database; the
+    // videos have no posters.
     PortalRoutes(Services& services, const web::SiteSettings& settings);
     ~PortalRoutes() override;
 

@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "gfx/png.h"
 #include "gfx/screen.h"
 #include "portal/replay/webm_writer.h"
 #include "replay/replay.h"
@@ -16,8 +18,12 @@
 
 namespace tankrusch::portal {
 
-VideoFacts renderGameVideo(std::string_view record, const std::string& path,
-                           const VideoSpan& span) {
+namespace {
+
+// Plays the game of `record`, handing `shown` each frame the video of `span` shows until it
+// answers false; whether the game played to its end.
+bool playShownFrames(std::string_view record, const VideoSpan& span,
+                     const std::function<bool(Replay&)>& shown) {
     auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(record.data()), record.size());
     RecordDecoding decoded = decodeGameRecord(bytes);
     if (!decoded.record) throw std::runtime_error("the record is unreadable: " + decoded.error);
@@ -25,13 +31,26 @@ VideoFacts renderGameVideo(std::string_view record, const std::string& path,
     const std::uint64_t ticks = decoded.record->ticks();
     const std::uint64_t first =
         span.lastTicks != 0 && ticks > span.lastTicks ? ticks - span.lastTicks : 0;
-    WebmWriter writer(path, Screen::width, Screen::height, static_cast<int>(framesPerSecond));
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(Screen::width) * Screen::height * 3);
-    VideoFacts facts;
     Replay replay(*decoded.record, resources, true);
     replay.drawFrom(first);
     while (replay.runTick()) {
         if (replay.ticksRun() <= first) continue;
+        if (!shown(replay)) return false;
+    }
+    if (!replay.problem().empty())
+        throw std::runtime_error("the record stops early: " + replay.problem());
+    if (replay.ticksRun() != ticks) throw std::runtime_error("the record stops early");
+    return true;
+}
+
+}  // namespace
+
+VideoFacts renderGameVideo(std::string_view record, const std::string& path,
+                           const VideoSpan& span) {
+    WebmWriter writer(path, Screen::width, Screen::height, static_cast<int>(framesPerSecond));
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(Screen::width) * Screen::height * 3);
+    VideoFacts facts;
+    playShownFrames(record, span, [&](Replay& replay) {
         if (span.keepGoing && facts.frames % framesPerSecond == 0 && !span.keepGoing())
             throw RenderPutOff("the render was put off");
         const Palette& palette = replay.palette();
@@ -44,13 +63,23 @@ VideoFacts renderGameVideo(std::string_view record, const std::string& path,
         }
         writer.addFrame(rgb);
         ++facts.frames;
-    }
+        return true;
+    });
     writer.finish();
-    if (!replay.problem().empty())
-        throw std::runtime_error("the record stops early: " + replay.problem());
-    if (replay.ticksRun() != ticks) throw std::runtime_error("the record stops early");
     facts.codec = writer.codecName();
     return facts;
+}
+
+std::string renderVideoPoster(std::string_view record, const VideoSpan& span) {
+    std::vector<std::uint8_t> png;
+    bool ended = playShownFrames(record, span, [&](Replay& replay) {
+        // Until a tick is on time nothing is drawn, and the video shows black.
+        if (!replay.lastTickDrawn()) return true;
+        png = encodePngIndexed(Screen::width, Screen::height, replay.frame(), replay.palette());
+        return false;
+    });
+    if (ended) throw std::runtime_error("the record shows no frame");
+    return std::string(png.begin(), png.end());
 }
 
 std::string renderGameVideo(std::string_view record, const VideoSpan& span) {

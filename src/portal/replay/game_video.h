@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "portal/service/replay_workers.h"
+#include "portal/service/video_poster.h"
 
 namespace tankrusch::portal {
 
@@ -36,11 +37,19 @@ VideoFacts renderGameVideo(std::string_view record, const std::string& path,
 // The same into memory (through a temporary file), for the portal to keep.
 std::string renderGameVideo(std::string_view record, const VideoSpan& span);
 
-// The portal's videos: the last videoSeconds of each game.
-class WebmRenderer final : public VideoRenderer {
+// The first frame the video of `span` draws (the ticks before the first on time show
+// black), as an indexed PNG. Throws std::runtime_error when the record is unreadable or
+// stops before that frame.
+std::string renderVideoPoster(std::string_view record, const VideoSpan& span);
+
+// The portal's videos: the last videoSeconds of each game, and the first frame of that.
+class WebmRenderer final : public VideoRenderer, public VideoPoster {
   public:
     std::string render(std::string_view record, const std::function<bool()>& keepGoing) override {
         return renderGameVideo(record, VideoSpan{videoSeconds * framesPerSecond, keepGoing});
+    }
+    std::string poster(std::string_view record) override {
+        return renderVideoPoster(record, VideoSpan{videoSeconds * framesPerSecond, {}});
     }
 };
 

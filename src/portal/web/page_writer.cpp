@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "portal/web/page_writer.h"
 
+#include <cctype>
+
+#include "portal/web/page_descriptions.h"
 #include "portal/web/site_assets.h"
 
 namespace tankrusch::portal::web {
@@ -23,6 +26,7 @@ void PageWriter::write(HttpResponse& response, const char* templateName, std::st
     ctemplate::ExpandTemplate(templateName, ctemplate::STRIP_WHITESPACE, &page, &content);
     ctemplate::TemplateDictionary layout("layout");
     layout.SetValue("TITLE", std::string(title));
+    layout.SetValue("DESCRIPTION", std::string(pageDescription(templateName)));
     layout.SetValue("DOWNLOAD_URL", download);
     layout.SetValue("SITE_NAME", siteText(SiteText::siteName));
     layout.SetValue("FOOTER", siteText(SiteText::footer));
@@ -67,12 +71,27 @@ void PageWriter::tooMany(HttpResponse& response, long long retryAfter) const {
 
 void showError(ctemplate::TemplateDictionary& page, const char* section, std::string_view message) {
     page.AddSectionDictionary(section)->SetValue("MESSAGE", std::string(message));
+    page.ShowSection("ERRORS");
+    std::string_view name(section);
+    if (name == "FORM_ERROR") return;
+    // A field's section is its id in capitals followed by "_ERROR": the summary's entry
+    // links to the field the error is beside.
+    std::string field(name.substr(0, name.rfind("_ERROR")));
+    for (char& c : field) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    page.ShowSection("FIELD_ERRORS");
+    auto* entry = page.AddSectionDictionary("FIELD_ERROR");
+    entry->SetValue("FIELD", field);
+    entry->SetValue("MESSAGE", std::string(message));
 }
 
 void setSiteHeaders(HttpResponse& response) {
+    // No script may run (script-src falls back to 'none'), so connect-src 'self' opens
+    // nothing to the pages; it lets auditing tools that read robots.txt from inside the page
+    // do so.
     response.setHeader("Content-Security-Policy",
                        "default-src 'none'; style-src 'self'; img-src 'self'; media-src 'self'; "
-                       "form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
+                       "connect-src 'self'; form-action 'self'; frame-ancestors 'none'; "
+                       "base-uri 'none'");
     response.setHeader("X-Content-Type-Options", "nosniff");
     response.setHeader("X-Frame-Options", "DENY");
     // The confirmation and reset links carry their token in the address.

@@ -47,7 +47,9 @@ class PageWriter {
     SiteTexts* texts;
 };
 
-// Shows `message` in the section `section` of the page (the error beside a field).
+// Shows `message` in the section `section` of the page: "FORM_ERROR" for the form as a whole,
+// or a field's ("EMAIL_ERROR" for the field "email"), which also marks the field invalid and
+// lists the error, linked to its field, in the summary above the form.
 void showError(ctemplate::TemplateDictionary& page, const char* section, std::string_view message);
 
 // The headers every answer of the site carries.

@@ -69,7 +69,11 @@ void ScorePages::showResult(ctemplate::TemplateDictionary& shown, const Competit
 }
 
 void ScorePages::showNext(ctemplate::TemplateDictionary& page) const {
-    if (competitions.running()) return;
+    // The invitation to register a score is only for a competition that can still be entered.
+    if (competitions.running()) {
+        page.ShowSection("INVITATION");
+        return;
+    }
     std::optional<Competition> next = competitions.next();
     if (!next) {
         page.AddSectionDictionary("NONE_PLANNED");
@@ -78,6 +82,7 @@ void ScorePages::showNext(ctemplate::TemplateDictionary& page) const {
     auto* coming = page.AddSectionDictionary("NEXT");
     coming->SetValue("NAME", next->name);
     coming->SetValue("STARTS", isoDate(next->startsAt));
+    page.ShowSection("INVITATION");
 }
 
 std::optional<Competition> ScorePages::chosen(const HttpRequest& request, bool& unknown) const {

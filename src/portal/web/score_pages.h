@@ -31,7 +31,8 @@ class ScorePages {
     // What the page says of the competition's result: its winners, or when they are chosen.
     void showResult(ctemplate::TemplateDictionary& shown, const Competition& competition,
                     long long now) const;
-    // When no competition runs: when the next one starts, or that none is planned.
+    // When no competition runs: when the next one starts, or that none is planned; and the
+    // invitation to take part while one runs or is planned.
     void showNext(ctemplate::TemplateDictionary& page) const;
 
     CompetitionService& competitions;

@@ -3,15 +3,21 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 #include "portal/http/byte_range.h"
 #include "portal/web/listed_score.h"
 
 namespace tankrusch::portal::web {
 
-VideoPages::VideoPages(ScoreService& scores, VideoStore& videos, ListChanges& changes,
-                       const PageWriter& writer)
-    : scores(scores), videos(videos), changes(changes), writer(writer) {}
+VideoPages::VideoPages(ScoreService& scores, VideoStore& videos, RecordStore& records,
+                       ListChanges& changes, const PageWriter& writer, VideoPoster* poster)
+    : scores(scores),
+      videos(videos),
+      records(records),
+      changes(changes),
+      writer(writer),
+      painter(poster) {}
 
 std::optional<ScoreEntry> VideoPages::shown(const HttpRequest& request) const {
     return listedScore(scores, request);
@@ -38,6 +44,7 @@ void VideoPages::page(const HttpRequest& request, HttpResponse& response) const 
     page.SetValue("NAME", entry->displayName);
     page.SetValue("SCORE", std::to_string(entry->facts.score));
     page.SetValue("SCORE_ID", std::to_string(entry->id));
+    if (painter) page.ShowSection("POSTER");
     writer.write(response, "video.tpl", "Se spelet", page);
     std::lock_guard<std::mutex> hold(keptLock);
     if (kept.size() >= keptPages) kept.clear();
@@ -47,6 +54,32 @@ void VideoPages::page(const HttpRequest& request, HttpResponse& response) const 
 void VideoPages::video(const HttpRequest& request, HttpResponse& response) const {
     std::optional<ScoreEntry> entry = shown(request);
     if (!entry || !serveVideo(videos, entry->id, request, response)) missing(response);
+}
+
+void VideoPages::poster(const HttpRequest& request, HttpResponse& response) const {
+    std::optional<ScoreEntry> entry = shown(request);
+    if (!entry || !painter || !videos.size(entry->id)) return missing(response);
+    std::string png;
+    {
+        std::lock_guard<std::mutex> hold(postersLock);
+        auto found = posters.find(entry->id);
+        if (found != posters.end()) png = found->second;
+    }
+    if (png.empty()) {
+        std::optional<std::string> record = records.find(entry->id);
+        if (!record) return missing(response);
+        try {
+            png = painter->poster(*record);
+        } catch (const std::runtime_error&) {
+            return missing(response);  // the video was made from it, so this is not expected
+        }
+        std::lock_guard<std::mutex> hold(postersLock);
+        if (posters.size() >= keptPages) posters.clear();
+        posters[entry->id] = png;
+    }
+    response.status = 200;
+    response.setHeader("Cache-Control", "public, max-age=86400");
+    response.setContent(png, "image/png");
 }
 
 namespace {

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// "Se spelet": the page of a listed score's video ("/spelet?score=ID") and the video itself
-// ("/spelet.webm?score=ID"), for the games the portal rendered and kept.
+// "Se spelet": the page of a listed score's video ("/spelet?score=ID"), the video itself
+// ("/spelet.webm?score=ID") and the picture shown before it plays ("/spelet.png?score=ID"),
+// for the games the portal rendered and kept.
 #pragma once
 
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "portal/http/http_request.h"
 #include "portal/http/http_response.h"
 #include "portal/service/list_changes.h"
+#include "portal/service/records.h"
 #include "portal/service/scores.h"
+#include "portal/service/video_poster.h"
 #include "portal/service/videos.h"
 #include "portal/web/page_writer.h"
 
@@ -23,11 +27,13 @@ bool serveVideo(VideoStore& videos, long long scoreId, const HttpRequest& reques
 
 class VideoPages {
   public:
-    VideoPages(ScoreService& scores, VideoStore& videos, ListChanges& changes,
-               const PageWriter& writer);
+    // Without a `poster` the page shows the video without a picture before it.
+    VideoPages(ScoreService& scores, VideoStore& videos, RecordStore& records, ListChanges& changes,
+               const PageWriter& writer, VideoPoster* poster);
 
     void page(const HttpRequest& request, HttpResponse& response) const;
     void video(const HttpRequest& request, HttpResponse& response) const;
+    void poster(const HttpRequest& request, HttpResponse& response) const;
 
   private:
     // The listed score the request names, when it has a video.
@@ -36,8 +42,10 @@ class VideoPages {
 
     ScoreService& scores;
     VideoStore& videos;
+    RecordStore& records;
     ListChanges& changes;
     const PageWriter& writer;
+    VideoPoster* painter;
 
     // The pages of the videos asked for lately, each while the lists' version is the one it
     // was made at: a name, a score's state or a deleted video all change that version.
@@ -48,6 +56,10 @@ class VideoPages {
     static constexpr std::size_t keptPages = 64;
     mutable std::mutex keptLock;
     mutable std::unordered_map<long long, Kept> kept;
+    // The posters drawn so far: a video, once rendered, never changes, and drawing one again
+    // means playing its game up to the video's start.
+    mutable std::mutex postersLock;
+    mutable std::unordered_map<long long, std::string> posters;
 };
 
 }  // namespace tankrusch::portal::web

@@ -32,11 +32,11 @@
 </table>
 {{#EMPTY}}<p>Inga poäng är registrerade ännu. Bli först!</p>{{/EMPTY}}
 {{/LIST}}
-<section class="ruta">
+{{#INVITATION}}<section class="ruta">
 <h2>Vill du vara med?</h2>
 {{JOIN:none}}
 <p><a class="knapp" href="{{DOWNLOAD_URL}}">Ladda ner Telvo Tankrusch!</a> <a class="knapp" href="/spela">Spela i webbläsaren</a></p>
-</section>
+</section>{{/INVITATION}}
 {{#OTHERS}}
 <section>
 <h2>Alla tävlingar</h2>

@@ -5,6 +5,7 @@
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>{{TITLE}} – {{SITE_NAME}}</title>
+<meta name="description" content="{{DESCRIPTION}}">
 <link rel="stylesheet" href="/style.css">
 <link rel="icon" type="image/png" href="/favicon.ico">
 </head>

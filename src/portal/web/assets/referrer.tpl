@@ -1,22 +1,26 @@
 {{%AUTOESCAPE context="HTML"}}
 <h1>Mitt konto</h1>
 <p>Här anger du vännen som tipsade dig om spelet, med vännens e-mailadress. Om du vinner får din vän också ett pris. Du kan ändra det tills tävlingen är slut. Logga in med samma användarnamn och lösenord som i spelet. Med "Visa mina resultat" ser du hur det står till med resultaten du har registrerat.</p>
-{{#FORM_ERROR}}<p class="fel" id="formular-fel" role="alert">{{MESSAGE}}</p>{{/FORM_ERROR}}
+{{#ERRORS}}<div class="felruta" role="alert">
+{{#FORM_ERROR}}<p class="fel" id="formular-fel">{{MESSAGE}}</p>{{/FORM_ERROR}}
+{{#FIELD_ERRORS}}<p>Rätta det som är fel:</p>
+<ul>{{#FIELD_ERROR}}<li><a href="#{{FIELD}}">{{MESSAGE}}</a></li>{{/FIELD_ERROR}}</ul>{{/FIELD_ERRORS}}
+</div>{{/ERRORS}}
 <form method="post" action="/konto.htm" novalidate>
 <input type="hidden" name="csrf" value="{{CSRF}}">
 <div class="falt">
 <label for="email">Din e-mailadress</label>
-<input id="email" name="email" type="text" inputmode="email" autocapitalize="off" spellcheck="false" maxlength="64" autocomplete="email" value="{{EMAIL}}">
+<input id="email" name="email" type="text" inputmode="email" autocapitalize="off" spellcheck="false" maxlength="64" autocomplete="email" value="{{EMAIL}}"{{#EMAIL_ERROR}} aria-invalid="true" aria-describedby="email-fel"{{/EMAIL_ERROR}}>
 {{#EMAIL_ERROR}}<p class="fel" id="email-fel">{{MESSAGE}}</p>{{/EMAIL_ERROR}}
 </div>
 <div class="falt">
 <label for="password">Ditt lösenord</label>
-<input id="password" name="password" type="password" maxlength="16" autocomplete="current-password">
+<input id="password" name="password" type="password" maxlength="16" autocomplete="current-password"{{#PASSWORD_ERROR}} aria-invalid="true" aria-describedby="password-fel"{{/PASSWORD_ERROR}}>
 {{#PASSWORD_ERROR}}<p class="fel" id="password-fel">{{MESSAGE}}</p>{{/PASSWORD_ERROR}}
 </div>
 <div class="falt">
 <label for="referrer">Vän som tipsade dig om spelet: vännens e-mailadress (tomt tar bort den)</label>
-<input id="referrer" name="referrer" type="text" inputmode="email" autocapitalize="off" spellcheck="false" maxlength="64" value="{{REFERRER}}">
+<input id="referrer" name="referrer" type="text" inputmode="email" autocapitalize="off" spellcheck="false" maxlength="64" value="{{REFERRER}}"{{#REFERRER_ERROR}} aria-invalid="true" aria-describedby="referrer-fel"{{/REFERRER_ERROR}}>
 {{#REFERRER_ERROR}}<p class="fel" id="referrer-fel">{{MESSAGE}}</p>{{/REFERRER_ERROR}}
 </div>
 <button type="submit">Spara</button>
