@@ -10,7 +10,6 @@
 
 #include "portal/service/records.h"
 #include "portal/store/migrations.h"
-#include "postgres_server.h"
 #include "test_portal.h"
 
 namespace tankrusch::portal::testing {
@@ -229,13 +228,7 @@ std::string rowsOf(Database& database, const std::string& query) {
 
 class SchemaUpgradeTest : public ::testing::TestWithParam<Engine> {
   protected:
-    std::unique_ptr<Database> emptyDatabase() {
-        DatabaseUrl url{Engine::sqlite, ":memory:"};
-        if (GetParam() == Engine::postgresql) {
-            url = parseDatabaseUrl(PostgresServer::shared().createDatabase()).value();
-        }
-        return std::make_unique<Database>(url, 2);
-    }
+    std::unique_ptr<Database> emptyDatabase() { return makeEmptyDatabase(GetParam()); }
 };
 
 TEST_P(SchemaUpgradeTest, EveryOlderSchemaKeepsItsRows) {

@@ -129,13 +129,7 @@ TEST(SqlStatements, SplitOnlyBetweenStatementsAndReadAsOneLine) {
 
 class MigrationTest : public ::testing::TestWithParam<Engine> {
   protected:
-    std::unique_ptr<Database> emptyDatabase() {
-        DatabaseUrl url{Engine::sqlite, ":memory:"};
-        if (GetParam() == Engine::postgresql) {
-            url = parseDatabaseUrl(PostgresServer::shared().createDatabase()).value();
-        }
-        return std::make_unique<Database>(url, 2);
-    }
+    std::unique_ptr<Database> emptyDatabase() { return makeEmptyDatabase(GetParam()); }
 };
 
 TEST_P(MigrationTest, InitAppliesEachMigrationOnce) {
