@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "portal/service/records.h"
 #include "portal/store/migrations.h"
+#include "schema_dump.h"
 #include "test_portal.h"
 
 namespace tankrusch::portal::testing {
@@ -264,6 +267,97 @@ TEST_P(SchemaUpgradeTest, EveryOlderSchemaKeepsItsRows) {
             EXPECT_EQ(job->scoreId, 1);
             EXPECT_EQ(job->record, "\x01\x02\x03");
             EXPECT_FALSE(records.claim(1));
+        }
+    }
+}
+
+// The names of the indexes, triggers and constraints a schema dump lists, without the
+// words checks.
+std::set<std::string> namedParts(const std::string& dump) {
+    std::set<std::string> names;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+        std::string name = line.substr(0, line.find(':'));
+        if (name.ends_with("_check")) continue;
+        if (name.starts_with("index ") || name.starts_with("trigger ") ||
+            name.starts_with("constraint "))
+            names.insert(name);
+    }
+    return names;
+}
+
+// The tables the last step made again keep every index, trigger and reference they had.
+TEST_P(SchemaUpgradeTest, TheWordChecksKeepEveryIndexTriggerAndReference) {
+    std::unique_ptr<Database> database = emptyDatabase();
+    migrate(*database, 1, latestSchemaVersion() - 1);
+    std::set<std::string> before = namedParts(schemaDump(*database));
+    migrate(*database, 2);
+    EXPECT_EQ(namedParts(schemaDump(*database)), before);
+    EXPECT_FALSE(before.empty());
+
+    auto sql = database->lease();
+    *sql << "INSERT INTO accounts (email, email_key, password_hash, display_name, created_at)"
+            " VALUES ('a@b.se', 'a@b.se', 'x', 'A', 0)";
+    EXPECT_THROW(*sql << "INSERT INTO tokens (token_hash, account_id, purpose, expires_at)"
+                         " VALUES ('t', 9, 'confirm', 0)",
+                 soci::soci_error)
+        << "no such account";
+    EXPECT_THROW(*sql << "INSERT INTO score_records (score_id, account_id, data, size, digest,"
+                         " received_at, replay_state) VALUES (9, 1, '', 0, 'd', 0, 'pending')",
+                 soci::soci_error)
+        << "no such score";
+    long long listsBefore = 0, listsAfter = 0;
+    *sql << "SELECT version FROM list_version", soci::into(listsBefore);
+    *sql << "INSERT INTO scores (account_id, score, play_time, speed_count, processor,"
+            " program_checksum, program_size, consistency_first, consistency_second, address,"
+            " submitted_at, state) VALUES (1, 10, 20, 0, '', 0, 0, 0, 0, '', 0, 'listed')";
+    *sql << "SELECT version FROM list_version", soci::into(listsAfter);
+    EXPECT_EQ(listsAfter, listsBefore + 1) << "a listed score still counts as a change";
+}
+
+TEST_P(SchemaUpgradeTest, WordColumnsTakeOnlyTheirWords) {
+    std::unique_ptr<Database> database = makeTestDatabase(GetParam());
+    auto sql = database->lease();
+    *sql << "INSERT INTO accounts (email, email_key, password_hash, display_name, created_at)"
+            " VALUES ('a@b.se', 'a@b.se', 'x', 'A', 0)";
+    *sql << "INSERT INTO scores (account_id, score, play_time, speed_count, processor,"
+            " program_checksum, program_size, consistency_first, consistency_second, address,"
+            " submitted_at, state) VALUES (1, 10, 20, 0, '', 0, 0, 0, 0, '', 0, 'flagged')";
+    struct Case {
+        const char* column;
+        std::string insert;  // with WORD for the word
+        std::vector<std::string> taken;
+    };
+    const Case cases[] = {
+        {"scores.state",
+         "INSERT INTO scores (account_id, score, play_time, speed_count, processor,"
+         " program_checksum, program_size, consistency_first, consistency_second, address,"
+         " submitted_at, state) VALUES (1, 10, :n, 0, '', 0, 0, 0, 0, '', 0, :w)",
+         {"listed", "flagged", "rejected"}},
+        {"score_records.replay_state",
+         "INSERT INTO score_records (score_id, account_id, data, size, digest, received_at,"
+         " replay_state) VALUES (1, 1, '', 0, :n, 0, :w)",
+         {"pending", "running", "verified", "failed"}},
+        {"tokens.purpose",
+         "INSERT INTO tokens (token_hash, account_id, purpose, expires_at) VALUES"
+         " (:n, 1, :w, 0)",
+         {"confirm", "reset"}},
+        {"outbox.request",
+         "INSERT INTO outbox (recipient, subject, body, created_at, failure, request) VALUES"
+         " ('a@b.se', '', '', 0, :n, :w)",
+         {"", "confirm", "reset"}},
+    };
+    long long n = 100;
+    for (const Case& c : cases) {
+        for (const std::string& word : c.taken) {
+            std::string key = std::to_string(++n);
+            EXPECT_NO_THROW((*sql << c.insert, soci::use(key), soci::use(word)))
+                << c.column << " " << word;
+        }
+        for (std::string word : {"Listed", "done", "confirm ", "x"}) {
+            std::string key = std::to_string(++n);
+            EXPECT_THROW((*sql << c.insert, soci::use(key), soci::use(word)), soci::soci_error)
+                << c.column << " " << word;
         }
     }
 }
