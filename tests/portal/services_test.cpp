@@ -171,6 +171,7 @@ TEST_P(ServicesTest, AnExpiredMailClaimIsTakenOver) {
     EXPECT_FALSE(services.outbox.claim(due[0])) << "one worker at a time";
     ASSERT_TRUE(services.outbox.claim(due[1]));
     services.outbox.sent(due[1].id);
+    EXPECT_FALSE(services.outbox.claim(due[1])) << "a worker that read it before it was sent";
 
     Services second(*portal.database, portal.clock, portal.settings);
     EXPECT_TRUE(second.outbox.due(10, false).empty());

@@ -183,8 +183,13 @@ std::vector<OutboxEntry> Outbox::due(std::size_t most, bool requestsOnly) {
 }
 
 bool Outbox::claim(const OutboxEntry& entry) {
+    // Only the entry as the worker read it: one that another worker handled meanwhile (sent,
+    // written, put off after a failure) is not handled again from the old reading.
+    std::string unchanged = "sent_at IS NULL AND attempts = " + std::to_string(entry.attempts) +
+                            " AND next_attempt_at = " + std::to_string(entry.nextAttemptAt) +
+                            " AND request " + (entry.request ? "<> ''" : "= ''");
     return database.write([&](soci::session& sql) {
-        return mailClaim.take(sql, entry.id, clock.now(), "", "sent_at IS NULL");
+        return mailClaim.take(sql, entry.id, clock.now(), "", unchanged);
     });
 }
 
