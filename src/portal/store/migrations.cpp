@@ -60,15 +60,16 @@ struct Migration {
     int version = 0;
     std::vector<std::string> sqlite, postgresql;  // the statements on each engine
     StepCode code = nullptr;
+    bool shared = false;  // read from a file for both engines
 
     const std::vector<std::string>& statements(Engine engine) const {
         return engine == Engine::sqlite ? sqlite : postgresql;
     }
 };
 
-// "0007.sql" for both engines, "0007.sqlite.sql" and "0007.postgresql.sql" where they
-// differ. A file named otherwise, a version missing or only one engine's file is a fault
-// of the build, found by the first migration of any test.
+// "0007.sql" for both engines, or "0007.sqlite.sql" and "0007.postgresql.sql" where they
+// differ. A file named otherwise, a version missing, only one engine's file or both kinds
+// for one step is a fault of the build, found by the first migration of any test.
 std::vector<Migration> readSteps() {
     std::vector<Migration> steps;
     for (std::size_t i = 0; i < schemaFileCount; ++i) {
@@ -85,9 +86,13 @@ std::vector<Migration> readSteps() {
             if (version != static_cast<int>(steps.size()) + 1)
                 throw std::logic_error("the schema has no step " +
                                        std::to_string(steps.size() + 1));
-            steps.push_back({version, {}, {}, codeOf(version)});
+            steps.push_back({version, {}, {}, codeOf(version), false});
         }
         Migration& step = steps.back();
+        if (kind == "sql" ? !step.sqlite.empty() || !step.postgresql.empty() : step.shared)
+            throw std::logic_error("schema step " + std::to_string(version) +
+                                   " has a file for both engines and one for one of them");
+        step.shared = kind == "sql";
         std::vector<std::string> statements =
             sqlStatements(std::string_view(reinterpret_cast<const char*>(file.bytes), *file.size));
         if (kind != "postgresql.sql")
