@@ -265,9 +265,34 @@ TEST_P(RecordEndpointTest, OneAccountsFloodWaitsBehindItsOwnRunningReplay) {
     done.state = ReplayState::verified;
     queue.finish(*a, done);
     EXPECT_EQ(queue.claim(2)->scoreId, flood[2]);
-    // Replays cut short by a stop wait again.
-    queue.requeueRunning();
-    EXPECT_TRUE(queue.claim(1));
+}
+
+// Two instances on one database: one starting leaves the other's running replay alone,
+// and takes it over only once its claim has expired (its instance stopped mid-replay).
+TEST_P(RecordEndpointTest, AStartingInstanceTakesOnlyExpiredReplays) {
+    long long id = submit(anna());
+    sendRecord(anna(), "1230 2900");
+    std::optional<ReplayJob> running = portal.services->records.claim(1);
+    ASSERT_TRUE(running);
+
+    Services second(*portal.database, portal.clock, portal.settings);
+    ReplayWorkers secondWorkers(second, replayer);
+    secondWorkers.start(1, 1);
+    EXPECT_FALSE(secondWorkers.runOne(1)) << "the first instance's replay is not free";
+    secondWorkers.stop();
+    EXPECT_EQ(entry(id).replay.state, ReplayState::running);
+
+    portal.clock.time += replayClaimSeconds - 1;
+    EXPECT_FALSE(secondWorkers.runOne(1)) << "its claim still holds";
+    portal.clock.time += 1;
+    EXPECT_TRUE(secondWorkers.runOne(1)) << "an expired claim is taken over";
+    EXPECT_EQ(entry(id).state, ScoreState::listed) << entry(id).flagReasons;
+    EXPECT_FALSE(workers.runOne(1)) << "a finished replay is nobody's work";
+    // The first instance's late finish changes nothing.
+    FinishedReplay late;
+    late.state = ReplayState::verified;
+    portal.services->records.finish(*running, late);
+    EXPECT_FALSE(second.records.claim(1));
 }
 
 // Junk from one address uses up that address's budget, never the record of an accepted

@@ -160,6 +160,28 @@ TEST_P(ServicesTest, ConfirmationAndResetMailsGoOnlyToWhoCanUseThem) {
     EXPECT_TRUE(services.outbox.list().empty());
 }
 
+// A mail claimed by a worker that stopped before handling it is due again once the claim
+// expires, for a worker of any instance; a handled one is not.
+TEST_P(ServicesTest, AnExpiredMailClaimIsTakenOver) {
+    services.outbox.send({"anna@example.se", "Hej", "Text"});
+    services.outbox.send({"bertil@example.se", "Hej", "Text"});
+    std::vector<OutboxEntry> due = services.outbox.due(10, false);
+    ASSERT_EQ(due.size(), 2u);
+    ASSERT_TRUE(services.outbox.claim(due[0]));
+    EXPECT_FALSE(services.outbox.claim(due[0])) << "one worker at a time";
+    ASSERT_TRUE(services.outbox.claim(due[1]));
+    services.outbox.sent(due[1].id);
+    EXPECT_FALSE(services.outbox.claim(due[1])) << "a worker that read it before it was sent";
+
+    Services second(*portal.database, portal.clock, portal.settings);
+    EXPECT_TRUE(second.outbox.due(10, false).empty());
+    portal.clock.time += mailClaimSeconds;
+    due = second.outbox.due(10, false);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].mail.recipient, "anna@example.se");
+    EXPECT_TRUE(second.outbox.claim(due[0]));
+}
+
 TEST_P(ServicesTest, ResetSetsANewPasswordOnce) {
     portal.addAccount("anna@example.se", "GurkaTraktor47");
     services.registration.requestReset("Anna@example.se", client);

@@ -7,6 +7,7 @@
 
 #include "portal/service/records.h"
 #include "portal/store/migrations.h"
+#include "portal/store/sql_script.h"
 #include "portal_process.h"
 #include "postgres_server.h"
 #include "test_portal.h"
@@ -94,15 +95,41 @@ TEST(DatabaseUrl, DefaultFollowsTheStateDirectory) {
     EXPECT_EQ(defaultDatabaseUrl(""), "sqlite:tankrusch-portal.db");
 }
 
+// The schema's step files: statements split where the engines need them split, in the one
+// line of text SQLite keeps of them whatever the layout of the file.
+TEST(SqlStatements, SplitOnlyBetweenStatementsAndReadAsOneLine) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<std::string> statements;
+    };
+    const Case cases[] = {
+        {"layout and comments",
+         "-- a table\nCREATE TABLE t (\n    id BIGINT, -- the key\n    name TEXT\n);\n\n"
+         "CREATE INDEX t_by_name ON t (name) ;",
+         {"CREATE TABLE t ( id BIGINT, name TEXT)", "CREATE INDEX t_by_name ON t (name)"}},
+        {"quotes keep what they hold",
+         "UPDATE t SET name = 'a;  b -- c''d' WHERE \"odd;name\" = 1; SELECT 1",
+         {"UPDATE t SET name = 'a;  b -- c''d' WHERE \"odd;name\" = 1", "SELECT 1"}},
+        {"a trigger's body",
+         "CREATE TRIGGER x AFTER INSERT ON t FOR EACH ROW WHEN NEW.id > 0\n"
+         "    BEGIN UPDATE v SET n = CASE WHEN n > 9 THEN 0 ELSE n + 1 END; END;\nSELECT 2;",
+         {"CREATE TRIGGER x AFTER INSERT ON t FOR EACH ROW WHEN NEW.id > 0 BEGIN UPDATE v SET "
+          "n = CASE WHEN n > 9 THEN 0 ELSE n + 1 END; END",
+          "SELECT 2"}},
+        {"words that only look like blocks",
+         "SELECT ends_at, begins FROM t; SELECT 3;",
+         {"SELECT ends_at, begins FROM t", "SELECT 3"}},
+        {"nothing but comments", "-- only this\n;\n", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sqlStatements(c.script), c.statements) << c.name;
+    EXPECT_THROW(sqlStatements("SELECT 'open"), std::invalid_argument);
+    EXPECT_THROW(sqlStatements("CREATE TRIGGER x BEGIN SELECT 1;"), std::invalid_argument);
+}
+
 class MigrationTest : public ::testing::TestWithParam<Engine> {
   protected:
-    std::unique_ptr<Database> emptyDatabase() {
-        DatabaseUrl url{Engine::sqlite, ":memory:"};
-        if (GetParam() == Engine::postgresql) {
-            url = parseDatabaseUrl(PostgresServer::shared().createDatabase()).value();
-        }
-        return std::make_unique<Database>(url, 2);
-    }
+    std::unique_ptr<Database> emptyDatabase() { return makeEmptyDatabase(GetParam()); }
 };
 
 TEST_P(MigrationTest, InitAppliesEachMigrationOnce) {

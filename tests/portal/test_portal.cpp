@@ -15,12 +15,16 @@ FieldKey testFieldKey() {
     return fieldKeyFromHex(TANKRUSCH_TEST_FIELD_KEY).value();
 }
 
-std::unique_ptr<Database> makeTestDatabase(Engine engine) {
+std::unique_ptr<Database> makeEmptyDatabase(Engine engine, std::size_t connections) {
     DatabaseUrl url{Engine::sqlite, ":memory:"};
     if (engine == Engine::postgresql) {
         url = parseDatabaseUrl(PostgresServer::shared().createDatabase()).value();
     }
-    auto database = std::make_unique<Database>(url, 4);
+    return std::make_unique<Database>(url, connections);
+}
+
+std::unique_ptr<Database> makeTestDatabase(Engine engine) {
+    std::unique_ptr<Database> database = makeEmptyDatabase(engine, 4);
     migrate(*database, 1'700'000'000);
     return database;
 }

@@ -32,6 +32,10 @@ class ManualClock final : public WallClock {
 // The test key of the build, which the game of this build uses too.
 FieldKey testFieldKey();
 
+// A fresh database with no schema yet: a private in-memory SQLite, or a new database on
+// the test's PostgreSQL server.
+std::unique_ptr<Database> makeEmptyDatabase(Engine engine, std::size_t connections = 2);
+
 // A fresh database at the latest schema: a private in-memory SQLite, or a new database on
 // the test's PostgreSQL server.
 std::unique_ptr<Database> makeTestDatabase(Engine engine);

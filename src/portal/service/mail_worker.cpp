@@ -9,8 +9,6 @@ namespace tankrusch::portal {
 
 namespace {
 
-// How long a claim holds: longer than a relay may take (its timeout is 30 s).
-constexpr long long claimSeconds = 120;
 constexpr std::size_t batch = 100;
 
 }  // namespace
@@ -32,7 +30,7 @@ std::size_t MailWorker::runOnce() {
     std::size_t handled = 0;
     // Without a relay, a written mail waits for the operator; only requests are work.
     for (const OutboxEntry& entry : outbox.due(batch, relay == nullptr)) {
-        if (!outbox.claim(entry, claimSeconds)) continue;
+        if (!outbox.claim(entry)) continue;
         handle(entry);
         ++handled;
     }

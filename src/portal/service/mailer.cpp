@@ -105,14 +105,15 @@ const char* const entryColumns =
     "id, recipient, subject, body, created_at, failure, attempts, next_attempt_at, request";
 
 // Reads entryColumns into entries.
+template <class... Values>
 std::vector<OutboxEntry> readEntries(Database& database, const std::string& query,
-                                     long long parameter) {
+                                     const Values&... values) {
     return database.read([&](soci::session& sql) {
         std::vector<OutboxEntry> entries;
         OutboxEntry entry;
         std::string request;
         soci::statement statement =
-            (sql.prepare << query, soci::use(parameter), soci::into(entry.id),
+            (((sql.prepare << query), ..., soci::use(values)), soci::into(entry.id),
              soci::into(entry.mail.recipient), soci::into(entry.mail.subject),
              soci::into(entry.mail.body), soci::into(entry.createdAt), soci::into(entry.failure),
              soci::into(entry.attempts), soci::into(entry.nextAttemptAt), soci::into(request));
@@ -137,7 +138,8 @@ long long change(Database& database, const char* statementText, const Values&...
 
 }  // namespace
 
-Outbox::Outbox(Database& database, WallClock& clock) : database(database), clock(clock) {}
+Outbox::Outbox(Database& database, WallClock& clock)
+    : database(database), clock(clock), mailClaim("outbox", mailClaimSeconds) {}
 
 bool Outbox::send(const Mail& mail) {
     long long now = clock.now();
@@ -183,34 +185,40 @@ void Outbox::tellQueued() const {
 std::vector<OutboxEntry> Outbox::list() {
     return readEntries(database,
                        "SELECT " + std::string(entryColumns) +
-                           " FROM outbox WHERE sent_at IS NULL AND request = '' AND id > :p"
-                           " ORDER BY id DESC",
-                       0);
+                           " FROM outbox WHERE sent_at IS NULL AND request = '' ORDER BY id DESC");
 }
 
 std::vector<OutboxEntry> Outbox::due(std::size_t most, bool requestsOnly) {
+    long long now = clock.now();
     return readEntries(database,
                        "SELECT " + std::string(entryColumns) +
-                           " FROM outbox WHERE sent_at IS NULL AND next_attempt_at <= :n" +
+                           " FROM outbox WHERE sent_at IS NULL AND next_attempt_at <= :n AND " +
+                           QueueClaim::freeAt("", ":m") +
                            (requestsOnly ? " AND request <> ''" : "") + " ORDER BY id LIMIT " +
                            std::to_string(most),
-                       clock.now());
+                       now, now);
 }
 
-bool Outbox::claim(const OutboxEntry& entry, long long seconds) {
-    long long until = clock.now() + seconds;
-    return change(database,
-                  "UPDATE outbox SET next_attempt_at = :u"
-                  " WHERE id = :i AND next_attempt_at = :o AND sent_at IS NULL",
-                  until, entry.id, entry.nextAttemptAt) == 1;
+bool Outbox::claim(const OutboxEntry& entry) {
+    // Only the entry as the worker read it: one that another worker handled meanwhile (sent,
+    // written, put off after a failure) is not handled again from the old reading.
+    std::string unchanged = "sent_at IS NULL AND attempts = " + std::to_string(entry.attempts) +
+                            " AND next_attempt_at = " + std::to_string(entry.nextAttemptAt) +
+                            " AND request " + (entry.request ? "<> ''" : "= ''");
+    return database.write([&](soci::session& sql) {
+        return mailClaim.take(sql, entry.id, clock.now(), "", unchanged);
+    });
 }
 
 void Outbox::written(long long id, const Mail& mail) {
     long long now = clock.now();
-    change(database,
-           "UPDATE outbox SET recipient = :r, subject = :s, body = :b, request = '',"
-           " next_attempt_at = :n WHERE id = :i",
-           mail.recipient, mail.subject, mail.body, now, id);
+    database.write([&](soci::session& sql) {
+        sql << "UPDATE outbox SET recipient = :r, subject = :s, body = :b, request = '',"
+               " next_attempt_at = :n WHERE id = :i",
+            soci::use(mail.recipient), soci::use(mail.subject), soci::use(mail.body),
+            soci::use(now), soci::use(id);
+        mailClaim.release(sql, id);
+    });
 }
 
 void Outbox::drop(long long id) {
@@ -219,14 +227,20 @@ void Outbox::drop(long long id) {
 
 void Outbox::sent(long long id) {
     long long now = clock.now();
-    change(database, "UPDATE outbox SET sent_at = :t, failure = '' WHERE id = :i", now, id);
+    database.write([&](soci::session& sql) {
+        sql << "UPDATE outbox SET sent_at = :t, failure = '' WHERE id = :i", soci::use(now),
+            soci::use(id);
+        mailClaim.release(sql, id);
+    });
 }
 
 void Outbox::failed(long long id, const std::string& reason, long long nextAttemptAt) {
-    change(database,
-           "UPDATE outbox SET failure = :f, attempts = attempts + 1, next_attempt_at = :n"
-           " WHERE id = :i",
-           reason, nextAttemptAt, id);
+    database.write([&](soci::session& sql) {
+        sql << "UPDATE outbox SET failure = :f, attempts = attempts + 1, next_attempt_at = :n"
+               " WHERE id = :i",
+            soci::use(reason), soci::use(nextAttemptAt), soci::use(id);
+        mailClaim.release(sql, id);
+    });
 }
 
 SmtpRelay::SmtpRelay(SmtpSettings settings) : settings(std::move(settings)) {

@@ -17,6 +17,7 @@
 
 #include "portal/service/wall_clock.h"
 #include "portal/store/database.h"
+#include "portal/store/queue_claim.h"
 
 namespace tankrusch::portal {
 
@@ -36,6 +37,10 @@ class Mailer {
 
 // A mail that the worker writes when its turn comes.
 enum class MailRequest { confirm, reset };
+
+// How long a worker's claim on an entry holds: longer than a relay may take (its timeout is
+// 30 s).
+inline constexpr long long mailClaimSeconds = 120;
 
 struct OutboxEntry {
     long long id = 0;
@@ -63,9 +68,11 @@ class Outbox final : public Mailer {
     // For the worker. Entries not sent whose next attempt is due, the oldest `most` first;
     // only the requests when `requestsOnly` (without a relay nothing else is work).
     std::vector<OutboxEntry> due(std::size_t most, bool requestsOnly);
-    // Takes the entry for `seconds`, so that no other worker (of this process or another)
-    // handles it meanwhile; false when another took it first.
-    bool claim(const OutboxEntry& entry, long long seconds);
+    // Claims the entry for mailClaimSeconds, so that no other worker (of this process or
+    // another) handles it meanwhile; false when another holds it. Written, sent, failed
+    // and dropped each end the claim; an entry whose worker stopped is due again once its
+    // claim expires.
+    bool claim(const OutboxEntry& entry);
     void written(long long id, const Mail& mail);
     void drop(long long id);
     void sent(long long id);
@@ -80,6 +87,7 @@ class Outbox final : public Mailer {
     Database& database;
     WallClock& clock;
     std::function<void()> queued;
+    QueueClaim mailClaim;
 };
 
 struct SmtpSettings {

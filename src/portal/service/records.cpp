@@ -20,7 +20,8 @@ std::string digestOf(std::string_view bytes) {
 
 }  // namespace
 
-RecordStore::RecordStore(Database& database, WallClock& clock) : database(database), clock(clock) {}
+RecordStore::RecordStore(Database& database, WallClock& clock)
+    : database(database), clock(clock), replayClaim("score_records", replayClaimSeconds) {}
 
 AttachResult RecordStore::attach(long long scoreId, long long accountId, std::string_view record) {
     bool tooLarge = record.size() > recordLargest;
@@ -64,26 +65,28 @@ std::optional<std::string> RecordStore::find(long long scoreId) {
 
 std::optional<ReplayJob> RecordStore::claim(long long perAccount) {
     std::lock_guard<std::mutex> one(claiming);
-    std::string pending = replayStateName(ReplayState::pending);
-    std::string running = replayStateName(ReplayState::running);
+    const std::string waiting = std::string("replay_state IN ('") +
+                                replayStateName(ReplayState::pending) + "', '" +
+                                replayStateName(ReplayState::running) + "')";
     ReplayJob job;
     std::string data;
     long long now = clock.now();
     bool claimed = database.write([&](soci::session& sql) {
-        sql << "SELECT r.id, r.score_id, r.account_id, r.data FROM score_records r"
-               " WHERE r.replay_state = :p AND (SELECT COUNT(*) FROM score_records q"
-               "  WHERE q.account_id = r.account_id AND q.replay_state = :r) < :n"
-               " ORDER BY r.received_at, r.id LIMIT 1",
-            soci::use(pending), soci::use(running), soci::use(perAccount), soci::into(job.recordId),
+        // A running record whose claim expired lost its worker: it waits again.
+        sql << "SELECT r.id, r.score_id, r.account_id, r.data FROM score_records r WHERE r." +
+                   waiting + " AND " + QueueClaim::freeAt("r", ":t") +
+                   " AND (SELECT COUNT(*) FROM score_records q"
+                   "  WHERE q.account_id = r.account_id AND " +
+                   QueueClaim::heldAt("q", ":u") +
+                   ") < :n"
+                   " ORDER BY r.received_at, r.id LIMIT 1",
+            soci::use(now), soci::use(now), soci::use(perAccount), soci::into(job.recordId),
             soci::into(job.scoreId), soci::into(job.accountId), soci::into(data);
         if (!sql.got_data()) return false;
-        soci::statement update =
-            (sql.prepare << "UPDATE score_records SET replay_state = :r, claimed_at = :t"
-                            " WHERE id = :i AND replay_state = :p",
-             soci::use(running), soci::use(now), soci::use(job.recordId), soci::use(pending));
-        update.execute(true);
-        // Another process took it between the two statements.
-        return update.get_affected_rows() == 1;
+        // False when another process took it between the two statements.
+        return replayClaim.take(
+            sql, job.recordId, now,
+            std::string("replay_state = '") + replayStateName(ReplayState::running) + "'", waiting);
     });
     if (!claimed) return std::nullopt;
     job.record = fromBase64(data);
@@ -139,17 +142,9 @@ std::vector<long long> RecordStore::finish(const ReplayJob& job, FinishedReplay 
             soci::use(state), soci::use(result.reason), soci::use(result.fingerprint),
             soci::use(result.courseKey), soci::use(updates), soci::use(score),
             soci::use(job.recordId);
+        replayClaim.release(sql, job.recordId);
     });
     return copies;
-}
-
-void RecordStore::requeueRunning() {
-    std::string pending = replayStateName(ReplayState::pending);
-    std::string running = replayStateName(ReplayState::running);
-    database.write([&](soci::session& sql) {
-        sql << "UPDATE score_records SET replay_state = :p WHERE replay_state = :r",
-            soci::use(pending), soci::use(running);
-    });
 }
 
 }  // namespace tankrusch::portal

@@ -2,7 +2,8 @@
 // Records: the game's input records of a stored submission, a few distinct ones per score,
 // and the queue of their replays. The queue is the table itself (records waiting for their
 // replay), so it costs no memory however many records arrive, survives a restart and is
-// shared by every portal process on one database.
+// shared by every portal process on one database: each replay is claimed (QueueClaim), and
+// a process that stops mid-replay leaves the record to wait again once its claim expires.
 //
 // A score is verified when one of its records verifies: garbage attached to it first (by
 // whoever saw its body) does not lock out the game's own record. Two accounts' records of
@@ -20,8 +21,12 @@
 #include "portal/service/verification.h"
 #include "portal/service/wall_clock.h"
 #include "portal/store/database.h"
+#include "portal/store/queue_claim.h"
 
 namespace tankrusch::portal {
+
+// How long a replay's claim holds: far longer than the longest replay takes.
+inline constexpr long long replayClaimSeconds = 600;
 
 // The distinct records one score takes.
 inline constexpr long long recordsPerScore = 3;
@@ -61,20 +66,20 @@ class RecordStore {
     // sent it; nothing when the score has none kept.
     std::optional<std::string> find(long long scoreId);
 
-    // The oldest waiting record whose account has fewer than `perAccount` replays running;
-    // nothing when there is none.
+    // Claims the oldest waiting record whose account has fewer than `perAccount` replays
+    // running (by any process) for replayClaimSeconds; nothing when there is none. A record
+    // whose claim expired (its process stopped mid-replay) waits again.
     std::optional<ReplayJob> claim(long long perAccount);
     // Stores the outcome. A verified steered game is held against other accounts' verified
     // records of the same course: when one of them was submitted earlier, this one fails as
     // its copy; otherwise those fail as copies of this one. Returns the scores whose records
     // this failed besides the job's own, to be verified again.
     std::vector<long long> finish(const ReplayJob& job, FinishedReplay outcome);
-    // Replays that were running when a process stopped wait again.
-    void requeueRunning();
 
   private:
     Database& database;
     WallClock& clock;
+    QueueClaim replayClaim;
     std::mutex claiming;  // one claim at a time in this process: the per-account count holds
 };
 

@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <iostream>
 
 namespace tankrusch::portal {
 
 namespace {
 
 // How often an idle worker looks at the queue without being woken: records another
-// process took, or left when it stopped.
+// process took, or whose claim expired when the process replaying them stopped.
 constexpr std::chrono::milliseconds idleLook{2000};
 
 // How many videos one account's scores may have rendered an hour, the put-off ones included.
@@ -25,7 +26,6 @@ ReplayWorkers::~ReplayWorkers() {
 }
 
 void ReplayWorkers::start(unsigned count, long long perAccount) {
-    services.records.requeueRunning();
     for (unsigned i = 0; i < count; ++i)
         threads.emplace_back([this, perAccount] { work(perAccount); });
 }
@@ -42,8 +42,10 @@ void ReplayWorkers::work(long long perAccount) {
         try {
             // Records first: a video waits until no record does.
             busy = runOne(perAccount) || renderOne();
-        } catch (const std::exception&) {
-            // The database is away for a moment; the record waits in the queue.
+        } catch (const std::exception& e) {
+            // The database may be away for a moment; the record waits in the queue, and
+            // its claim expires should this worker not get back to it.
+            std::cerr << "tankrusch-portal: replay worker: " << e.what() << "\n";
         }
         if (!busy && !services.replaySignal.wait(idleLook)) return;
     }
@@ -70,7 +72,9 @@ bool ReplayWorkers::renderOne() {
         if (record) video = renderer->render(*record, keepGoing);
     } catch (const RenderPutOff&) {
         return true;
-    } catch (const std::runtime_error&) {
+    } catch (const std::runtime_error& e) {
+        std::cerr << "tankrusch-portal: video of score " << job->scoreId << ": " << e.what()
+                  << "\n";
     }
     services.videos.store(job->scoreId, video);
     return true;

@@ -107,9 +107,6 @@ class Database {
     template <class Work>
     decltype(auto) write(Work&& work);
 
-    // The column type of an id that the database numbers itself.
-    std::string identityColumn() const;
-
     // How many write transactions this process has committed: what this process changed
     // since an earlier reading, without asking the database.
     unsigned long long commits() const { return committed.load(std::memory_order_acquire); }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The portal's schema as a numbered list of migrations. `init` applies the ones a database
-// lacks, in order, each in one transaction (on SQLite all in one), one init at a time;
-// `serve` and the operator commands refuse a
-// database that is not at the latest version, so no process ever runs against a schema it
-// does not know.
+// The portal's schema as numbered steps, the SQL files of store/schema/ compiled into the
+// program (see store/schema/README.md). `init` applies the ones a database lacks, in order,
+// each in one transaction (on SQLite all in one), one init at a time; `serve` and the
+// operator commands refuse a database that is not at the latest version, so no process
+// ever runs against a schema it does not know.
 #pragma once
 
 #include <string>
