@@ -380,12 +380,14 @@ TEST_F(HttpFrontTest, OneAddressGetsItsShareOfConnectionsAndOthersStillGetIn) {
 TEST_F(HttpFrontTest, AFullTableClosesTheIdlestConnectionForANewOne) {
     stopServer();
     start([](ServerSettings& settings) { settings.connectionLimit = 4; });
-    RawClient busy(port, "127.0.0.2");
     std::vector<std::unique_ptr<RawClient>> silent;
     for (const char* source : {"127.0.0.3", "127.0.1.4", "127.0.2.5"}) {
         silent.push_back(std::make_unique<RawClient>(port, source));
         silent.back()->send("GET /a");  // the start of a request, and no more
     }
+    // Connected after them (the server takes connections in the order they came), so that
+    // however slowly a loaded machine accepts, its answered request is the newest activity.
+    RawClient busy(port, "127.0.0.2");
     busy.send(getRequest("/busy"));
     EXPECT_NE(busy.readAnswers(1).find("ok /busy"), std::string::npos);
 
