@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A soak of honest players: many games of many ways and lengths (players of their own ways,
-// players one pixel of aim apart, a truck that never moves, games lost at once, long games,
-// slow machines, stalls and dialogs), from many accounts, each registered by the game's real
-// submission and record courier against a running tankrusch-portal, some of them through a proxy
-// that fails on purpose. Not one of them may end other than verified by replay: above all, no two
+// A soak of honest players: many games of many ways and lengths (the simulation's autopilot
+// of many seeds, players of their own ways, players one pixel of aim apart, a truck that
+// never moves, games lost at once, long games, slow machines, stalls, dialogs and a clock
+// that wraps), from many accounts, each registered by the game's own submission and record
+// courier against a running tankrusch-portal, some of them through a proxy that fails on
+// purpose. Not one of them may end other than verified by replay: above all, no two
 // accounts' games may be taken for the same game.
 #include <gtest/gtest.h>
 
@@ -41,16 +42,24 @@ std::vector<HonestGame> honestGames() {
         games.push_back({std::move(name), std::move(game)});
     };
     // Players of their own ways, of lengths from a minute and a half to over ten minutes.
-    for (unsigned seed = 0; seed < 40; ++seed) {
+    for (unsigned seed = 0; seed < 160; ++seed) {
         const int ticks = 2'000 + static_cast<int>(seed * 4'700 % 14'000);
         add("own way, seed " + std::to_string(seed), playOwnWayGame(ticks, seed));
     }
-    // The one autopilot with aims close to each other, in short and long games: the closest
-    // that honest games of different players come.
-    for (int aim : {-19, -18, -17, -10, -9, -5, -4, 0, 0, 3, 4, 7}) {
-        for (int ticks : {4'000, 16'000})
-            add("aim " + std::to_string(aim) + ", " + std::to_string(ticks) + " ticks",
-                playRecordedGame(ticks + aim, aim));
+    // The simulation's autopilot, which draws its aim afresh for every catch: many seeds, in
+    // long games and short ones, some on a clock that wraps during the game.
+    for (std::uint32_t seed = 0; seed < 120; ++seed) {
+        const int ticks = seed % 3 == 0 ? 4'000 : 16'000 + static_cast<int>(seed);
+        const std::uint32_t clockStart = seed % 10 == 7 ? 0xFFFF0000u : 1000;
+        add("autopilot, seed " + std::to_string(seed), playAutopilotGame(ticks, seed, clockStart));
+    }
+    // The one autopilot with every aim from one edge of the truck to the other, a pixel
+    // apart, in long games and some short ones: the closest that honest games of different
+    // players come.
+    for (int aim = -24; aim <= 24; ++aim) {
+        add("aim " + std::to_string(aim), playRecordedGame(16'000 + 3 * aim, aim));
+        if (aim % 4 == 0)
+            add("aim " + std::to_string(aim) + ", short", playRecordedGame(4'000, aim));
     }
     // Nobody steers: the truck stands, or is held against a wall; these lose soon.
     add("truck never moves", scriptedGame("3 keydown space\n5 keyup space\n", 20'000));
@@ -95,7 +104,7 @@ struct Player {
 
 class HonestSoakTest : public ::testing::TestWithParam<Engine> {
   protected:
-    static constexpr int accounts = 24;
+    static constexpr int accounts = 64;
 
     void SetUp() override {
         for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY"})
@@ -110,8 +119,10 @@ class HonestSoakTest : public ::testing::TestWithParam<Engine> {
                      "--confirmed"},
                     password(i) + "\n");
         command({"builds", "add", writeGameProgram(folder)});
+        // Every player comes from the loopback address here: more than one address's hour.
         portal = std::make_unique<ServingPortal>(std::vector<std::string>{
-            "--database", database, "--field-key", TANKRUSCH_TEST_FIELD_KEY});
+            "--database", database, "--field-key", TANKRUSCH_TEST_FIELD_KEY,
+            "--submissions-per-address", "5000"});
     }
 
     void TearDown() override {
