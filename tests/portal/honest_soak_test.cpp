@@ -18,6 +18,7 @@
 
 #include "backends/curl/background_courier.h"
 #include "backends/curl/curl_transport.h"
+#include "honest_run.h"
 #include "portal_process.h"
 #include "postgres_server.h"
 #include "protocol/submission.h"
@@ -162,6 +163,27 @@ class HonestSoakTest : public ::testing::TestWithParam<Engine> {
         return rows;
     }
 
+    using Sent = std::map<std::pair<std::string, std::int32_t>, std::string>;
+
+    // How many scores of `sent` (e-mail and score: what was played) ended verified by
+    // replay; every score listed must be one of them, and verified, and each listed once.
+    int verifiedScores(const Sent& sent) {
+        int verified = 0;
+        std::set<std::pair<std::string, std::int32_t>> seen;
+        for (const std::vector<std::string>& row : replayedScores()) {
+            EXPECT_EQ(row.size(), 10u);
+            if (row.size() != 10) continue;
+            const std::pair<std::string, std::int32_t> key{row[4], std::stoi(row[2])};
+            const std::string game = sent.count(key) ? sent.at(key) : "(not sent)";
+            EXPECT_EQ(row[9], "verified by replay") << game << ": " << row[8];
+            EXPECT_EQ(row[8], "") << game;
+            verified += row[9] == "verified by replay";
+            seen.insert(key);
+        }
+        EXPECT_EQ(seen.size(), sent.size()) << "every registered score is listed once";
+        return verified;
+    }
+
     std::string folder;
     std::string database;
     std::unique_ptr<ServingPortal> portal;
@@ -182,7 +204,7 @@ TEST_P(HonestSoakTest, EveryHonestGameEndsVerifiedByReplay) {
     for (int i = 0; i < accounts; ++i)
         players.push_back(std::make_unique<Player>(i % 2 ? faulty : faultFree));
 
-    std::map<std::pair<std::string, std::int32_t>, std::string> sent;  // e-mail, score: game
+    Sent sent;
     int registered = 0, unregistrable = 0, pressedAgain = 0;
     for (std::size_t i = 0; i < games.size(); ++i) {
         const RecordedGame& game = games[i].game;
@@ -219,22 +241,51 @@ TEST_P(HonestSoakTest, EveryHonestGameEndsVerifiedByReplay) {
     }
     EXPECT_EQ(delivered, registered);
 
-    int verified = 0;
-    std::set<std::pair<std::string, std::int32_t>> seen;
-    for (const std::vector<std::string>& row : replayedScores()) {
-        ASSERT_EQ(row.size(), 10u);
-        const std::pair<std::string, std::int32_t> key{row[4], std::stoi(row[2])};
-        const std::string game = sent.count(key) ? sent[key] : "(not sent)";
-        EXPECT_EQ(row[9], "verified by replay") << game << ": " << row[8];
-        EXPECT_EQ(row[8], "") << game;
-        verified += row[9] == "verified by replay";
-        seen.insert(key);
-    }
-    EXPECT_EQ(seen.size(), sent.size()) << "every registered score is listed once";
+    const int verified = verifiedScores(sent);
     std::cout << games.size() << " games (" << unregistrable << " scored nothing), " << registered
               << " registered from " << accounts << " accounts, " << pressedAgain
               << " OK pressed again, " << attempts << " record posts for " << delivered
               << " records, " << verified << " verified by replay\n";
+}
+
+// Whole runs through the game's main loop and dialogs (best games left with F1, worse games
+// after the best, "Nej" and registering later from the menu, registrations mid-game, dialogs
+// that resume timing, late ticks, a clock that wraps), each run by autopilots of many seeds
+// for accounts of their own; what each registration posted goes to the running portal as it
+// was posted.
+TEST_P(HonestSoakTest, WholeRunsOfManyPlayersEndVerifiedByReplay) {
+    CurlTransport transport(HttpTimeouts{5s, 10s});
+    ASSERT_TRUE(transport.load().ready());
+    Sent sent;
+    int runs = 0, registered = 0;
+    for (std::uint32_t seed = 0; seed < 16; ++seed) {
+        for (const History& history : honestHistories) {
+            const int account = runs++ % accounts;
+            HonestRun run(100 + seed, email(account), password(account));
+            history.play(run);
+            ASSERT_FALSE(HasFatalFailure()) << history.name << ", seed " << 100 + seed;
+            ASSERT_EQ(run.registered.size(), history.registrations) << history.name;
+            for (const auto& [score, record] : run.requests) {
+                const HttpEndpoint portalAt{"http", "127.0.0.1", portal->port(), ""};
+                HttpEndpoint to = portalAt;
+                to.path = score.endpoint.path;
+                const HttpOutcome accepted = transport.post(to, score.form, 1000);
+                ASSERT_EQ(accepted.body.substr(0, 1), "0") << history.name << ": " << accepted.body;
+                to.path = record.endpoint.path;
+                const HttpOutcome stored = transport.post(to, record.form, 1000);
+                EXPECT_EQ(RecordCourier::judge(stored), RecordCourier::Verdict::delivered)
+                    << history.name << ": " << stored.httpStatus << " " << stored.body;
+                DecodedForm decoded = decodeSubmissionForm(score.form.body, testFieldKey());
+                ASSERT_TRUE(decoded.form) << decoded.problem;
+                sent[{email(account), portal::scoreFacts(*decoded.form, "127.0.0.1").score}] =
+                    std::string(history.name) + ", seed " + std::to_string(100 + seed);
+                ++registered;
+            }
+        }
+    }
+    const int verified = verifiedScores(sent);
+    std::cout << runs << " runs, " << registered << " registered from " << accounts << " accounts, "
+              << verified << " verified by replay\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HonestSoakTest,
