@@ -28,6 +28,8 @@ NAME = "Webbspelaren"
 PASSWORD = "GurkaTraktor47"
 BUSY_EMAIL = "upptagen@example.se"
 BUSY_NAME = "Tålamodet"
+LEAVING_EMAIL = "brattom@example.se"
+LEAVING_NAME = "Bråttom"
 
 # Rows of the frame that hold the truck (the ground line's band), in game pixels.
 TRUCK_ROWS = (255, 290)
@@ -363,6 +365,24 @@ class PlayPage(unittest.TestCase):
                          bytes(posted[0]["body"]) + b"&fr=" +
                          self.portal.run_bytes("scores", "record", score_id))
         self.assert_listed_verified(BUSY_NAME, score)
+
+    def test_a_record_still_owed_when_the_page_is_left_goes_once_more(self):
+        # The busy portal asks for ten minutes: the record is still owed when the player
+        # leaves the page, and goes then, and the page is gone before its answer.
+        proxy = harness.FaultProxy(
+            pathlib.Path(__file__).parent.parent / "portal" / "fault_proxy.py", 0,
+            self.portal.port, ARGS.output, ["/r0002-record=status:503:600"])
+        self.addCleanup(proxy.stop)
+        self.portal.run("accounts", "add", LEAVING_EMAIL, "--name", LEAVING_NAME, "--confirmed",
+                        stdin=PASSWORD + "\n")
+        score = self.play_and_register(LEAVING_EMAIL, PASSWORD, f"http://127.0.0.1:{proxy.port}")
+        proxy.wait_for_requests("/r0002-record", 1, 30)
+        time.sleep(3)  # past the first backoff: nothing but the page's leaving sends it again
+        self.assertEqual(len(proxy.requests("/r0002-record")), 1)
+        self.browser.driver.get(self.portal.url("/"))
+        proxy.wait_for_requests("/r0002-record", 2, 30)
+        self.wait_until_verified(score, 60)
+        self.assert_listed_verified(LEAVING_NAME, score)
 
     def watch_live(self, score_id, score):
         """The listed game played from its record in the page's player: it runs, pauses,
