@@ -6,8 +6,9 @@
 // A page timer wakes it when the first record is due; the record is posted with fetch() and
 // the game goes on meanwhile; the answer settles it and arms the timer for the next one.
 // When the page is left (pagehide), the first record still owed goes once more with
-// fetch(..., {keepalive: true}), which the browser completes after the page is gone: a
-// beacon could not carry the record's Content-Type. Its answer is never read.
+// fetch(..., {keepalive: true}), which the browser completes after the page is gone: the same
+// request as every other attempt, where a beacon would set its own headers and take no
+// header line of the form. Its answer is never read.
 #pragma once
 
 #include <cstdint>
