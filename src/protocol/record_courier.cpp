@@ -30,6 +30,11 @@ std::optional<std::uint32_t> RecordCourier::untilDue() {
     return ahead > 0 ? static_cast<std::uint32_t>(ahead) : 0;
 }
 
+std::optional<RecordCourier::Delivery> RecordCourier::first() const {
+    if (queue.empty()) return std::nullopt;
+    return queue.front().delivery;
+}
+
 std::optional<RecordCourier::Delivery> RecordCourier::takeDue() {
     std::optional<std::uint32_t> wait = untilDue();
     if (!wait || *wait > 0) return std::nullopt;

@@ -49,6 +49,9 @@ class RecordCourier final : public RecordOutbox {
     // first one is being posted.
     std::optional<std::uint32_t> untilDue();
 
+    // The first record owed, due or not, being posted or not (a last attempt that cannot wait
+    // for an answer); nothing when none is owed.
+    std::optional<Delivery> first() const;
     // The first record when it is due, marked as being posted; nothing otherwise.
     std::optional<Delivery> takeDue();
     // The outcome of the record takeDue() gave: it leaves the queue, or waits its next turn.

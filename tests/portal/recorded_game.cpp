@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <random>
 
+#include "autopilot.h"
 #include "objects/ball.h"
 #include "objects/tank_truck.h"
 #include "platform/key_codes.h"
@@ -93,12 +94,14 @@ const EmbeddedResources& gameArt() {
     return resources;
 }
 
-RecordedGame play(int ticks, Player player, std::optional<std::int32_t> untilScore, int switchAt,
-                  Player later,
-                  const std::function<void(int tick, sim::Simulation&)>& beforeTick = {}) {
-    sim::Simulation s(gameArt(), 1000);
+// `steer` sets the keys before each tick, `beforeTick` then stands for the machine.
+RecordedGame play(int ticks, const std::function<void(int tick, sim::Simulation&)>& steer,
+                  std::optional<std::int32_t> untilScore = std::nullopt,
+                  const std::function<void(int tick, sim::Simulation&)>& beforeTick = {},
+                  std::uint32_t clockStart = 1000) {
+    sim::Simulation s(gameArt(), clockStart);
     for (int tick = 0; tick < ticks; ++tick) {
-        tick < switchAt ? player(s) : later(s);
+        steer(tick, s);
         if (beforeTick) beforeTick(tick, s);
         s.runTick();
         if (untilScore && s.controller->playfield->score.value == *untilScore) break;
@@ -106,6 +109,11 @@ RecordedGame play(int ticks, Player player, std::optional<std::int32_t> untilSco
         if (s.controller->gameOver) break;
     }
     return finished(s);
+}
+
+// One player for the whole game.
+std::function<void(int tick, sim::Simulation&)> steadily(Player player) {
+    return [player](int, sim::Simulation& s) mutable { player(s); };
 }
 
 }  // namespace
@@ -190,20 +198,29 @@ std::int32_t playTimeOf(const GameRecord& record) {
 }
 
 RecordedGame playRecordedGame(int ticks, int aim, std::optional<std::int32_t> untilScore) {
-    return play(ticks, Player(aim), untilScore, ticks, Player(aim));
+    return play(ticks, steadily(Player(aim)), untilScore);
 }
 
 RecordedGame playSwitchedGame(int ticks, int aim, int switchAt, int laterAim) {
-    return play(ticks, Player(aim), std::nullopt, switchAt, Player(laterAim));
+    return play(ticks, [first = Player(aim), later = Player(laterAim), switchAt](
+                           int tick, sim::Simulation& s) mutable {
+        tick < switchAt ? first(s) : later(s);
+    });
 }
 
 RecordedGame playTimedGame(int ticks,
                            const std::function<void(int tick, sim::Simulation&)>& beforeTick) {
-    return play(ticks, Player(0), std::nullopt, ticks, Player(0), beforeTick);
+    return play(ticks, steadily(Player(0)), std::nullopt, beforeTick);
 }
 
 RecordedGame playOwnWayGame(int ticks, unsigned seed) {
-    return play(ticks, Player(seed), std::nullopt, ticks, Player(seed));
+    return play(ticks, steadily(Player(seed)));
+}
+
+RecordedGame playAutopilotGame(int ticks, std::uint32_t seed, std::uint32_t clockStart) {
+    return play(
+        ticks, [pilot = sim::Autopilot(seed)](int, sim::Simulation& s) mutable { pilot(s); },
+        std::nullopt, {}, clockStart);
 }
 
 RecordedGame scriptedGame(const std::string& script, int ticks) {

@@ -39,6 +39,10 @@ std::string recordBytes(const GameRecord& record);
 // honest players play.
 RecordedGame playOwnWayGame(int ticks, unsigned seed);
 
+// A game of the simulation's autopilot of `seed` (see tools/sim), on a clock starting at
+// clockStart: one near 2^32 wraps during the game.
+RecordedGame playAutopilotGame(int ticks, std::uint32_t seed, std::uint32_t clockStart = 1000);
+
 // The game played by the player of playRecordedGame(ticks, aim) on a machine where
 // `beforeTick(tick, simulation)` runs before each tick: a slow or stalled machine advances
 // the clock, a dialog advances it and resumes the controller's timing.

@@ -136,8 +136,9 @@ class Portal:
 
 
 class FaultProxy:
-    """The tests' failing proxy (tests/portal/fault_proxy.py) on `port` of 127.0.0.1, in
-    front of a portal on `upstream`, with its faults; `requests` reads what it saw."""
+    """The tests' failing proxy (tests/portal/fault_proxy.py) on `port` of 127.0.0.1 (0: a
+    free one, then `port`), in front of a portal on `upstream`, with its faults; `requests`
+    reads what it saw."""
 
     def __init__(self, script, port, upstream, folder, faults):
         self.log_path = pathlib.Path(folder) / "proxy.log"
@@ -151,6 +152,7 @@ class FaultProxy:
             self.process.wait(10)
             raise SetupError(f"the fault proxy did not start on port {port}: "
                              f"{self.process.stderr.read().strip()[-2000:]}")
+        self.port = int(line.split()[1])
 
     def requests(self, path):
         """The arrival times (monotonic seconds) of the requests to path so far."""

@@ -9,6 +9,7 @@ headers let it, and only it, run scripts and WebAssembly.
 """
 
 import argparse
+import pathlib
 import shutil
 import sys
 import time
@@ -25,6 +26,10 @@ ARGS = None
 EMAIL = "webbspelare@example.se"
 NAME = "Webbspelaren"
 PASSWORD = "GurkaTraktor47"
+BUSY_EMAIL = "upptagen@example.se"
+BUSY_NAME = "Tålamodet"
+LEAVING_EMAIL = "brattom@example.se"
+LEAVING_NAME = "Bråttom"
 
 # Rows of the frame that hold the truck (the ground line's band), in game pixels.
 TRUCK_ROWS = (255, 290)
@@ -78,11 +83,12 @@ class PlayPage(unittest.TestCase):
                 columns.add((i % width) // 4)
         return columns
 
-    def open_game(self):
-        """Opens /spela and waits for the first frame; the seconds it took."""
+    def open_game(self, origin=None):
+        """Opens /spela (of origin, else the portal's own) and waits for the first frame; the
+        seconds it took."""
         driver = self.browser.driver
         started = time.monotonic()
-        driver.get(self.portal.url("/spela"))
+        driver.get(f"{origin}/spela" if origin else self.portal.url("/spela"))
         if not driver.find_elements(By.ID, "tankrusch-canvas"):
             self.fail("/spela has no game: the portal was built without the WebAssembly build "
                       "(Emscripten missing: scripts/install-deps web)")
@@ -251,10 +257,11 @@ class PlayPage(unittest.TestCase):
         return self.browser.driver.find_element(
             By.XPATH, f"//div[@class='tankrusch-dialog']//button[text()='{text}']")
 
-    def test_a_game_played_in_the_browser_is_registered_and_verified(self):
-        # The portal registered its own web build when it started.
-        self.assertIn("tankrusch-web.wasm", self.portal.run("builds", "list"))
-        self.open_game()
+    def play_and_register(self, email, password, origin=None):
+        """Plays a game at origin's /spela (the portal's own by default) until it is over and
+        registers it for the account; the score registered. window.posted then holds what
+        the page posted: address, content type and body of each."""
+        self.open_game(origin)
         driver = self.browser.driver
         # What the page posts, as it leaves the page.
         driver.execute_script("""
@@ -283,42 +290,99 @@ class PlayPage(unittest.TestCase):
         score = int(caption.rsplit("(", 1)[1].rstrip(")"))
         self.assertGreater(score, 0)
         user = driver.find_element(By.CSS_SELECTOR, ".tankrusch-dialog input[type=text]")
-        password = driver.find_element(By.CSS_SELECTOR, ".tankrusch-dialog input[type=password]")
+        password_field = driver.find_element(By.CSS_SELECTOR,
+                                             ".tankrusch-dialog input[type=password]")
         user.clear()
-        user.send_keys(EMAIL)
-        password.clear()
-        password.send_keys(PASSWORD)
+        user.send_keys(email)
+        password_field.clear()
+        password_field.send_keys(password)
         self.browser.screenshot("spela-register")
         self.dialog_button("OK").click()
         self.assertEqual(self.wait_for_dialog("Spela", 60), "Spela Igen")
+        return score
 
-        deadline = time.monotonic() + 60
+    def wait_until_verified(self, score, seconds):
+        """The id of the score once the portal lists it verified by replay."""
+        deadline = time.monotonic() + seconds
         while True:
             listing = self.portal.run("scores", "list")
             rows = [line.split("\t") for line in listing.splitlines()[1:]]
             verified = [r[0] for r in rows if r[2] == str(score) and r[-1] == "verified by replay"]
             if verified:
-                break
+                return verified[0]
             if time.monotonic() > deadline:
-                self.fail(f"score {score} was not verified within 60 s:\n{listing}\n"
+                self.fail(f"score {score} was not verified within {seconds} s:\n{listing}\n"
                           f"{self.portal.log()[-3000:]}")
             time.sleep(0.5)
+
+    def assert_listed_verified(self, name, score):
+        driver = self.browser.driver
+        driver.get(self.portal.url("/"))
+        rows = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
+                for row in driver.find_elements(By.CSS_SELECTOR, "table.lista tbody tr")]
+        self.assertIn([name, str(score)], [row[1:3] for row in rows])
+        self.assertTrue(any("Verifierad" in row[-1] for row in rows if row[1] == name), rows)
+
+    def test_a_game_played_in_the_browser_is_registered_and_verified(self):
+        # The portal registered its own web build when it started.
+        self.assertIn("tankrusch-web.wasm", self.portal.run("builds", "list"))
+        score = self.play_and_register(EMAIL, PASSWORD)
+        score_id = self.wait_until_verified(score, 60)
         # The two requests of the desktop game: the form, then the same form with the record.
-        posted = driver.execute_script("return window.posted;")
+        posted = self.browser.driver.execute_script("return window.posted;")
         self.assertEqual([(p["address"], p["type"]) for p in posted],
                          [("/r0002.asp", "application/x-www-form-urlencoded"),
                           ("/r0002-record", "application/octet-stream")])
         form, with_record = (bytes(p["body"]) for p in posted)
         self.assertIn(b"&", form)
-        stored = self.portal.run_bytes("scores", "record", verified[0])
+        stored = self.portal.run_bytes("scores", "record", score_id)
         self.assertEqual(with_record, form + b"&fr=" + stored)
-        driver.get(self.portal.url("/"))
-        rows = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
-                for row in driver.find_elements(By.CSS_SELECTOR, "table.lista tbody tr")]
-        self.assertIn([NAME, str(score)], [row[1:3] for row in rows])
-        self.assertTrue(any("Verifierad" in row[-1] for row in rows if row[1] == NAME), rows)
+        self.assert_listed_verified(NAME, score)
         self.browser.screenshot("spela-listed")
-        self.watch_live(verified[0], score)
+        self.watch_live(score_id, score)
+
+    def test_a_record_the_portal_was_too_busy_for_is_delivered_again_and_verified(self):
+        # The page's portal behind a proxy: the first record meets a busy portal that asks
+        # for three seconds, more than the first backoff; the second goes through.
+        proxy = harness.FaultProxy(
+            pathlib.Path(__file__).parent.parent / "portal" / "fault_proxy.py", 0,
+            self.portal.port, ARGS.output, ["/r0002-record=status:503:3"])
+        self.addCleanup(proxy.stop)
+        self.portal.run("accounts", "add", BUSY_EMAIL, "--name", BUSY_NAME, "--confirmed",
+                        stdin=PASSWORD + "\n")
+        score = self.play_and_register(BUSY_EMAIL, PASSWORD, f"http://127.0.0.1:{proxy.port}")
+        # The game goes on meanwhile: the dialog after the registration comes before the
+        # second attempt.
+        self.assertLessEqual(len(proxy.requests("/r0002-record")), 1)
+        first, second = proxy.wait_for_requests("/r0002-record", 2, 30)[:2]
+        self.assertGreaterEqual(second - first, 2.9, "the portal's Retry-After was not kept")
+        score_id = self.wait_until_verified(score, 60)
+        posted = self.browser.driver.execute_script("return window.posted;")
+        self.assertEqual([p["address"] for p in posted],
+                         ["/r0002.asp", "/r0002-record", "/r0002-record"])
+        self.assertEqual(posted[1]["body"], posted[2]["body"], "the retry sent other bytes")
+        self.assertEqual(bytes(posted[2]["body"]),
+                         bytes(posted[0]["body"]) + b"&fr=" +
+                         self.portal.run_bytes("scores", "record", score_id))
+        self.assert_listed_verified(BUSY_NAME, score)
+
+    def test_a_record_still_owed_when_the_page_is_left_goes_once_more(self):
+        # The busy portal asks for ten minutes: the record is still owed when the player
+        # leaves the page, and goes then, and the page is gone before its answer.
+        proxy = harness.FaultProxy(
+            pathlib.Path(__file__).parent.parent / "portal" / "fault_proxy.py", 0,
+            self.portal.port, ARGS.output, ["/r0002-record=status:503:600"])
+        self.addCleanup(proxy.stop)
+        self.portal.run("accounts", "add", LEAVING_EMAIL, "--name", LEAVING_NAME, "--confirmed",
+                        stdin=PASSWORD + "\n")
+        score = self.play_and_register(LEAVING_EMAIL, PASSWORD, f"http://127.0.0.1:{proxy.port}")
+        proxy.wait_for_requests("/r0002-record", 1, 30)
+        time.sleep(3)  # past the first backoff: nothing but the page's leaving sends it again
+        self.assertEqual(len(proxy.requests("/r0002-record")), 1)
+        self.browser.driver.get(self.portal.url("/"))
+        proxy.wait_for_requests("/r0002-record", 2, 30)
+        self.wait_until_verified(score, 60)
+        self.assert_listed_verified(LEAVING_NAME, score)
 
     def watch_live(self, score_id, score):
         """The listed game played from its record in the page's player: it runs, pauses,

@@ -16,6 +16,8 @@
 #define CURL_DISABLE_DEPRECATION
 #include <curl/curl.h>
 
+#include "platform/retry_after.h"
+
 namespace tankrusch {
 
 struct CurlTransport::Library {
@@ -79,19 +81,6 @@ std::optional<std::string_view> fieldValue(std::string_view line, std::string_vi
         if (std::tolower(static_cast<unsigned char>(line[i])) != name[i]) return std::nullopt;
     }
     return line.substr(name.size());
-}
-
-// Delay seconds only; a date (the other form) or anything else is no delay. Capped, so that
-// a long number cannot overflow.
-std::uint32_t retryAfterSeconds(std::string_view value) {
-    value = trimmed(value);
-    if (value.empty() || value.size() > 9) return 0;
-    std::uint32_t seconds = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9') return 0;
-        seconds = seconds * 10 + static_cast<std::uint32_t>(c - '0');
-    }
-    return seconds;
 }
 
 size_t noteHeader(char* data, size_t size, size_t count, void* user) {

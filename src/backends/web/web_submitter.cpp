@@ -7,6 +7,7 @@ namespace tankrusch {
 
 // The transport posts to the page's own origin, so only the path of the endpoint counts.
 WebSubmitter::WebSubmitter()
-    : submission(transport, facts, PortalEndpoint{"http", "localhost", 80}, buildFieldKey()) {}
+    : submission(transport, facts, PortalEndpoint{"http", "localhost", 80}, buildFieldKey(),
+                 &courier) {}
 
 }  // namespace tankrusch
