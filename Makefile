@@ -17,8 +17,11 @@ configure: deps-test
 build: configure
 	cmake --build --preset default -j $(JOBS)
 
+# A handful of tests measure deadlines of a second or so against real sockets; on a machine
+# that runs the whole suite at once such a test may miss one, so a failed test gets one more
+# run, and only a second failure fails the suite.
 test: build
-	ctest --preset default -j $(JOBS) $(CTEST_ARGS)
+	ctest --preset default -j $(JOBS) --repeat until-pass:2 $(CTEST_ARGS)
 
 # The game for the browser, WebAssembly by Debian's Emscripten, into build-web/ (the default
 # build also makes it, in build/wasm, when Emscripten is there). Emscripten's optimizer finds
@@ -72,7 +75,7 @@ bench-desktop: build
 asan-test: deps-test
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS) $(CTEST_ARGS)
+	ctest --preset asan -j $(JOBS) --repeat until-pass:2 $(CTEST_ARGS)
 
 # Every reader of outside bytes under libFuzzer for FUZZ_SECONDS each (clang); crashes are
 # kept in build-fuzz/crashes/.

@@ -344,7 +344,8 @@ TEST_F(HttpFrontTest, TricklingHeadersOrBodyAreCutOffAtTheirDeadlineAndLogged) {
     RawClient headers(port, "127.0.0.7");
     RawClient body(port, "127.0.0.8");
     ASSERT_TRUE(headers.connected() && body.connected());
-    body.send("POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nab");
+    // More body than the loop below sends, however long a loaded machine takes to cut it off.
+    body.send("POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 100\r\n\r\nab");
     std::string head = "GET /a HTTP/1.1\r\nHost: h\r\nX-Slow: ";
     // A byte every 300 ms: never idle long enough for the read timeout, and never done.
     for (int i = 0; i < 12 && !headers.closed(); ++i) {

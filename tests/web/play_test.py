@@ -315,11 +315,18 @@ class PlayPage(unittest.TestCase):
                           f"{self.portal.log()[-3000:]}")
             time.sleep(0.5)
 
-    def assert_listed_verified(self, name, score):
+    def assert_listed_verified(self, name, score, seconds=10):
+        """The front page lists the score as verified. The list is made again off the request
+        that finds it changed, so a look right after a change may still get the one before."""
         driver = self.browser.driver
-        driver.get(self.portal.url("/"))
-        rows = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
-                for row in driver.find_elements(By.CSS_SELECTOR, "table.lista tbody tr")]
+        deadline = time.monotonic() + seconds
+        while True:
+            driver.get(self.portal.url("/"))
+            rows = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
+                    for row in driver.find_elements(By.CSS_SELECTOR, "table.lista tbody tr")]
+            if [name, str(score)] in [row[1:3] for row in rows] or time.monotonic() > deadline:
+                break
+            time.sleep(0.3)
         self.assertIn([name, str(score)], [row[1:3] for row in rows])
         self.assertTrue(any("Verifierad" in row[-1] for row in rows if row[1] == name), rows)
 
